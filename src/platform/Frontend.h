@@ -1,0 +1,25 @@
+#pragma once
+// What the virtual PC asks of the host: a window and speakers (SDL), or
+// files and a script (headless). The machine calls these; system code never
+// sees them.
+
+namespace pc {
+
+class Machine;
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // True when the clock follows the host's steady clock.
+  virtual bool realTime() const { return false; }
+  // Virtual time has moved on: pump host input and, in real time, sleep
+  // while the virtual clock runs ahead of the host (or catch up, capped,
+  // when it lags). Called at least once per millisecond of virtual time.
+  virtual void synchronise(Machine&) {}
+  // A complete picture is in display memory; called at the retrace.
+  virtual void present(Machine&) {}
+  // The program polls without showing anything new (kbhit, a wait loop).
+  virtual void idle(Machine&) {}
+};
+
+}  // namespace pc

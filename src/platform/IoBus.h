@@ -1,0 +1,30 @@
+#pragma once
+// The ISA bus: 8-bit ports routed to the chip that owns them.
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t in(std::uint16_t port) = 0;
+  virtual void out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+class IoBus {
+ public:
+  IoBus() { devices_.fill(nullptr); }
+  // Gives ports first..last to `device`; a later mapping replaces an earlier one.
+  void map(std::uint16_t first, std::uint16_t last, PortDevice* device);
+  void unmapAll() { devices_.fill(nullptr); }
+
+  // An unknown port reads FFh and ignores writes.
+  std::uint8_t read(std::uint16_t port);
+  void write(std::uint16_t port, std::uint8_t value);
+
+ private:
+  std::array<PortDevice*, 0x10000> devices_;
+};
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+#include "platform/Machine.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+std::unique_ptr<Machine>& Instance() {
+  static std::unique_ptr<Machine> machine;
+  return machine;
+}
+}  // namespace
+
+Machine::Machine()
+    : pit(*this),
+      vga(*this),
+      lpt(*this),
+      gamePort(*this),
+      opl2(*this),
+      speaker(*this),
+      bios(*this),
+      console(*this),
+      mouse(*this) {
+  bus.map(0x20, 0x21, &pic);
+}
+
+Machine::~Machine() = default;
+
+Machine& Machine::get() {
+  auto& machine = Instance();
+  if (!machine) machine = std::make_unique<Machine>();
+  return *machine;
+}
+
+void Machine::reset() {
+  auto& machine = Instance();
+  Frontend* keep = machine ? machine->frontend_ : nullptr;
+  machine.reset();
+  machine = std::make_unique<Machine>();
+  if (keep && keep != &machine->nullFrontend_) {
+    // A frontend belongs to the run, not to one machine; tests set their own.
+  }
+}
+
+void Machine::spend(Time clocks) { advanceTo(clock.now() + clocks); }
+
+void Machine::advanceTo(Time when) {
+  runEventsUntil(when);
+  if (clock.now() < when) clock.set(when);
+  deliverInterrupts();
+  if (!synchronising_ && clock.now() - lastSync_ >= kSyncInterval) {
+    synchronising_ = true;
+    lastSync_ = clock.now();
+    frontend_->synchronise(*this);
+    synchronising_ = false;
+  }
+}
+
+void Machine::runEventsUntil(Time limit) {
+  while (auto due = clock.takeDue(limit)) {
+    if (clock.now() < due->first) clock.set(due->first);
+    due->second();
+    deliverInterrupts();
+  }
+}
+
+void Machine::scheduleIrq(int irq, Time when) {
+  clock.schedule(when, [this, irq, when] { raiseIrq(irq, when); });
+}
+
+void Machine::raiseIrq(int irq, Time when) { pic.request(irq, when); }
+
+void Machine::enableInterrupts() {
+  interruptsEnabled_ = true;
+  deliverInterrupts();
+}
+
+void Machine::deliverInterrupts() {
+  while (interruptsEnabled_) {
+    auto irq = pic.deliverable();
+    if (!irq) return;
+    Time resume = clock.now();
+    Time at = pic.requestTime(*irq);
+    pic.acknowledge(*irq);
+    clock.set(at);
+    interruptsEnabled_ = false;  // as the CPU does on taking an interrupt
+    if (InterruptHandler handler = vectors_[Pic::kVectorBase + *irq]) handler();
+    interruptsEnabled_ = true;   // IRET
+    Time spent = clock.now() - at;
+    clock.set(std::max(resume + spent, clock.now()));
+  }
+}
+
+// --- the program's view
+
+std::uint8_t inp(std::uint16_t port) {
+  Machine& m = Machine::get();
+  m.spend(kPortAccessCost);
+  std::uint8_t value = m.bus.read(port);
+  return value;
+}
+
+void outp(std::uint16_t port, std::uint8_t value) {
+  Machine& m = Machine::get();
+  m.spend(kPortAccessCost);
+  m.bus.write(port, value);
+  m.deliverInterrupts();  // an unmask or an end of interrupt may open a line
+}
+
+InterruptHandler getvect(int vector) { return Machine::get().vector(vector); }
+void setvect(int vector, InterruptHandler handler) { Machine::get().setVector(vector, handler); }
+void disable() { Machine::get().disableInterrupts(); }
+void enable() { Machine::get().enableInterrupts(); }
+
+}  // namespace pc

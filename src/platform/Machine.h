@@ -1,0 +1,91 @@
+#pragma once
+// The virtual PC: one clock, the port bus with its chips, the interrupt
+// vectors, the BIOS and the console. One instance serves the program; tests
+// make a fresh one with Machine::reset().
+#include <array>
+#include <memory>
+
+#include "platform/Bios.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/Frontend.h"
+#include "platform/GamePort.h"
+#include "platform/Interrupts.h"
+#include "platform/IoBus.h"
+#include "platform/Lpt.h"
+#include "platform/MouseDriver.h"
+#include "platform/Opl2.h"
+#include "platform/Pic.h"
+#include "platform/Pit.h"
+#include "platform/Speaker.h"
+#include "platform/Vga.h"
+
+namespace pc {
+
+// Virtual time of one port access: about a microsecond, as on the ISA bus.
+constexpr Time kPortAccessCost = 1;
+// The frontend hears from the machine at least this often.
+constexpr Time kSyncInterval = kPitHz / 1000;
+
+class Machine {
+ public:
+  Machine();
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  static Machine& get();
+  // Throws the current machine away and powers on a new one (tests).
+  static void reset();
+
+  // Declared in the order they power on: the chips map their own ports.
+  Clock clock;
+  IoBus bus;
+  Pic pic;
+  Pit pit;
+  Vga vga;
+  Lpt lpt;
+  GamePort gamePort;
+  Opl2 opl2;
+  Speaker speaker;
+  Bios bios;
+  Console console;
+  MouseDriver mouse;
+
+  void setFrontend(Frontend* frontend) { frontend_ = frontend ? frontend : &nullFrontend_; }
+  Frontend& frontend() { return *frontend_; }
+
+  // --- time
+  Time now() const { return clock.now(); }
+  // The cost of one platform call: the clock moves on, due events run and
+  // interrupts are delivered.
+  void spend(Time clocks);
+  // The program waits until `when` (never backwards).
+  void advanceTo(Time when);
+  // Schedules a hardware interrupt request on `irq` for time `when`.
+  void scheduleIrq(int irq, Time when);
+  // An edge on `irq` now (from a chip that is running an event).
+  void raiseIrq(int irq, Time when);
+
+  // --- interrupts
+  InterruptHandler vector(int n) const { return vectors_[n & 0xFF]; }
+  void setVector(int n, InterruptHandler h) { vectors_[n & 0xFF] = h; }
+  bool interruptsEnabled() const { return interruptsEnabled_; }
+  void disableInterrupts() { interruptsEnabled_ = false; }
+  void enableInterrupts();
+  // Delivers every request the PIC lets through, in priority order, each
+  // with the clock set back to its request's time while the handler runs.
+  void deliverInterrupts();
+
+ private:
+  void runEventsUntil(Time limit);
+
+  std::array<InterruptHandler, 256> vectors_{};
+  bool interruptsEnabled_ = true;
+  bool synchronising_ = false;
+  Time lastSync_ = 0;
+  Frontend nullFrontend_;
+  Frontend* frontend_ = &nullFrontend_;
+};
+
+}  // namespace pc

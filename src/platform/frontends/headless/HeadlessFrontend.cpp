@@ -1,0 +1,1 @@
+// The headless frontend: deterministic clock, scripted input, files out.

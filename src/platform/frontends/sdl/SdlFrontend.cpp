@@ -1,0 +1,1 @@
+// The SDL frontend: a real window, sound and input devices.

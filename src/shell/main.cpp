@@ -1,0 +1,2 @@
+// The simulator's entry routine.
+int DosMain(int, char**) { return 0; }
