@@ -1,0 +1,3 @@
+#include "flight/FlightState.h"
+
+FlightState flightState;
