@@ -1,0 +1,24 @@
+#include "shell/FatalError.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "video/PlatformVideo.h"
+#include "sound/Sound.h"
+#include "video/Screen.h"
+
+void FatalError(const char* message) {
+  SoundSilence();
+  TheScreen.SetTextMode();
+  std::printf("\n\nError : %s\n\n", message ? message : "");
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void PrintAt(int column, int row, int colour, const char* text) {
+  if (!text) return;
+  for (int i = 0; text[i] != '\0'; ++i) {
+    pc::BiosSetCursor(0, row - 1, column - 1 + i);
+    pc::BiosWriteCharAttr(static_cast<unsigned char>(text[i]), 0, colour, 1);
+  }
+}

@@ -1,0 +1,135 @@
+#include "sound/Sound.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Console.h"
+#include "sound/FmDriver.h"
+
+std::int16_t SoundEnabled = 0;
+std::int16_t UseFm = 0;
+FmVoice EngineVoice[4];
+
+namespace {
+
+// Engine channels 1 and 2 follow the pitch, channel 3 holds the undertone;
+// the bump plays on channel 4.
+constexpr int kBumpChannel = 4;
+constexpr int kEngineIdleHz = 20;
+constexpr int kBumpHz = 800;
+constexpr int kBumpFNumber = 400;
+constexpr int kBumpBlock = 3;
+
+struct EngineVoiceSetting {
+  int multiple;
+  int level;
+};
+constexpr EngineVoiceSetting kVoiceSettings[4] = {{0, 0}, {1, 10}, {1, 10}, {4, 2}};
+
+// Truncation toward zero, kept inside int; what is not a number gives 0.
+int Trunc(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+void BuildEngineVoice(FmVoice& voice, const EngineVoiceSetting& setting) {
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetAttack(voice, op, 15);
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetDecay(voice, op, 0);
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetSustainLevel(voice, op, 0);
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetRelease(voice, op, 5);
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetMultiple(voice, op, setting.multiple);
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetWave(voice, op, 0);
+  for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetLevel(voice, op, setting.level);
+  FmVoiceSetSustaining(voice, kFmBothOperators);
+}
+
+void SetUpChannel(int channel, int feedback, int connection) {
+  FmSetFNumber(channel, 0);
+  FmSetBlock(channel, 0);
+  FmSetFeedback(channel, feedback);
+  FmSetConnection(channel, connection);
+}
+
+}  // namespace
+
+void SoundSetEnabled(int flag) { SoundEnabled = flag ? 1 : 0; }
+
+void SoundStart() {
+  if (!SoundEnabled) return;
+  if (!FmDetect()) return;  // the speaker, unless an earlier start found the chip
+  FmInit();
+  for (int v = 0; v < 4; ++v) BuildEngineVoice(EngineVoice[v], kVoiceSettings[v]);
+  for (int channel = 1; channel <= 3; ++channel) SetUpChannel(channel, 5, 0);
+  SetUpChannel(kBumpChannel, 1, 1);
+  for (int channel = 1; channel <= 4; ++channel) FmSetVoice(channel, EngineVoice[channel - 1]);
+  UseFm = 1;
+}
+
+void SoundSilence() {
+  if (!SoundEnabled) return;
+  if (UseFm)
+    FmInit();
+  else
+    pc::nosound();
+}
+
+void EngineStart() {
+  if (!SoundEnabled) return;
+  if (!UseFm) {
+    pc::sound(kEngineIdleHz);
+    return;
+  }
+  FmSetBlock(1, 3);
+  FmSetBlock(2, 3);
+  FmSetBlock(3, 2);
+  FmSetFNumber(1, 325);
+  FmSetFNumber(2, 400);
+  FmSetFNumber(3, 325);
+  for (int channel = 1; channel <= 3; ++channel) FmKeyOn(channel);
+}
+
+void EngineStop() {
+  if (!SoundEnabled) return;
+  if (!UseFm) {
+    pc::nosound();
+    return;
+  }
+  for (int channel = 1; channel <= 3; ++channel) FmSetFNumber(channel, 0);
+  for (int channel = 1; channel <= 3; ++channel) FmKeyOff(channel);
+}
+
+void EnginePitch(float pitch) {
+  if (!SoundEnabled) return;
+  if (!UseFm) {
+    pc::sound(Trunc(pitch / 4.0));
+    return;
+  }
+  if (pitch >= 90.0f) {
+    int fnumber = Trunc(pitch);
+    FmSetFNumber(1, fnumber);
+    FmSetFNumber(2, fnumber);
+  }
+}
+
+void Bump(std::int16_t n) {
+  if (!SoundEnabled) return;
+  if (!UseFm) {
+    if (n > 0)
+      pc::sound(kBumpHz);
+    else
+      pc::nosound();
+    return;
+  }
+  if (n > 0) {
+    FmSetFNumber(kBumpChannel, kBumpFNumber);
+    FmSetBlock(kBumpChannel, kBumpBlock);
+    FmKeyOn(kBumpChannel);
+  } else {
+    FmSetFNumber(kBumpChannel, 0);
+    FmKeyOff(kBumpChannel);
+  }
+}

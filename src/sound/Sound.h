@@ -1,0 +1,26 @@
+#pragma once
+// The simulator's sounds: an engine drone that follows the engine power and
+// a bump tone at touchdown, on the OPL2 FM chip when one is found at
+// start-up, else on the PC speaker. Every operation except SoundSetEnabled
+// does nothing while sound is disabled.
+#include <cstdint>
+
+#include "sound/FmVoice.h"
+
+// Module state, one copy.
+extern std::int16_t SoundEnabled;   // 0 until SoundSetEnabled(1)
+extern std::int16_t UseFm;          // 1 once the FM chip has been found and set up
+extern FmVoice EngineVoice[4];      // instruments of channels 1-4
+
+void SoundSetEnabled(int flag);
+// Detects the FM chip and, when found, sets up the engine and bump voices.
+void SoundStart();
+// All sound off (FM: FmInit, which also reloads the default voices).
+void SoundSilence();
+void EngineStart();
+void EngineStop();
+// FM: F-number trunc(pitch) on channels 1 and 2 when pitch >= 90.
+// Speaker: a tone of trunc(pitch / 4) Hz.
+void EnginePitch(float pitch);
+// n > 0 sounds the bump tone, n <= 0 ends it.
+void Bump(std::int16_t n);

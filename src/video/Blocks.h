@@ -1,0 +1,23 @@
+#pragma once
+// Bulk pixel moves used all over the program: fill, copy and the row blit
+// that carries a window of the graph buffer to the display. Each moves four
+// bytes per store where it can.
+#include <cstdint>
+
+// Width in bytes of every 320 x 200 surface (graph buffer and display).
+constexpr int kSurfaceWidth = 320;
+constexpr int kSurfaceHeight = 200;
+constexpr int kSurfaceBytes = kSurfaceWidth * kSurfaceHeight;
+
+// Sets n bytes at dst to the low byte of colour: n / 4 four-byte stores,
+// then a two-byte store when bit 1 of n is set, then a byte when bit 0 is.
+void FillBlock(void* dst, int colour, std::uint16_t n);
+
+// Copies n bytes from src to dst (the areas must not overlap), in the same
+// three stages as FillBlock.
+void CopyBlock(void* dst, const void* src, std::uint16_t n);
+
+// Copies bottom - top rows of width bytes from src to dst; both surfaces are
+// 320 bytes wide, so both pointers advance by 320 after each row. width is a
+// multiple of 4. Nothing is copied when bottom <= top or width <= 0.
+void BlitRows(void* dst, const void* src, int top, int bottom, int width);
