@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "video/PlatformVideo.h"
+#include "platform/Bios.h"
 #include "sound/Sound.h"
 #include "video/Screen.h"
 

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "platform/Ports.h"
-#include "video/PlatformVideo.h"
+#include "platform/Bios.h"
+#include "platform/Display.h"
 
 Screen TheScreen;
 

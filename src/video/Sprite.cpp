@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "video/PlatformVideo.h"
+#include "platform/Display.h"
 #include "video/Blocks.h"
 
 namespace {
