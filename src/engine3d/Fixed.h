@@ -1,0 +1,45 @@
+// Fixed-point numbers: signed 32-bit values with 16 fraction bits.
+// Sums, differences and negations wrap in 32 bits; they are done in unsigned
+// arithmetic so that a wrap is well defined.
+#pragma once
+
+#include <cstdint>
+
+using Fixed = std::int32_t;
+
+constexpr Fixed kFixedOne = 0x10000;   // 1.0
+constexpr Fixed kFixedHalf = 0x8000;   // 0.5
+
+// Whole model units to Fixed (n * 65536, wrapping).
+constexpr Fixed IntToFixed(std::int32_t n) {
+  return static_cast<Fixed>(static_cast<std::uint32_t>(n) << 16);
+}
+
+constexpr Fixed FixedAdd(Fixed a, Fixed b) {
+  return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+constexpr Fixed FixedSub(Fixed a, Fixed b) {
+  return static_cast<Fixed>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// Two's complement negation; -(-32768.0) stays -32768.0.
+constexpr Fixed FixedNeg(Fixed a) {
+  return static_cast<Fixed>(0u - static_cast<std::uint32_t>(a));
+}
+
+// a * b with the exact 64-bit product, halves rounded towards plus infinity;
+// the low 32 bits of the result are kept.
+constexpr Fixed FixedMul(Fixed a, Fixed b) {
+  const std::int64_t p = static_cast<std::int64_t>(a) * b + 0x8000;
+  return static_cast<Fixed>(p >> 16);
+}
+
+// a / b, truncated towards zero; the low 32 bits of the quotient are kept.
+// The divisor must not be 0: a zero divisor gives the largest value of a's
+// sign instead of a trap.
+constexpr Fixed FixedDiv(Fixed a, Fixed b) {
+  if (b == 0) return a < 0 ? INT32_MIN : INT32_MAX;
+  const std::int64_t q = (static_cast<std::int64_t>(a) * 65536) / b;
+  return static_cast<Fixed>(q);
+}

@@ -1,0 +1,41 @@
+// 4 x 4 fixed-point matrices for row vectors: a point p = (x, y, z, 1) is
+// transformed as p * M. Rows 0 to 2 hold the images of the x, y and z axes,
+// row 3 the translation. Column 3 is only ever written by SetIdentity and
+// cleared (rows 0 to 2) by SetRotation.
+#pragma once
+
+#include "engine3d/Fixed.h"
+#include "engine3d/SinCos.h"
+#include "engine3d/Vector.h"
+
+struct Matrix {
+  Vector row[4] = {Vector(kFixedOne, 0, 0, 0), Vector(0, kFixedOne, 0, 0),
+                   Vector(0, 0, kFixedOne, 0), Vector(0, 0, 0, kFixedOne)};
+
+  // M[r][c] is field c of row r.
+  constexpr Vector& operator[](int r) { return row[r]; }
+  constexpr const Vector& operator[](int r) const { return row[r]; }
+
+  friend constexpr bool operator==(const Matrix&, const Matrix&) = default;
+};
+
+// out.x, out.y, out.z = (v.x, v.y, v.z, 1) * m; out.w is left as it was.
+// out must not be v.
+void TransformPoint(const Matrix& m, const Vector& v, Vector& out);
+
+// out = a * b over the affine part: a point transformed by out is transformed
+// by a, then by b. Column 3 of out is not written. out must be neither a nor b.
+void MatrixMultiply(const Matrix& a, const Matrix& b, Matrix& out);
+
+// All sixteen elements: 1.0 on the diagonal, 0 elsewhere.
+void SetIdentity(Matrix& m);
+
+// m := m * R, R the turn about the x, y or z axis by the angle; row 3 and
+// column 3 are left as they are.
+void RotateX(Matrix& m, Angle angle);
+void RotateY(Matrix& m, Angle angle);
+void RotateZ(Matrix& m, Angle angle);
+
+// Rebuilds rows 0 to 2 from three angles (row 3 is kept, column 3 of rows
+// 0 to 2 cleared): the transpose of RotX(a) * RotY(b) * RotZ(c).
+void SetRotation(Matrix& m, Angle a, Angle b, Angle c);
