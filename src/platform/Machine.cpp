@@ -18,6 +18,7 @@ Machine::Machine()
       gamePort(*this),
       opl2(*this),
       speaker(*this),
+      audio(*this),
       bios(*this),
       console(*this),
       mouse(*this) {

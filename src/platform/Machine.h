@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/Audio.h"
 #include "platform/Bios.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -48,6 +49,7 @@ class Machine {
   GamePort gamePort;
   Opl2 opl2;
   Speaker speaker;
+  Audio audio;  // mixes the OPL2 and the speaker for the attached sinks
   Bios bios;
   Console console;
   MouseDriver mouse;
