@@ -24,9 +24,10 @@ void BiosGetCursor(int page, int* row, int* column);
 // Function 09h: writes `ch` `count` times from the cursor on, without
 // moving the cursor. In text mode the cells get the character and the
 // attribute. In mode 13h each character is an 8 x 8 glyph: set pixels in
-// colour `attribute`, clear pixels in colour 0; with bit 7 of the attribute
-// set, the glyph is XORed onto the display in colour `attribute & 7Fh`.
-// In mode 12h the glyph is 8 x 16 (colour `attribute & 0Fh`, the same XOR).
+// colour `attribute` (all eight bits), clear pixels in colour 0. In mode 12h
+// the glyph is 8 x 16 in colour `attribute & 0Fh` on colour 0, or, with bit
+// 7 of the attribute set, XORed onto the picture. Cells beyond the screen
+// are not drawn.
 void BiosWriteCharAttr(unsigned char ch, int page, int attribute, int count);
 // Interrupt 1Ah function 0: ticks since midnight, 18.2 per second.
 std::uint32_t BiosTicks();

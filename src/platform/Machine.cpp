@@ -21,8 +21,12 @@ Machine::Machine()
       audio(*this),
       bios(*this),
       console(*this),
-      mouse(*this) {
+      mouse(*this),
+      display(*this) {
   bus.map(0x20, 0x21, &pic);
+  // The BIOS and the mouse driver hook their vectors once the table exists.
+  bios.powerOn();
+  mouse.powerOn();
 }
 
 Machine::~Machine() = default;

@@ -9,6 +9,7 @@
 #include "platform/Bios.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/Display.h"
 #include "platform/Frontend.h"
 #include "platform/GamePort.h"
 #include "platform/Interrupts.h"
@@ -53,6 +54,7 @@ class Machine {
   Bios bios;
   Console console;
   MouseDriver mouse;
+  Display display;
 
   void setFrontend(Frontend* frontend) { frontend_ = frontend ? frontend : &nullFrontend_; }
   Frontend& frontend() { return *frontend_; }

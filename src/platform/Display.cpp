@@ -1,0 +1,71 @@
+#include "platform/Display.h"
+
+#include "platform/Font.h"
+#include "platform/Machine.h"
+
+namespace pc {
+
+namespace {
+std::uint8_t Expand(std::uint8_t six) { return static_cast<std::uint8_t>((six & 0x3F) * 255 / 63); }
+
+void PutRgb(std::uint8_t* out, const Rgb& c) {
+  out[0] = Expand(c.r);
+  out[1] = Expand(c.g);
+  out[2] = Expand(c.b);
+}
+}  // namespace
+
+void Display::presentFrame() {
+  // The picture is complete: the display takes it at the next retrace.
+  machine_.advanceTo(machine_.vga.nextRetraceStart(machine_.now()));
+  ++frames_;
+  machine_.frontend().present(machine_);
+}
+
+Picture Display::snapshot() const {
+  const Vga& vga = machine_.vga;
+  Picture p;
+  if (vga.mode() == Vga::kModeGraphics) {
+    p.width = Vga::kWidth;
+    p.height = Vga::kHeight;
+    p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
+    const std::uint8_t* src = vga.graphics();
+    for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) PutRgb(&p.rgb[3 * i], vga.dac(src[i]));
+  } else if (vga.mode() == Vga::kModePlanar) {
+    p.width = Vga::kPlanarWidth;
+    p.height = Vga::kPlanarHeight;
+    p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
+    const std::uint8_t* src = vga.planar();
+    const auto& ega = Vga::EgaPalette();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(p.width * p.height); ++i)
+      PutRgb(&p.rgb[3 * i], ega[src[i] & 0x0F]);
+  } else {
+    p.width = kTextColumns * 8;
+    p.height = kTextRows * 16;
+    p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
+    const std::uint8_t* cells = vga.text(0);
+    const auto& ega = Vga::EgaPalette();
+    for (int row = 0; row < kTextRows; ++row) {
+      for (int column = 0; column < kTextColumns; ++column) {
+        const std::uint8_t ch = cells[2 * (kTextColumns * row + column)];
+        const std::uint8_t attr = cells[2 * (kTextColumns * row + column) + 1];
+        const Rgb fg = ega[attr & 0x0F];
+        const Rgb bg = ega[(attr >> 4) & 0x07];
+        for (int r = 0; r < 16; ++r) {
+          const std::uint8_t bits = kFont8x16[ch][r];
+          std::uint8_t* out = &p.rgb[3 * static_cast<std::size_t>((row * 16 + r) * p.width + column * 8)];
+          for (int x = 0; x < 8; ++x) PutRgb(out + 3 * x, (bits & (0x80 >> x)) ? fg : bg);
+        }
+      }
+    }
+  }
+  return p;
+}
+
+std::uint8_t* DisplayMemory() { return Machine::get().vga.graphics(); }
+
+void PresentFrame() { Machine::get().display.presentFrame(); }
+
+std::uint8_t* TextCells(int page) { return Machine::get().vga.text(page); }
+
+}  // namespace pc
