@@ -1,0 +1,243 @@
+#include "video/ResourceFile.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/Files.h"
+
+namespace {
+
+bool ReadBytes(std::FILE* f, void* dst, std::size_t n) { return std::fread(dst, 1, n, f) == n; }
+bool WriteBytes(std::FILE* f, const void* src, std::size_t n) { return std::fwrite(src, 1, n, f) == n; }
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
+  p[3] = std::uint8_t(v >> 24);
+}
+
+bool WriteCount(std::FILE* f, std::int16_t count) {
+  std::uint16_t v = static_cast<std::uint16_t>(count);
+  std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+  return WriteBytes(f, b, 2);
+}
+
+bool WriteEntry(std::FILE* f, const ResourceEntry& e) {
+  std::uint8_t b[kResourceEntryBytes];
+  std::memcpy(b, e.name, kResourceNameBytes);
+  PutU32(b + 24, e.size);
+  PutU32(b + 28, e.offset);
+  return WriteBytes(f, b, sizeof b);
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Case-blind comparison of a C string with a name field that may lack its
+// terminating zero.
+bool NameMatches(const char* field, const char* name) {
+  for (int i = 0; i < kResourceNameBytes; ++i) {
+    if (Lower(field[i]) != Lower(name[i])) return false;
+    if (name[i] == 0) return true;
+  }
+  return name[kResourceNameBytes] == 0;
+}
+
+// Copies from the current position of src to dst in pieces of 10000 bytes
+// until src runs out. False on a read or write error.
+bool CopyRest(std::FILE* src, std::FILE* dst, std::uint8_t* buffer) {
+  for (;;) {
+    std::size_t got = std::fread(buffer, 1, kResourceCopyBytes, src);
+    if (got > 0 && !WriteBytes(dst, buffer, got)) return false;
+    if (got < std::size_t(kResourceCopyBytes)) return !std::ferror(src);
+  }
+}
+
+}  // namespace
+
+ResourceFile::~ResourceFile() {
+  ReleaseDirectory();
+  CloseFile();
+}
+
+void ResourceFile::ReleaseDirectory() {
+  delete[] directory;
+  directory = nullptr;
+}
+
+void ResourceFile::CloseFile() {
+  if (file) std::fclose(file);
+  file = nullptr;
+}
+
+long ResourceFile::FileLength(std::FILE* stream) {
+  long here = std::ftell(stream);
+  std::fseek(stream, 0, SEEK_END);
+  long length = std::ftell(stream);
+  std::fseek(stream, here, SEEK_SET);
+  return length;
+}
+
+int ResourceFile::ReadDirectory() {
+  ReleaseDirectory();
+  count = 0;
+  std::uint8_t b[kResourceEntryBytes];
+  if (!file || !ReadBytes(file, b, 2)) return 0;
+  std::int16_t n = static_cast<std::int16_t>(std::uint16_t(b[0] | b[1] << 8));
+  if (n < 0 || n > kResourceMaxCount) return 0;
+  directory = new (std::nothrow) ResourceEntry[n > 0 ? n : 1];
+  if (!directory) return 0;
+  for (int i = 0; i < n; ++i) {
+    if (!ReadBytes(file, b, sizeof b)) {
+      ReleaseDirectory();
+      return 0;
+    }
+    std::memcpy(directory[i].name, b, kResourceNameBytes);
+    directory[i].size = GetU32(b + 24);
+    directory[i].offset = GetU32(b + 28);
+  }
+  count = n;
+  return 1;
+}
+
+int ResourceFile::List(const char* archiveName) {
+  CloseFile();
+  file = std::fopen(archiveName, "rb");
+  if (!file) return 0;
+  int ok = ReadDirectory();
+  CloseFile();
+  return ok;
+}
+
+std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std::uint32_t* size) {
+  CloseFile();
+  file = std::fopen(archiveName, "rb");
+  if (!file) return nullptr;
+  std::uint8_t* block = nullptr;
+  if (ReadDirectory()) {
+    const ResourceEntry* found = nullptr;
+    for (int i = 0; i < count && !found; ++i)
+      if (NameMatches(directory[i].name, name)) found = &directory[i];
+    if (found) {
+      // The data area starts here, at the end of the directory. An entry
+      // that claims more bytes than the file holds is refused before any
+      // memory is given to it.
+      long dataStart = std::ftell(file);
+      long length = FileLength(file);
+      std::uint64_t available = length > dataStart ? std::uint64_t(length - dataStart) : 0;
+      if (std::uint64_t(found->offset) + found->size <= available &&
+          std::fseek(file, long(found->offset), SEEK_CUR) == 0) {
+        block = new (std::nothrow) std::uint8_t[found->size > 0 ? found->size : 1];
+        if (block && !ReadBytes(file, block, found->size)) {
+          delete[] block;
+          block = nullptr;
+        }
+        if (block && size) *size = found->size;
+      }
+    }
+  }
+  CloseFile();
+  ReleaseDirectory();
+  return block;
+}
+
+int ResourceFile::Add(const char* archiveName, const char* name, const char* dataFileName) {
+  std::size_t nameLength = std::strlen(name);
+  if (nameLength > std::size_t(kResourceMaxName)) return 0;
+
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kResourceCopyBytes]);
+  if (!buffer) return 0;
+  std::FILE* data = std::fopen(dataFileName, "rb");
+  if (!data) return 0;
+
+  std::FILE* temp = nullptr;
+  std::string tempName;
+  bool archiveEmptied = false;
+  bool createdNew = false;
+  long tempLength = 0;
+  std::int16_t oldCount = 0;
+
+  // Ends Add with failure: closes everything, puts an emptied archive back
+  // from the temporary copy and removes the copy (kept only when the
+  // archive could not be restored, as it is then the only copy).
+  auto fail = [&]() {
+    std::fclose(data);
+    CloseFile();
+    ReleaseDirectory();
+    if (createdNew) pc::RemoveFile(archiveName);
+    bool keepCopy = false;
+    if (temp) {
+      if (archiveEmptied) {
+        std::FILE* restore = std::fopen(archiveName, "wb");
+        bool restored = restore && std::fseek(temp, 0, SEEK_SET) == 0 &&
+                        CopyRest(temp, restore, buffer.get());
+        if (restore && std::fclose(restore) != 0) restored = false;
+        keepCopy = !restored;
+      }
+      std::fclose(temp);
+      if (!keepCopy) pc::RemoveFile(tempName);
+    }
+    return 0;
+  };
+
+  CloseFile();
+  file = std::fopen(archiveName, "rb");
+  if (!file) {
+    file = std::fopen(archiveName, "wb");
+    if (!file) return fail();
+    createdNew = true;
+    count = 0;
+    ReleaseDirectory();
+  } else {
+    tempName = pc::MakeTempFile();
+    if (tempName.empty()) return fail();
+    temp = std::fopen(tempName.c_str(), "w+b");
+    if (!temp) {
+      pc::RemoveFile(tempName);
+      return fail();
+    }
+    if (!CopyRest(file, temp, buffer.get()) || std::fflush(temp) != 0) return fail();
+    std::rewind(file);
+    if (!ReadDirectory()) return fail();
+    if (count >= kResourceMaxCount) return fail();
+    oldCount = count;
+    tempLength = FileLength(temp);
+    CloseFile();
+    std::rewind(temp);
+    file = std::fopen(archiveName, "wb");
+    archiveEmptied = true;
+    if (!file) return fail();
+  }
+
+  ResourceEntry entry{};
+  std::memcpy(entry.name, name, nameLength);
+  long dataLength = FileLength(data);
+  if (dataLength < 0) return fail();
+  entry.size = std::uint32_t(dataLength);
+  entry.offset = temp ? std::uint32_t(tempLength - 32L * oldCount - 2) : 0;
+
+  bool ok = WriteCount(file, std::int16_t(oldCount + 1));
+  for (int i = 0; ok && i < oldCount; ++i) ok = WriteEntry(file, directory[i]);
+  ok = ok && WriteEntry(file, entry);
+  ReleaseDirectory();
+  if (ok && temp)
+    ok = std::fseek(temp, 2L + 32L * oldCount, SEEK_SET) == 0 && CopyRest(temp, file, buffer.get());
+  ok = ok && CopyRest(data, file, buffer.get());
+  if (!ok) return fail();
+  int closed = std::fclose(file);
+  file = nullptr;
+  if (closed != 0) return fail();
+  std::fclose(data);
+  if (temp) {
+    std::fclose(temp);
+    pc::RemoveFile(tempName);
+  }
+  count = 0;
+  return 1;
+}
