@@ -37,6 +37,10 @@ class RetraceRecorder {
   std::vector<std::array<Rgb, 256>> frames_;
 };
 
+// Runs the machine into the next retrace, so the recorder sees what the
+// last writes of an animation show.
+void ShowNextRefresh() { Machine::get().advanceTo(pc::Vga::NextRetraceStart(Machine::get().now()) + 1); }
+
 void FillDac(Rgb colour) {
   for (int i = 0; i < 256; ++i) Machine::get().vga.setDac(i, colour);
 }
@@ -87,6 +91,7 @@ TEST_F(PaletteTest, CrossFadeRedToBlueMovesInStraightLines) {
   RetraceRecorder recorder;
   palette.CrossFade(target);
   const pc::Time elapsed = Machine::get().now() - start;
+  ShowNextRefresh();
 
   // 128 retraces: each step writes the lower half after one retrace and
   // the upper half after the next.
@@ -132,6 +137,7 @@ TEST_F(PaletteTest, FadeOutDimsBrightestLastAndKeepsTheShownPalette) {
   Palette palette;  // colours start black: FadeOut must read the DAC itself
   RetraceRecorder recorder;
   palette.FadeOut();
+  ShowNextRefresh();
   const auto& frames = recorder.frames();
   ASSERT_GE(frames.size(), 129u);
   auto afterStep = [&](int entry, int s) { return frames[entry < 128 ? 2 * s - 1 : 2 * s][entry]; };

@@ -1,0 +1,269 @@
+#include "engine3d/PolLoader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine3d/DisplayList.h"
+#include "engine3d/ObjectDraw.h"
+#include "flight/FlightParams.h"
+#include "shell/FatalError.h"
+
+namespace {
+
+void NoUpdate(Object&) {}
+
+constexpr std::size_t kMaxLine = 127;
+
+// The text lines of a model file, numbered from 1 for messages.
+struct PolFile {
+  std::string name;
+  std::vector<std::string> lines;
+  std::size_t next = 0;  // index of the next line to read
+
+  std::size_t remaining() const { return lines.size() - next; }
+
+  [[noreturn]] void Fail(std::size_t lineNumber, const std::string& problem) const {
+    std::string message = name;
+    if (lineNumber > 0) message += ", line " + std::to_string(lineNumber);
+    message += ": " + problem;
+    FatalError(message.c_str());
+  }
+
+  // The next line; a file that ends too early is malformed.
+  const std::string& Take(const char* what) {
+    if (next >= lines.size()) Fail(lines.size() + 1, std::string("missing ") + what);
+    return lines[next++];
+  }
+  std::size_t LineNumber() const { return next; }  // of the line taken last
+};
+
+// Reads every line, without its line end. false when the file cannot be
+// opened; a line that does not fit the 128-byte line buffer is malformed.
+bool ReadLines(const char* name, PolFile& file) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  file.name = name;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    file.lines.push_back(line);
+    if (line.size() > kMaxLine)
+      file.Fail(file.lines.size(), "line longer than " + std::to_string(kMaxLine) + " characters");
+  }
+  return true;
+}
+
+// Scans decimal integers separated by commas, as "%d,%d,...": blanks may
+// precede a number, a comma must follow its number directly. Returns how
+// many numbers were read before the text stopped matching.
+int ScanIntegers(const std::string& text, long* out, int wanted) {
+  const char* p = text.c_str();
+  for (int i = 0; i < wanted; ++i) {
+    if (i > 0) {
+      if (*p != ',') return i;
+      ++p;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return i;
+    out[i] = v;
+    p = end;
+  }
+  return wanted;
+}
+
+// Scans up to three floating-point numbers as "%f,%f,%f".
+int ScanFactors(const std::string& text, double* out) {
+  const char* p = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (*p != ',') return i;
+      ++p;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) return i;
+    out[i] = v;
+    p = end;
+  }
+  return 3;
+}
+
+long TakeCount(PolFile& file, const char* what, long perItem) {
+  const std::string& line = file.Take(what);
+  long n = 0;
+  if (ScanIntegers(line, &n, 1) != 1) file.Fail(file.LineNumber(), std::string("expected the number of ") + what);
+  if (n < 0) file.Fail(file.LineNumber(), std::string("negative number of ") + what);
+  if (n > INT16_MAX) file.Fail(file.LineNumber(), std::string("more ") + what + " than a model can hold");
+  if (static_cast<unsigned long>(n) * perItem > file.remaining())
+    file.Fail(file.LineNumber(), std::to_string(n) + " " + what + " but the file ends first");
+  return n;
+}
+
+// Converts a factor to Fixed as the integer part of s * 65536 + 0.5.
+Fixed FactorToFixed(double s) { return static_cast<Fixed>(s * 65536.0 + 0.5); }
+
+bool FactorUsable(double s) {
+  if (!std::isfinite(s)) return false;
+  const double raw = s * 65536.0 + 0.5;
+  return raw > -2147483648.0 && raw < 2147483648.0;
+}
+
+// What to do when an allocation fails. The airplane stops through the
+// fatal-error path; some of the shadow's arrays end the program directly.
+enum class Kind { Airplane, Shadow };
+
+[[noreturn]] void OutOfMemory(Kind kind, bool direct, const char* message) {
+  if (kind == Kind::Shadow && direct) {
+    std::printf("Couldn't get memory\n");
+    std::fflush(stdout);
+    std::exit(1);
+  }
+  FatalError(message);
+}
+
+template <typename Vec>
+void Allocate(Vec& v, std::size_t n, Kind kind, bool direct, const char* message) {
+  try {
+    v.assign(n, typename Vec::value_type{});
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(kind, direct, message);
+  }
+}
+
+int Load(const char* name, Kind kind) {
+  const bool shadow = kind == Kind::Shadow;
+  Object* obj = new (std::nothrow) Object;
+  if (!obj) OutOfMemory(kind, true, "Couldn't get memory for Object");
+  obj->drawProc = DrawFaces;
+  obj->prepareProc = shadow ? PrepareShadow : PrepareModel;
+  obj->updateProc = shadow ? shadowUpdateProc : airplaneUpdateProc;
+  SetIdentity(obj->matrix);
+
+  PolFile file;
+  if (!ReadLines(name, file)) {
+    delete obj;  // linked nowhere
+    return 0;
+  }
+
+  const long vertexCount = TakeCount(file, "vertices", 1);
+  Allocate(obj->vertices, vertexCount, kind, false, "Couldn't get memory for vertices.");
+  for (long i = 0; i < vertexCount; ++i) {
+    const std::string& line = file.Take("vertex");
+    long v[3];
+    if (ScanIntegers(line, v, 3) != 3) file.Fail(file.LineNumber(), "a vertex needs three numbers x,y,z");
+    const auto y16 = static_cast<std::int16_t>(v[1]);
+    if (!shadow && y16 < ModelLowestY) ModelLowestY = y16;
+    obj->vertices[i] = Vector(IntToFixed(static_cast<std::int32_t>(v[0])), shadow ? 0 : IntToFixed(static_cast<std::int32_t>(v[1])),
+                              IntToFixed(static_cast<std::int32_t>(v[2])));
+  }
+
+  const long faceCount = TakeCount(file, "faces", 2);
+  Allocate(obj->faces, faceCount, kind, false, "Couldn't get memory for faces.\n");
+  Allocate(obj->FaceList, faceCount, kind, false, "Couldn't get memory for FaceList.\n");
+  for (long i = 0; i < faceCount; ++i) {
+    Face& face = obj->faces[i];
+    obj->FaceList[i] = &face;
+    long head[2];
+    const std::string& headLine = file.Take("face");
+    if (ScanIntegers(headLine, head, 2) != 2) file.Fail(file.LineNumber(), "a face needs its corner count and colour");
+    if (head[0] < 0) file.Fail(file.LineNumber(), "negative corner count");
+    if (head[0] > kMaxFaceCorners)
+      file.Fail(file.LineNumber(), "a face of " + std::to_string(head[0]) + " corners (at most " + std::to_string(kMaxFaceCorners) + ")");
+    face.numVerts = static_cast<std::int16_t>(head[0]);
+    face.colour = shadow ? 0 : static_cast<std::uint16_t>(head[1]);
+    Allocate(face.VertNums, face.numVerts, kind, false, "Couldn't get memory for VertNums.\n");
+
+    // The corner line: tokens split at commas and line ends.
+    std::string corners = file.Take("corner line");
+    const std::size_t lineNumber = file.LineNumber();
+    int found = 0;
+    std::size_t pos = 0;
+    while (found < face.numVerts) {
+      pos = corners.find_first_not_of(",\r\n", pos);
+      if (pos == std::string::npos) break;
+      const std::size_t end = corners.find_first_of(",\r\n", pos);
+      const std::string token = corners.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+      pos = end;
+      char* stop = nullptr;
+      errno = 0;
+      const long index = std::strtol(token.c_str(), &stop, 10);
+      if (stop == token.c_str() || errno == ERANGE || token.find_first_not_of(" \t", stop - token.c_str()) != std::string::npos)
+        file.Fail(lineNumber, "corner \"" + token + "\" is not a number");
+      // The low 16 bits of the number are the vertex index.
+      const auto vertex = static_cast<std::int16_t>(static_cast<unsigned long>(index) & 0xFFFFu);
+      if (vertex < 0 || vertex >= vertexCount)
+        file.Fail(lineNumber, "corner " + token + " is not a vertex of the model (0 to " + std::to_string(vertexCount - 1) + ")");
+      face.VertNums[found++] = vertex;
+      if (pos == std::string::npos) break;
+    }
+    if (found < face.numVerts)
+      file.Fail(lineNumber, "the face needs " + std::to_string(face.numVerts) + " corners, the line gives " + std::to_string(found));
+  }
+
+  long position[3];
+  const std::string& positionLine = file.Take("position");
+  if (ScanIntegers(positionLine, position, 3) != 3) file.Fail(file.LineNumber(), "the position needs three numbers x,y,z");
+  const Vector start(IntToFixed(static_cast<std::int32_t>(position[0])), shadow ? 0 : IntToFixed(static_cast<std::int32_t>(position[1])),
+                     IntToFixed(static_cast<std::int32_t>(position[2])));
+  if (!shadow) obj->startPosition = start;
+  obj->matrix[3] = start;
+  obj->viewPoint = start;
+
+  double factor[3] = {1.0, 1.0, 1.0};
+  if (file.remaining() > 0) {
+    const std::string& scaleLine = file.Take("scale");
+    const int given = ScanFactors(scaleLine, factor);
+    for (int i = 0; i < given; ++i)
+      if (!FactorUsable(factor[i])) file.Fail(file.LineNumber(), "scale factor " + std::to_string(i + 1) + " is not a usable number");
+  }
+  if (!shadow) {
+    // |ModelLowestY| < 32768 and |factor| < 32768, so the product fits.
+    const double scaled = std::trunc(ModelLowestY * factor[1]);
+    ModelLowestY = static_cast<std::int16_t>(static_cast<std::int32_t>(scaled));
+  }
+  const Fixed sx = FactorToFixed(factor[0]), sy = FactorToFixed(factor[1]), sz = FactorToFixed(factor[2]);
+  for (auto& v : obj->vertices) {
+    v.x = FixedMul(sx, v.x);
+    v.y = FixedMul(sy, v.y);
+    v.z = FixedMul(sz, v.z);
+    v.w = kFixedOne;
+  }
+
+  obj->vertexCount = static_cast<std::int16_t>(vertexCount);
+  obj->faceCount = static_cast<std::int16_t>(faceCount);
+  Allocate(obj->WorldVertices, vertexCount, kind, true, "Couldn't get memory for WorldVertices\n");
+  Allocate(obj->XformVertices, vertexCount, kind, true, "Couldn't get memory for XformVertices\n");
+  Allocate(obj->ProjectVertices, vertexCount, kind, true, "Couldn't get memory for ProjectVertices\n");
+  Allocate(obj->ScreenVertices, vertexCount, kind, true, "Couldn't get memory for ScreenVertices\n");
+
+  displayList.InsertSorted(*obj);
+  return 1;
+}
+
+}  // namespace
+
+ObjectProc airplaneUpdateProc = NoUpdate;
+ObjectProc shadowUpdateProc = NoUpdate;
+
+std::string FlightModelName(const char* name) {
+  std::string fm = name ? name : "";
+  const std::size_t dot = fm.find('.');
+  if (dot != std::string::npos) fm.erase(dot);
+  return fm + ".FM";
+}
+
+int LoadModel(const char* name) {
+  FlightParamError error;
+  if (!LoadFlightParams(FlightModelName(name).c_str(), &error)) FatalError(error.Message().c_str());
+  return Load(name, Kind::Airplane);
+}
+
+int LoadShadow(const char* name) { return Load(name, Kind::Shadow); }
