@@ -1,4 +1,95 @@
-// The process entry of every program built on the virtual PC.
+// The process entry of every program built on the virtual PC: takes the
+// platform's "--" options out of the command line, sets up the frontend
+// (headless, or the host clock), runs the program's DosMain and, however the
+// program ends (return or exit()), renders the last of the sound and
+// finishes the WAV file.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Machine.h"
+#include "platform/PlatformOptions.h"
+#include "platform/ScriptPlayer.h"
+#include "platform/Wav.h"
+#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "platform/frontends/headless/HostClockFrontend.h"
+
 extern int DosMain(int argc, char** argv);
 
-int main(int argc, char** argv) { return DosMain(argc, argv); }
+namespace {
+
+struct Run {
+  std::unique_ptr<pc::WavWriter> wav;
+  std::unique_ptr<pc::HeadlessFrontend> headless;
+  std::unique_ptr<pc::HostClockFrontend> hostClock;
+  bool finished = false;
+};
+
+Run& TheRun() {
+  static Run* run = new Run;  // outlives every static destructor
+  return *run;
+}
+
+void FinishRun() {
+  Run& run = TheRun();
+  if (run.finished) return;
+  run.finished = true;
+  if (run.wav) {
+    pc::Machine& m = pc::Machine::get();
+    m.audio.flush();
+    m.audio.detach(run.wav.get());
+    if (!run.wav->close()) std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
+  }
+  pc::Machine::get().setFrontend(nullptr);
+}
+
+bool Failed() {
+  Run& run = TheRun();
+  return (run.headless && run.headless->failed()) || (run.hostClock && run.hostClock->failed());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::PlatformOptions options;
+  std::string error;
+  if (!pc::TakePlatformOptions(argc, argv, options, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  std::unique_ptr<pc::ScriptPlayer> player;
+  pc::Machine& machine = pc::Machine::get();
+  if (!options.input.empty()) {
+    auto script = pc::Script::Load(options.input, &error);
+    if (!script) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    player = std::make_unique<pc::ScriptPlayer>(machine, std::move(*script));
+  }
+  Run& run = TheRun();
+  if (!options.audioOut.empty()) {
+    run.wav = std::make_unique<pc::WavWriter>();
+    if (!run.wav->open(options.audioOut, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    machine.audio.attach(run.wav.get());
+  }
+  if (options.headless) {
+    const auto watchdog = static_cast<pc::Time>(options.watchdogSeconds * static_cast<double>(pc::kPitHz));
+    run.headless = std::make_unique<pc::HeadlessFrontend>(machine, std::move(player), watchdog);
+    machine.setFrontend(run.headless.get());
+    run.headless->start();
+  } else {
+    run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(player));
+    machine.setFrontend(run.hostClock.get());
+    run.hostClock->start();
+  }
+  std::atexit(FinishRun);
+  int status = DosMain(argc, argv);
+  FinishRun();
+  if (status == 0 && Failed()) status = 1;
+  return status;
+}

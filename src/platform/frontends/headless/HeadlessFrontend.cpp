@@ -1,1 +1,51 @@
 // The headless frontend: deterministic clock, scripted input, files out.
+#include "platform/frontends/headless/HeadlessFrontend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Machine.h"
+
+namespace pc {
+
+HeadlessFrontend::HeadlessFrontend(Machine& machine, std::unique_ptr<ScriptPlayer> script, Time watchdog)
+    : machine_(machine), script_(std::move(script)), watchdog_(watchdog) {
+  stop_ = [](int status) {
+    std::fflush(stdout);
+    std::exit(status);
+  };
+}
+
+void HeadlessFrontend::start() {
+  if (script_) script_->start();
+  machine_.clock.schedule(watchdogTime(), [this] { fire(); });
+}
+
+Time HeadlessFrontend::watchdogTime() const {
+  return (script_ ? script_->lastEventTime() : 0) + watchdog_;
+}
+
+std::string HeadlessFrontend::watchdogMessage() const {
+  char text[256];
+  const unsigned long long ms = MicrosecondsFromClocks(machine_.now()) / 1000;
+  const double seconds = static_cast<double>(watchdog_) / static_cast<double>(kPitHz);
+  if (machine_.console.waitingForKey()) {
+    std::snprintf(text, sizeof text,
+                  "headless: stopped at %llu ms: the program waits for a key, but the input script "
+                  "has no more events",
+                  ms);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "headless: stopped at %llu ms: the program ran %.1f s past the input script's last "
+                  "event without ending",
+                  ms, seconds);
+  }
+  return text;
+}
+
+void HeadlessFrontend::fire() {
+  std::fprintf(stderr, "%s\n", watchdogMessage().c_str());
+  stop_(kWatchdogStatus);
+}
+
+}  // namespace pc

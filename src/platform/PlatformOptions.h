@@ -1,0 +1,26 @@
+#pragma once
+// The platform's own command-line options. They begin with "--" and are
+// taken out of the command line before the program sees the rest.
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct PlatformOptions {
+  bool headless = false;
+  std::string input;      // --input=FILE
+  std::string audioOut;   // --audio-out=FILE.wav
+  std::string ppm = "audio";  // --ppm=audio|gamepad|off
+  bool fullscreen = false;
+  int scale = 0;          // --scale=N, 0 for the frontend's choice
+  // --watchdog=SECONDS: a headless run stops this long after the script's
+  // last event (or after start without a script).
+  double watchdogSeconds = 30.0;
+};
+
+// Takes every argument that begins with "--" out of argv (argv[0] stays)
+// and updates argc. Returns false with a message in `error` for an option
+// it does not know or a bad value.
+bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& options, std::string* error);
+
+}  // namespace pc
