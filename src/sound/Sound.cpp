@@ -105,7 +105,13 @@ void EngineStop() {
 void EnginePitch(float pitch) {
   if (!SoundEnabled) return;
   if (!UseFm) {
-    pc::sound(Trunc(pitch / 4.0));
+    // An engine below 4 Hz has no tone to give: the speaker goes quiet
+    // rather than being asked for a frequency of zero or less.
+    int hertz = Trunc(pitch / 4.0);
+    if (hertz > 0)
+      pc::sound(static_cast<unsigned>(hertz));
+    else
+      pc::nosound();
     return;
   }
   if (pitch >= 90.0f) {

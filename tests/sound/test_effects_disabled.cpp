@@ -1,0 +1,44 @@
+// With sound switched off nothing reaches any port, not even detection.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "PortSpy.h"
+#include "platform/Machine.h"
+#include "sound/FmDriver.h"
+#include "sound/Sound.h"
+
+namespace {
+
+TEST(SoundDisabled, NoOperationTouchesAPort) {
+  for (std::int16_t useFm : {0, 1}) {
+    pc::Machine::reset();
+    PortSpy everything(0x0000, 0xFFFF, nullptr);
+    SoundSetEnabled(0);
+    UseFm = useFm;
+    SoundStart();
+    EngineStart();
+    EnginePitch(460.0f);
+    EnginePitch(89.9f);
+    Bump(4);
+    Bump(0);
+    EngineStop();
+    SoundSilence();
+    EXPECT_TRUE(everything.log.empty()) << "UseFm " << useFm;
+    EXPECT_EQ(UseFm, useFm);
+  }
+  UseFm = 0;
+}
+
+TEST(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
+  const struct {
+    int flag;
+    std::int16_t enabled;
+  } cases[] = {{1, 1}, {0, 0}, {7, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SoundSetEnabled(c.flag);
+    EXPECT_EQ(SoundEnabled, c.enabled) << c.flag;
+  }
+}
+
+}  // namespace
