@@ -83,6 +83,11 @@ std::uint32_t HiResTimer::Elapsed() {
   std::uint32_t ticks = TickCount;
   std::uint16_t count = LatchChannel0();
   pc::enable();
+  // As in Start: a count that has just reloaded (0, or one to three clocks
+  // after) with a tick that was pending at the latch and ran on enabling
+  // belongs to the period that tick opened. Without this a read on the very
+  // clock of a reload comes out a whole period (65 536 clocks) short.
+  if ((count == 0 || count >= 0xFFFD) && TickCount != ticks) ticks = TickCount;
   return HiResClocksToMicroseconds(HiResElapsedClocks(ticks - StartTicks, StartCount, count));
 }
 
