@@ -19,8 +19,7 @@ void Lpt::edge(Time at) {
 
 void Lpt::pulse(Time at) {
   if (at <= machine_.now()) {
-    edge(at);
-    machine_.deliverInterrupts();
+    edge(at);  // delivered at the program's next platform call
     return;
   }
   machine_.clock.schedule(at, [this, at] { edge(at); });

@@ -28,7 +28,8 @@ class Lpt : public PortDevice {
 
   // A pulse at time `at`: raises IRQ 7 then, when the port's interrupt is
   // enabled at that moment. A time already past raises it at once, with
-  // its own timestamp.
+  // its own timestamp; the handler runs at the program's next platform
+  // call. Call it on the program's thread only (a frontend's synchronise).
   void pulse(Time at);
 
   // Replaces the pulse train: frames begin at `from`, then every frame

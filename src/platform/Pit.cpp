@@ -139,7 +139,6 @@ void Pit::setGate(int ch, bool high) {
 void Pit::loadCount(int ch, std::uint32_t value) {
   Channel& c = channels_[ch];
   std::uint32_t reload = value == 0 ? 0x10000 : value;
-  if (c.mode == 3 && reload == 1) reload = 0x10000;  // not a valid square wave
   beforeSpeakerChange(ch);
   Time now = machine_.now();
   settle(c, now);

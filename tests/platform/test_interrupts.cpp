@@ -79,6 +79,8 @@ TEST_F(InterruptTest, PulseInThePastIsRaisedWithItsTimestamp) {
   m().spend(10000);
   Time past = m().now() - 4000;
   m().lpt.pulse(past);
+  EXPECT_TRUE(g_log.empty());  // the handler waits for the next platform call
+  m().spend(1);
   ASSERT_EQ(g_log.size(), 1u);
   EXPECT_EQ(g_log[0].at, past);
   EXPECT_EQ(g_log[0].latched, m().pit.count(0, past + pc::kPortAccessCost));
