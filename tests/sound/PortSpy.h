@@ -3,7 +3,8 @@
 // on to the chip that owned the ports (or answers FFh when there is none).
 // It also keeps the last value written to each register of an index/data
 // pair such as the OPL2's 388h/389h. It stays mapped until the next
-// pc::Machine::reset(), so make one per test after the reset.
+// pc::Machine::reset(), so make one per test after the reset, and let it
+// outlive everything that reaches its ports.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,7 @@ class PortSpy : public pc::PortDevice {
     if (port == first_) index_ = value;
     if (port == first_ + 1) {
       registers[index_] = value;
+      written[index_] = true;
       registerWrites.push_back({index_, value});
     }
     if (owner_) owner_->out(port, value);
@@ -57,6 +59,7 @@ class PortSpy : public pc::PortDevice {
   // (register, value) for every data write after an index write.
   std::vector<std::pair<std::uint8_t, std::uint8_t>> registerWrites;
   std::array<std::uint8_t, 256> registers{};
+  std::array<bool, 256> written{};
 
  private:
   std::uint16_t first_;

@@ -40,6 +40,17 @@ class FmEffectsTest : public ::testing::Test {
     }
     return true;
   }
+  // What the driver wrote is what the chip holds (timer control 04h aside,
+  // whose reset bit the chip does not keep).
+  void TearDown() override {
+    if (!chipBehind) return;
+    const pc::Opl2& chip = pc::Machine::get().opl2;
+    for (int reg = 0; reg < 256; ++reg) {
+      if (reg == 0x04 || !spy->written[reg]) continue;
+      EXPECT_EQ(chip.registerValue(reg), spy->registers[reg]) << "register " << reg;
+    }
+  }
+  bool chipBehind = true;
   std::unique_ptr<PortSpy> spy;
 };
 
@@ -150,6 +161,7 @@ TEST_F(FmEffectsTest, SilenceReloadsTheDefaultVoicesAndStartBuildsTheEngineAnew)
 
 TEST_F(FmEffectsTest, LaterStartWithoutTheChipKeepsUsingFm) {
   spy = std::make_unique<PortSpy>(0x388, 0x389, nullptr);  // the chip stops answering
+  chipBehind = false;
   SoundStart();
   EXPECT_EQ(UseFm, 1);
 }

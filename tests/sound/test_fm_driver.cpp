@@ -27,6 +27,17 @@ class FmDriverTest : public ::testing::Test {
     FmInit();
     spy->clear();
   }
+  // What the driver wrote is what the chip holds (timer control 04h aside,
+  // whose reset bit the chip does not keep).
+  void TearDown() override {
+    if (!chipBehind) return;
+    const pc::Opl2& chip = pc::Machine::get().opl2;
+    for (int reg = 0; reg < 256; ++reg) {
+      if (reg == 0x04 || !spy->written[reg]) continue;
+      EXPECT_EQ(chip.registerValue(reg), spy->registers[reg]) << "register " << reg;
+    }
+  }
+  bool chipBehind = true;
   std::unique_ptr<PortSpy> spy;
 };
 
@@ -75,6 +86,7 @@ TEST_F(FmDriverTest, DetectReadsTheStatusBeforeAndAfterTimerOne) {
 
 TEST_F(FmDriverTest, DetectWithoutAChipAnswersZeroAndKeepsTheDefaultVoice) {
   spy = std::make_unique<PortSpy>(0x388, 0x389, nullptr);  // nothing behind the ports
+  chipBehind = false;
   std::memset(&DefaultVoice, 0xAA, sizeof DefaultVoice);
   EXPECT_EQ(FmDetect(), 0);
   for (std::size_t i = 0; i < sizeof DefaultVoice; ++i)

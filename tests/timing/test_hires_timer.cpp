@@ -106,6 +106,29 @@ TEST_F(HiResTimerTest, IdleStopwatchReadsZero) {
   EXPECT_EQ(timer.Stop(), 0u);
 }
 
+TEST_F(HiResTimerTest, StartAndElapsedLatchThenReadLowAndHighByte) {
+  auto spy = std::make_unique<PortSpy>(0x40, 0x43, &M().pit);  // outlives the timer
+  HiResTimer timer;
+  for (int read = 0; read < 3; ++read) {
+    spy->clear();
+    if (read == 0)
+      timer.Start();
+    else
+      timer.Elapsed();
+    ASSERT_EQ(spy->log.size(), 3u) << read;
+    EXPECT_TRUE(spy->log[0].write);
+    EXPECT_EQ(spy->log[0].port, 0x43);
+    EXPECT_EQ(spy->log[0].value, 0x00);  // counter latch, channel 0
+    for (int i : {1, 2}) {
+      EXPECT_FALSE(spy->log[i].write);
+      EXPECT_EQ(spy->log[i].port, 0x40);
+    }
+    if (read == 0) {
+      EXPECT_EQ(timer.StartCount, spy->log[1].value | (spy->log[2].value << 8));
+    }
+  }
+}
+
 // The stopwatch gives the interval between its two latches whatever the
 // phase of the counter: right on a reload (the tick still pending), just
 // after it, mid-period and just before the next one, and for reads that
