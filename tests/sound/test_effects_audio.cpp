@@ -1,0 +1,70 @@
+// What the effects sound like in the mixed output of the virtual PC.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Machine.h"
+#include "sound/Sound.h"
+
+namespace {
+
+class Recorder : public pc::AudioSink {
+ public:
+  void write(const std::int16_t* mono, std::size_t frames) override {
+    samples.insert(samples.end(), mono, mono + frames);
+  }
+  std::vector<std::int16_t> samples;
+};
+
+class EffectsAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::Machine::reset();
+    SoundEnabled = 0;
+    UseFm = 0;
+    std::memset(EngineVoice, 0, sizeof EngineVoice);
+    pc::Machine::get().audio.attach(&recorder);
+    SoundSetEnabled(1);
+  }
+  void TearDown() override { pc::Machine::get().audio.detach(&recorder); }
+  // The RMS level of the next `ms` milliseconds.
+  double Level(unsigned ms) {
+    pc::Machine& m = pc::Machine::get();
+    recorder.samples.clear();
+    m.advanceTo(m.now() + pc::ClocksFromMilliseconds(ms));
+    m.audio.flush();
+    double sum = 0;
+    for (std::int16_t s : recorder.samples) sum += double(s) * s;
+    return recorder.samples.empty() ? 0.0 : std::sqrt(sum / double(recorder.samples.size()));
+  }
+  Recorder recorder;
+};
+
+TEST_F(EffectsAudioTest, FmEngineDronesFromStartToStop) {
+  SoundStart();
+  ASSERT_EQ(UseFm, 1);
+  EXPECT_LT(Level(100), 1.0);
+  EngineStart();
+  double running = Level(200);
+  EXPECT_GT(running, 1000.0);
+  EnginePitch(700.0f);
+  EXPECT_GT(Level(200), 100.0);
+  EngineStop();
+  Level(2000);  // the release
+  EXPECT_LT(Level(200), running / 10.0);
+}
+
+TEST_F(EffectsAudioTest, FmBumpSoundsOnTopOfSilence) {
+  SoundStart();
+  Bump(4);
+  EXPECT_GT(Level(60), 100.0);
+  Bump(0);
+  Level(2000);
+  EXPECT_LT(Level(100), 10.0);
+}
+
+}  // namespace
