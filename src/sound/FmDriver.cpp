@@ -42,7 +42,7 @@ void FmWriteRegister(int reg, int value) {
 }
 
 void FmDelay(int x) {
-  for (int i = 0, reads = (x / 10) * 16; i < reads; ++i) pc::inp(kFmIndexPort);
+  for (long long i = 0, reads = (x / 10) * 16LL; i < reads; ++i) pc::inp(kFmIndexPort);
 }
 
 int FmDetect() {
@@ -142,5 +142,5 @@ void FmKeyOff(int channel) {
 }
 
 void FmSetCarrierVolume(int channel, int volume) {
-  FmWriteRegister(0x42 + channel, Byte(0x3Fu - static_cast<unsigned>(volume)));
+  FmWriteRegister(Byte(0x42u + static_cast<unsigned>(channel)), Byte(0x3Fu - static_cast<unsigned>(volume)));
 }
