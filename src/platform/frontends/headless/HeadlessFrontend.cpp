@@ -27,7 +27,7 @@ Time HeadlessFrontend::watchdogTime() const {
 
 std::string HeadlessFrontend::watchdogMessage() const {
   char text[256];
-  const unsigned long long ms = MicrosecondsFromClocks(machine_.now()) / 1000;
+  const unsigned long long ms = (machine_.now() * 1000 + kPitHz / 2) / kPitHz;
   const double seconds = static_cast<double>(watchdog_) / static_cast<double>(kPitHz);
   if (machine_.console.waitingForKey()) {
     std::snprintf(text, sizeof text,

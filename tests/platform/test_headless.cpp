@@ -1,0 +1,158 @@
+// The headless run: scripted events arrive at their virtual times through
+// the devices behind them, and the watchdog stops a run that would never end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Console.h"
+#include "platform/Machine.h"
+#include "platform/Mouse.h"
+#include "platform/PlatformOptions.h"
+#include "platform/frontends/headless/HeadlessFrontend.h"
+
+namespace {
+
+struct Stopped : std::runtime_error {
+  Stopped(int s, const std::string& why) : std::runtime_error(why), status(s) {}
+  int status;
+};
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::Machine::reset(); }
+  void TearDown() override {
+    m().setFrontend(nullptr);
+    pc::Machine::reset();
+  }
+  pc::Machine& m() { return pc::Machine::get(); }
+
+  void run(const std::string& text, double watchdogSeconds = 5) {
+    std::istringstream in(text);
+    std::string error;
+    auto script = pc::Script::Parse(in, "t", &error);
+    ASSERT_TRUE(script) << error;
+    frontend = std::make_unique<pc::HeadlessFrontend>(
+        m(), std::make_unique<pc::ScriptPlayer>(m(), std::move(*script)),
+        static_cast<pc::Time>(watchdogSeconds * pc::kPitHz));
+    frontend->setStop([this](int status) { throw Stopped(status, frontend->watchdogMessage()); });
+    m().setFrontend(frontend.get());
+    frontend->start();
+  }
+  std::unique_ptr<pc::HeadlessFrontend> frontend;
+};
+
+TEST_F(HeadlessTest, KeysArriveAtTheirTimes) {
+  run("at 100 key F1\nat 300 text Hi\n");
+  EXPECT_EQ(pc::getch(), 0);
+  EXPECT_GE(m().now(), pc::ClocksFromMilliseconds(100));
+  EXPECT_EQ(pc::getch(), 59);
+  EXPECT_EQ(pc::getch(), 'H');
+  EXPECT_GE(m().now(), pc::ClocksFromMilliseconds(300));
+  EXPECT_LT(m().now(), pc::ClocksFromMilliseconds(302));
+  EXPECT_EQ(pc::getch(), 'i');
+}
+
+TEST_F(HeadlessTest, DeviceEventsReachTheirDevices) {
+  run("at 10 mouse 12 -4\nat 20 mouse 1 1\n");
+  pc::delay(30);
+  int dx = 0, dy = 0;
+  pc::MouseMotion(&dx, &dy);
+  EXPECT_EQ(dx, 13);
+  EXPECT_EQ(dy, -3);
+}
+
+TEST_F(HeadlessTest, QuitIsACloseRequestSeenAsEsc) {
+  run("at 50 quit\n");
+  EXPECT_FALSE(pc::CloseRequested());
+  EXPECT_EQ(pc::getch(), 27);
+  EXPECT_TRUE(pc::CloseRequested());
+}
+
+TEST_F(HeadlessTest, ScreenshotWritesWhatTheDisplayShows) {
+  std::remove("headless_shot.png");
+  run("at 10 screenshot headless_shot.png\n");
+  pc::delay(20);
+  std::FILE* f = std::fopen("headless_shot.png", "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char sig[8] = {};
+  EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(sig[1], 'P');
+  EXPECT_FALSE(frontend->failed());
+  std::remove("headless_shot.png");
+}
+
+TEST_F(HeadlessTest, AnUnwritableScreenshotMarksTheRunFailed) {
+  run("at 10 screenshot no/such/dir/shot.png\n");
+  pc::delay(20);
+  EXPECT_TRUE(frontend->failed());
+}
+
+TEST_F(HeadlessTest, WatchdogStopsAWaitForAKeyThatNeverComes) {
+  run("at 100 key a\n", 2);
+  EXPECT_EQ(pc::getch(), 'a');
+  try {
+    pc::getch();
+    FAIL() << "getch returned";
+  } catch (const Stopped& s) {
+    EXPECT_EQ(s.status, pc::HeadlessFrontend::kWatchdogStatus);
+    EXPECT_NE(std::string(s.what()).find("waits for a key"), std::string::npos) << s.what();
+    EXPECT_NE(std::string(s.what()).find("2100 ms"), std::string::npos) << s.what();
+  }
+}
+
+TEST_F(HeadlessTest, WatchdogStopsARunThatNeverEnds) {
+  run("", 1);
+  try {
+    for (;;) pc::delay(10);
+  } catch (const Stopped& s) {
+    EXPECT_EQ(s.status, pc::HeadlessFrontend::kWatchdogStatus);
+    EXPECT_NE(std::string(s.what()).find("without ending"), std::string::npos) << s.what();
+  }
+  EXPECT_EQ(m().now() / pc::kPitHz, 1u);
+}
+
+TEST(PlatformOptionsTest, PlatformOptionsAreTakenOutOfTheCommandLine) {
+  char a0[] = "skyrig", a1[] = "--headless", a2[] = "-q", a3[] = "--input=run.txt", a4[] = "CUB",
+       a5[] = "--audio-out=o.wav", a6[] = "--ppm=off", a7[] = "--scale=3", a8[] = "--fullscreen",
+       a9[] = "--watchdog=2.5";
+  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, nullptr};
+  int argc = 10;
+  pc::PlatformOptions o;
+  std::string error;
+  ASSERT_TRUE(pc::TakePlatformOptions(argc, argv, o, &error)) << error;
+  ASSERT_EQ(argc, 3);
+  EXPECT_STREQ(argv[1], "-q");
+  EXPECT_STREQ(argv[2], "CUB");
+  EXPECT_EQ(argv[3], nullptr);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.input, "run.txt");
+  EXPECT_EQ(o.audioOut, "o.wav");
+  EXPECT_EQ(o.ppm, "off");
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_DOUBLE_EQ(o.watchdogSeconds, 2.5);
+}
+
+TEST(PlatformOptionsTest, BadOptionsAreNamed) {
+  const char* bad[][2] = {{"--colour", "unknown platform option --colour"},
+                          {"--ppm=serial", "--ppm must be audio, gamepad or off"},
+                          {"--scale=0", "--scale must be 1 to 16"},
+                          {"--watchdog=-1", "--watchdog must be seconds"},
+                          {"--input=", "--input needs a file name"}};
+  for (auto& b : bad) {
+    std::string arg = b[0];
+    char a0[] = "p";
+    char* argv[] = {a0, arg.data(), nullptr};
+    int argc = 2;
+    pc::PlatformOptions o;
+    std::string error;
+    EXPECT_FALSE(pc::TakePlatformOptions(argc, argv, o, &error)) << b[0];
+    EXPECT_EQ(error.rfind(b[1], 0), 0u) << error;
+    EXPECT_EQ(argc, 1);
+  }
+}
+
+}  // namespace
