@@ -1,0 +1,195 @@
+// The prepare and draw pipelines: projection with the default zoom, the
+// near limit and the projection bounds, the two stages of the airplane,
+// the face sort and the back-face check.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine3d/Matrix.h"
+#include "engine3d/ObjectDraw.h"
+#include "engine3d/PolygonFill.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
+
+namespace {
+
+// An object of the given model-space vertices, arrays sized, no faces.
+Object MakeObject(const std::vector<Vector>& vertices) {
+  Object obj;
+  obj.vertexCount = static_cast<std::int16_t>(vertices.size());
+  obj.vertices = vertices;
+  obj.WorldVertices.resize(vertices.size());
+  obj.XformVertices.resize(vertices.size());
+  obj.ProjectVertices.resize(vertices.size());
+  obj.ScreenVertices.resize(vertices.size());
+  return obj;
+}
+
+Vector Point(double x, double y, double z) {
+  return Vector(static_cast<Fixed>(x * 65536), static_cast<Fixed>(y * 65536), static_cast<Fixed>(z * 65536));
+}
+
+class ObjectDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetIdentity(ViewMatrix);
+    ZoomFactor = -2.0;
+  }
+};
+
+TEST_F(ObjectDrawTest, DefaultZoomIsAFocalLengthOf320Pixels) {
+  EXPECT_EQ(ProjectionScale(), -20971519);
+  ZoomFactor = -1.0;
+  EXPECT_EQ(ProjectionScale(), -10485759);
+}
+
+struct ProjectionCase {
+  double x, y, z;
+  bool hidden;
+  int column, row;
+};
+
+TEST_F(ObjectDrawTest, ProjectsWithTheDefaultZoomAndRejectsOutOfBounds) {
+  const ProjectionCase cases[] = {
+      {0, 0, -1000, false, 160, 100},  {100, 0, -1000, false, 192, 100}, {0, 100, -1000, false, 160, 68},
+      {600, 0, -1000, false, 352, 100}, {140, 0, -300, false, 309, 100}, {150, 0, -300, true, 0, 0},
+      {0, 299, -300, true, 0, 0},      {-140, 0, -300, false, 11, 100},  {0, -100, -1000, false, 160, 132},
+      {0, 0, 1000, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.z);
+    Object obj = MakeObject({Point(c.x, c.y, c.z)});
+    PrepareShadow(obj);
+    ASSERT_EQ(obj.hidden, c.hidden ? 1 : 0);
+    if (c.hidden) continue;
+    EXPECT_EQ(obj.ScreenVertices[0].x, c.column);
+    EXPECT_EQ(obj.ScreenVertices[0].y, c.row);
+    EXPECT_EQ(obj.ProjectVertices[0].z, obj.XformVertices[0].z);
+  }
+}
+
+TEST_F(ObjectDrawTest, NearLimitIsMinusTenExactly) {
+  for (auto [z, hidden] : {std::pair{-655360, 0}, std::pair{-655359, 1}, std::pair{0, 1}}) {
+    Object obj = MakeObject({Vector(0, 0, -65536000), Vector(0, 0, z)});
+    PrepareModel(obj);
+    EXPECT_EQ(obj.hidden, hidden) << z;
+    Object shadow = MakeObject({Vector(0, 0, -65536000), Vector(0, 0, z)});
+    PrepareShadow(shadow);
+    EXPECT_EQ(shadow.hidden, hidden) << z;
+  }
+}
+
+TEST_F(ObjectDrawTest, PrepareModelKeepsWorldVerticesAndTheDepthKey) {
+  // The object stands 1000 units in front of a camera that is moved 50 up.
+  Object obj = MakeObject({Point(10, 0, 0), Point(0, 20, 0)});
+  obj.matrix[3] = Point(0, 0, -1000);
+  ViewMatrix[3] = Point(0, -50, 0);
+  PrepareModel(obj);
+  ASSERT_EQ(obj.hidden, 0);
+  EXPECT_EQ(obj.WorldVertices[0], Point(10, 0, -1000));
+  EXPECT_EQ(obj.WorldVertices[1], Point(0, 20, -1000));
+  EXPECT_EQ(obj.XformVertices[1], Point(0, -30, -1000));
+  EXPECT_EQ(obj.viewPoint, Point(10, -50, -1000));
+  EXPECT_EQ(obj.viewMatrix[3], Point(0, -50, -1000));
+  EXPECT_EQ(obj.viewMatrix[0].w, 0);
+  EXPECT_EQ(obj.viewMatrix[3].w, kFixedOne);
+  EXPECT_EQ(obj.ScreenVertices[1].y, 100 + 10);  // 30 below the eye at 1000: 9.6 pixels, rounded
+}
+
+// A model with faces at different depths, for the sort.
+Object FacedObject(const std::vector<std::vector<int>>& faces, const std::vector<double>& depths) {
+  std::vector<Vector> vertices;
+  for (double z : depths) vertices.push_back(Point(0, 0, z));
+  Object obj = MakeObject(vertices);
+  obj.faces.resize(faces.size());
+  obj.faceCount = static_cast<std::int16_t>(faces.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    obj.faces[f].numVerts = static_cast<std::int16_t>(faces[f].size());
+    for (int v : faces[f]) obj.faces[f].VertNums.push_back(static_cast<std::int16_t>(v));
+    obj.FaceList.push_back(&obj.faces[f]);
+  }
+  for (std::size_t i = 0; i < vertices.size(); ++i) obj.XformVertices[i] = vertices[i];
+  return obj;
+}
+
+std::vector<Face*> FacesOf(Object& obj, std::initializer_list<int> order) {
+  std::vector<Face*> faces;
+  for (int f : order) faces.push_back(&obj.faces[f]);
+  return faces;
+}
+
+TEST_F(ObjectDrawTest, FaceSortPutsTheFarthestMiddleFirstAndKeepsTies) {
+  // Middles: face 0 -150, face 1 -300, face 2 -150 (a tie with face 0),
+  // face 3 -500, face 4 (no corners) 0.
+  Object obj = FacedObject({{0, 1}, {2, 3}, {4, 5}, {6}, {}}, {-100, -200, -250, -350, -120, -180, -500});
+  SortFaces(obj);
+  EXPECT_EQ(obj.FaceList, FacesOf(obj, {3, 1, 0, 2, 4}));
+  // The tie keeps last frame's order, whichever it was.
+  std::swap(obj.FaceList[2], obj.FaceList[3]);
+  SortFaces(obj);
+  EXPECT_EQ(obj.FaceList, FacesOf(obj, {3, 1, 2, 0, 4}));
+}
+
+TEST_F(ObjectDrawTest, FaceSortKeyTruncatesTheHalfDifference) {
+  // zmin = -3 raw, zmax = 0: the key is -3 - FixedDiv(-3, 2.0) = -3 - (-1) = -2,
+  // so it sorts after a face whose key is -3 and before one at -1.
+  Object obj;
+  obj.vertexCount = 4;
+  obj.XformVertices = {Vector(0, 0, -3), Vector(0, 0, 0), Vector(0, 0, -3), Vector(0, 0, -1)};
+  obj.faces.resize(3);
+  obj.faceCount = 3;
+  obj.faces[0].numVerts = 2, obj.faces[0].VertNums = {0, 1};
+  obj.faces[1].numVerts = 1, obj.faces[1].VertNums = {3};
+  obj.faces[2].numVerts = 1, obj.faces[2].VertNums = {2};
+  for (auto& f : obj.faces) obj.FaceList.push_back(&f);
+  SortFaces(obj);
+  EXPECT_EQ(obj.FaceList, FacesOf(obj, {2, 0, 1}));
+}
+
+class DrawFacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+    TheScreen.Clear(0);
+  }
+  // One face over the given screen corners, colour 9.
+  static int DrawnPixels(const std::vector<ScreenPoint>& corners, std::int16_t hidden = 0) {
+    TheScreen.Clear(0);
+    Object obj;
+    obj.vertexCount = static_cast<std::int16_t>(corners.size());
+    obj.ScreenVertices = corners;
+    obj.faces.resize(1);
+    obj.faceCount = 1;
+    obj.faces[0].numVerts = static_cast<std::int16_t>(corners.size());
+    obj.faces[0].colour = 0x309;
+    for (std::size_t i = 0; i < corners.size(); ++i) obj.faces[0].VertNums.push_back(static_cast<std::int16_t>(i));
+    obj.FaceList = {&obj.faces[0]};
+    obj.hidden = hidden;
+    DrawFaces(obj);
+    int count = 0;
+    for (int i = 0; i < kSurfaceBytes; ++i) count += TheScreen.graphBuffer[i] == 9;
+    return count;
+  }
+};
+
+TEST_F(DrawFacesTest, OnlyClockwiseFacesOfThreeOrMoreCornersAreDrawn) {
+  EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}, {20, 40}}), 210);
+  EXPECT_EQ(DrawnPixels({{20, 20}, {20, 40}, {40, 20}}), 0);
+  EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}, {40, 40}, {20, 40}}), 400);
+  EXPECT_EQ(DrawnPixels({{20, 20}, {20, 40}, {40, 40}, {40, 20}}), 0);
+  EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}}), 0);
+  EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}, {30, 20}}), 0);  // no area
+  EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}, {20, 40}}, 1), 0);
+}
+
+TEST_F(DrawFacesTest, BackFaceCheckDoesNotOverflowOnFarCorners) {
+  // Differences of almost 65536 pixels: the cross product wraps in 32
+  // bits as it always did, without undefined behaviour: 64000 * 64000
+  // comes out negative, so this clockwise face is taken for a back face.
+  EXPECT_EQ(DrawnPixels({{-32000, -32000}, {32000, -32000}, {-32000, 32000}}), 0);
+}
+
+}  // namespace
