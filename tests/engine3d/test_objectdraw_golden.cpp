@@ -1,0 +1,154 @@
+// A golden picture of the whole 3D path: the fixture airplane and its
+// shadow, loaded by the loaders, placed and viewed with fixed matrices,
+// prepared, depth-sorted and drawn into the graph buffer, compared pixel
+// for pixel with fixtures/golden_scene.png (an indexed PNG whose indices
+// are the palette indices drawn). Run with SKYRIG_UPDATE_GOLDEN=1 to write
+// the picture anew, only when a change means to change it.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine3d/DisplayList.h"
+#include "engine3d/Matrix.h"
+#include "engine3d/PolLoader.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGolden = SKYRIG_TEST_DATA "/fixtures/golden_scene.png";
+
+// Colours for people looking at the file; the test compares indices only.
+png_color ColourOf(int index) {
+  if (index == 0) return {0, 0, 0};
+  if (index == 100) return {150, 200, 240};
+  const unsigned h = static_cast<unsigned>(index) * 2654435761u;
+  return {static_cast<png_byte>(64 + (h >> 8) % 192), static_cast<png_byte>(64 + (h >> 16) % 192),
+          static_cast<png_byte>(64 + (h >> 24) % 192)};
+}
+
+bool WriteIndexedPng(const std::string& path, const std::uint8_t* pixels) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kSurfaceWidth, kSurfaceHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = ColourOf(i);
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < kSurfaceHeight; ++y) png_write_row(png, const_cast<png_bytep>(pixels + y * kSurfaceWidth));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
+
+// The palette indices of an indexed 320 x 200 PNG; empty when unreadable.
+std::vector<std::uint8_t> ReadIndexedPng(const std::string& path) {
+  std::vector<std::uint8_t> pixels;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return pixels;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return {};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) == kSurfaceWidth && png_get_image_height(png, info) == kSurfaceHeight &&
+      png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8) {
+    pixels.resize(kSurfaceBytes);
+    for (int y = 0; y < kSurfaceHeight; ++y) png_read_row(png, pixels.data() + y * kSurfaceWidth, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return pixels;
+}
+
+TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(SKYRIG_TEST_DATA "/fixtures");
+  displayList.InitList();
+  ModelLowestY = 5000;
+  ASSERT_EQ(LoadModel("GOLDEN.POL"), 1);
+  ASSERT_EQ(LoadShadow("GOLDEN.POL"), 1);
+  fs::current_path(saved);
+  Object* shadow = displayList.first();  // equal keys: the newest comes first
+  Object* airplane = shadow->next;
+  ASSERT_EQ(airplane->startPosition.z, -900 * 65536);
+
+  // The airplane banks and turns 150 units above the ground, 900 in front
+  // of an eye 300 up that looks down by 15 degrees; the shadow lies below.
+  SetRotation(airplane->matrix, 0, 300, 0);
+  RotateX(airplane->matrix, 100);
+  RotateZ(airplane->matrix, -200);
+  airplane->matrix[3] = Vector(40 * 65536, 150 * 65536, -900 * 65536);
+  SetRotation(shadow->matrix, 0, 300, 0);
+  shadow->matrix[3] = Vector(40 * 65536, 0, -900 * 65536);
+  Matrix eye, turn;
+  eye[3] = Vector(0, -300 * 65536, 0);
+  RotateX(turn, 150);
+  MatrixMultiply(eye, turn, ViewMatrix);
+  ZoomFactor = -2.0;
+
+  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  TheScreen.Clear(100);
+  Object* obj = displayList.first();
+  for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->prepareProc(*obj);
+  displayList.Resort();
+  ASSERT_EQ(airplane->hidden, 0);
+  ASSERT_EQ(shadow->hidden, 0);
+  obj = displayList.first();
+  for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->drawProc(*obj);
+
+  if (std::getenv("SKYRIG_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(WriteIndexedPng(kGolden, TheScreen.graphBuffer));
+    GTEST_SKIP() << "wrote " << kGolden;
+  }
+  const auto golden = ReadIndexedPng(kGolden);
+  ASSERT_EQ(golden.size(), static_cast<std::size_t>(kSurfaceBytes)) << "cannot read " << kGolden;
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int i = 0; i < kSurfaceBytes; ++i)
+    if (golden[i] != TheScreen.graphBuffer[i] && differing++ == 0) firstX = i % kSurfaceWidth, firstY = i / kSurfaceWidth;
+  EXPECT_EQ(differing, 0) << "first difference at " << firstX << "," << firstY;
+
+  // The picture holds the model's colours and its shadow, and nothing is
+  // drawn outside the viewport.
+  int shadowPixels = 0, wingPixels = 0;
+  for (int y = 0; y < kSurfaceHeight; ++y)
+    for (int x = 0; x < kSurfaceWidth; ++x) {
+      const std::uint8_t c = TheScreen.graphBuffer[y * kSurfaceWidth + x];
+      if (x < 12 || x >= 316 || y < 8) ASSERT_EQ(c, 100) << x << "," << y;
+      shadowPixels += c == 0;
+      wingPixels += c == 9 || c == 10;
+    }
+  EXPECT_GT(shadowPixels, 500);
+  EXPECT_GT(wingPixels, 500);
+
+  obj = displayList.first();
+  for (int i = 0; i < displayList.objectCount; ++i) {
+    Object* next = obj->next;
+    delete obj;
+    obj = next;
+  }
+  displayList.InitList();
+}
+
+}  // namespace
