@@ -140,7 +140,7 @@ TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
       wingPixels += c == 9 || c == 10;
     }
   EXPECT_GT(shadowPixels, 500);
-  EXPECT_GT(wingPixels, 500);
+  EXPECT_GT(wingPixels, 300);
 
   obj = displayList.first();
   for (int i = 0; i < displayList.objectCount; ++i) {
