@@ -1,5 +1,7 @@
 #include "platform/Display.h"
 
+#include <cstring>
+
 #include "platform/Font.h"
 #include "platform/Machine.h"
 
@@ -30,15 +32,18 @@ Picture Display::snapshot() const {
     p.height = Vga::kHeight;
     p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
     const std::uint8_t* src = vga.graphics();
-    for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) PutRgb(&p.rgb[3 * i], vga.dac(src[i]));
+    std::uint8_t table[256][3];
+    for (int c = 0; c < 256; ++c) PutRgb(table[c], vga.dac(c));
+    for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) std::memcpy(&p.rgb[3 * i], table[src[i]], 3);
   } else if (vga.mode() == Vga::kModePlanar) {
     p.width = Vga::kPlanarWidth;
     p.height = Vga::kPlanarHeight;
     p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
     const std::uint8_t* src = vga.planar();
-    const auto& ega = Vga::EgaPalette();
+    std::uint8_t table[16][3];
+    for (int c = 0; c < 16; ++c) PutRgb(table[c], Vga::EgaPalette()[static_cast<std::size_t>(c)]);
     for (std::size_t i = 0; i < static_cast<std::size_t>(p.width * p.height); ++i)
-      PutRgb(&p.rgb[3 * i], ega[src[i] & 0x0F]);
+      std::memcpy(&p.rgb[3 * i], table[src[i] & 0x0F], 3);
   } else {
     p.width = kTextColumns * 8;
     p.height = kTextRows * 16;
@@ -49,12 +54,13 @@ Picture Display::snapshot() const {
       for (int column = 0; column < kTextColumns; ++column) {
         const std::uint8_t ch = cells[2 * (kTextColumns * row + column)];
         const std::uint8_t attr = cells[2 * (kTextColumns * row + column) + 1];
-        const Rgb fg = ega[attr & 0x0F];
-        const Rgb bg = ega[(attr >> 4) & 0x07];
+        std::uint8_t fg[3], bg[3];
+        PutRgb(fg, ega[attr & 0x0F]);
+        PutRgb(bg, ega[(attr >> 4) & 0x07]);
         for (int r = 0; r < 16; ++r) {
           const std::uint8_t bits = kFont8x16[ch][r];
           std::uint8_t* out = &p.rgb[3 * static_cast<std::size_t>((row * 16 + r) * p.width + column * 8)];
-          for (int x = 0; x < 8; ++x) PutRgb(out + 3 * x, (bits & (0x80 >> x)) ? fg : bg);
+          for (int x = 0; x < 8; ++x) std::memcpy(out + 3 * x, (bits & (0x80 >> x)) ? fg : bg, 3);
         }
       }
     }
