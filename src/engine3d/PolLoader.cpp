@@ -139,6 +139,7 @@ void Allocate(Vec& v, std::size_t n, Kind kind, bool direct, const char* message
 }
 
 int Load(const char* name, Kind kind) {
+  if (!name) return 0;
   const bool shadow = kind == Kind::Shadow;
   Object* obj = new (std::nothrow) Object;
   if (!obj) OutOfMemory(kind, true, "Couldn't get memory for Object");

@@ -1,0 +1,136 @@
+// The error exit (silence, text mode, the message, status 1) and the BIOS
+// text written onto the graphics display.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine3d/DisplayList.h"
+#include "engine3d/PolLoader.h"
+#include "platform/Bios.h"
+#include "platform/Console.h"
+#include "platform/Display.h"
+#include "platform/Machine.h"
+#include "platform/Ports.h"
+#include "shell/FatalError.h"
+#include "sound/Sound.h"
+#include "video/Screen.h"
+
+namespace {
+
+// At exit in a death test's child: the video mode and the speaker gate
+// bits of port 61h, after what FatalError printed.
+void ReportAtExit() { std::fprintf(stderr, "[mode %d, speaker %d]", pc::BiosGetVideoMode(), pc::inp(0x61) & 3); }
+
+// Graphics mode with the engine droning on the speaker; standard output
+// is sent to standard error, which the death test reads.
+void PrepareChild() {
+  pc::Machine::reset();
+  TheScreen.SetGraphMode();
+  SoundSetEnabled(1);
+  UseFm = 0;
+  EngineStart();
+  if ((pc::inp(0x61) & 3) != 3) std::fprintf(stderr, "the speaker did not start");
+  std::fflush(stdout);
+  dup2(2, 1);
+  std::atexit(ReportAtExit);
+}
+
+TEST(FatalError, SilencesReturnsToTextModePrintsAndExitsWithOne) {
+  EXPECT_EXIT(
+      {
+        PrepareChild();
+        FatalError("Missing or corrupt resource : SKY");
+      },
+      ::testing::ExitedWithCode(1), "^\n\nError : Missing or corrupt resource : SKY\n\n\\[mode 3, speaker 0\\]$");
+}
+
+TEST(FatalError, MissingModelEndsWithInitializingModelFailed) {
+  // What start-up does with the loader's answer.
+  EXPECT_EXIT(
+      {
+        PrepareChild();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        displayList.InitList();
+        if (!LoadModel("NOSUCHMODEL.POL")) FatalError("Initializing model failed");
+      },
+      ::testing::ExitedWithCode(1), "^\n\nError : Initializing model failed\n\n\\[mode 3, speaker 0\\]$");
+}
+
+TEST(FatalError, MalformedModelEndsWithItsOwnMessage) {
+  EXPECT_EXIT(
+      {
+        PrepareChild();
+        const auto dir = std::filesystem::temp_directory_path() / ("skyrig_fatal_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        std::FILE* f = std::fopen("BROKEN.POL", "w");
+        std::fputs("2\n0,0,0\n", f);
+        std::fclose(f);
+        displayList.InitList();
+        if (!LoadModel("BROKEN.POL")) FatalError("Initializing model failed");
+      },
+      ::testing::ExitedWithCode(1), "^\n\nError : BROKEN\\.POL, line 1: 2 vertices but the file ends first\n\n\\[mode 3, speaker 0\\]$");
+}
+
+class PrintAtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::Machine::reset();
+    pc::BiosSetVideoMode(0x13);
+  }
+  // The bounding box of the pixels of one colour on the display.
+  struct Box {
+    int left = 1000, top = 1000, right = -1, bottom = -1;
+  };
+  static Box Lit(int colour) {
+    Box b;
+    const std::uint8_t* d = pc::DisplayMemory();
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (d[y * 320 + x] == colour) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+  }
+};
+
+TEST_F(PrintAtTest, CellsCountFromOneAndAreEightByEight) {
+  PrintAt(5, 1, 66, "MMMM");
+  const Box b = Lit(66);
+  EXPECT_GE(b.left, 32);
+  EXPECT_LT(b.left, 40);
+  EXPECT_GE(b.right, 56);
+  EXPECT_LT(b.right, 64);
+  EXPECT_GE(b.top, 0);
+  EXPECT_LE(b.bottom, 7);
+
+  PrintAt(1, 2, 67, "W");
+  const Box c = Lit(67);
+  EXPECT_GE(c.left, 0);
+  EXPECT_LE(c.right, 7);
+  EXPECT_GE(c.top, 8);
+  EXPECT_LE(c.bottom, 15);
+}
+
+TEST_F(PrintAtTest, DrawsOnTheDisplayNotInTheGraphBuffer) {
+  Screen screen;
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.SelectTarget(1);
+  screen.Clear(3);
+  PrintAt(5, 1, 66, "Title");
+  for (int i = 0; i < kSurfaceBytes; ++i) ASSERT_EQ(screen.graphBuffer[i], 3);
+  EXPECT_GT(Lit(66).right, 0);
+  // A later window copy covers it.
+  screen.SetWindow(0, 0, 320, 200);
+  screen.ShowWindow();
+  EXPECT_EQ(Lit(66).right, -1);
+}
+
+}  // namespace
