@@ -63,6 +63,21 @@ TEST_F(HeadlessTest, DeviceEventsReachTheirDevices) {
   EXPECT_EQ(dy, -3);
 }
 
+TEST_F(HeadlessTest, JoystickButtonAndPpmEventsReachTheGamePortAndTheParallelPort) {
+  run("at 10 joystick 2 -0.5\nat 10 button 3 down\nat 20 ppm 1500 1000 2000\nat 40 button 3 up\n"
+      "at 50 ppm\n");
+  pc::delay(15);
+  EXPECT_DOUBLE_EQ(m().gamePort.axis(2), -0.5);
+  EXPECT_TRUE(m().gamePort.button(3));
+  EXPECT_FALSE(m().lpt.pulseTrainRunning());
+  pc::delay(10);
+  EXPECT_TRUE(m().lpt.pulseTrainRunning());
+  pc::delay(20);
+  EXPECT_FALSE(m().gamePort.button(3));
+  pc::delay(20);
+  EXPECT_FALSE(m().lpt.pulseTrainRunning());
+}
+
 TEST_F(HeadlessTest, QuitIsACloseRequestSeenAsEsc) {
   run("at 50 quit\n");
   EXPECT_FALSE(pc::CloseRequested());
