@@ -5,6 +5,7 @@
 // finishes the WAV file.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "platform/Wav.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/HostClockFrontend.h"
+#ifdef SKYRIG_HAVE_SDL
+#include "platform/frontends/sdl/SdlFrontend.h"
+#endif
 
 extern int DosMain(int argc, char** argv);
 
@@ -23,6 +27,9 @@ struct Run {
   std::unique_ptr<pc::WavWriter> wav;
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
+#ifdef SKYRIG_HAVE_SDL
+  std::unique_ptr<pc::sdl::SdlFrontend> sdl;
+#endif
   bool finished = false;
 };
 
@@ -41,11 +48,17 @@ void FinishRun() {
     m.audio.detach(run.wav.get());
     if (!run.wav->close()) std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
   }
+#ifdef SKYRIG_HAVE_SDL
+  if (run.sdl) run.sdl->shutdown();
+#endif
   pc::Machine::get().setFrontend(nullptr);
 }
 
 bool Failed() {
   Run& run = TheRun();
+#ifdef SKYRIG_HAVE_SDL
+  if (run.sdl && run.sdl->failed()) return true;
+#endif
   return (run.headless && run.headless->failed()) || (run.hostClock && run.hostClock->failed());
 }
 
@@ -83,9 +96,30 @@ int main(int argc, char** argv) {
     machine.setFrontend(run.headless.get());
     run.headless->start();
   } else {
+#ifdef SKYRIG_HAVE_SDL
+    // The window frontend. Without a display the run ends here, saying so:
+    // a flight without a picture is no use, and --headless is the way to
+    // run without one.
+    pc::sdl::SdlOptions sdlOptions;
+    const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+    sdlOptions.title = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
+    sdlOptions.scale = options.scale;
+    sdlOptions.fullscreen = options.fullscreen;
+    sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
+    run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
+    if (!run.sdl->open(&error)) {
+      std::fprintf(stderr, "No display for the window (SDL: %s). Set DISPLAY, or run with --headless.\n",
+                   error.c_str());
+      FinishRun();
+      return 1;
+    }
+    machine.setFrontend(run.sdl.get());
+    run.sdl->start();
+#else
     run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(player));
     machine.setFrontend(run.hostClock.get());
     run.hostClock->start();
+#endif
   }
   std::atexit(FinishRun);
   int status = DosMain(argc, argv);

@@ -1,1 +1,202 @@
-// The SDL frontend: a real window, sound and input devices.
+#include "platform/frontends/sdl/SdlFrontend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "platform/Keyboard.h"
+#include "platform/Machine.h"
+#include "platform/frontends/sdl/KeyMap.h"
+
+namespace pc::sdl {
+
+namespace {
+constexpr std::int64_t kMs = 1'000'000;
+// Host events are fetched at most this often (and during every sleep).
+constexpr std::int64_t kPumpIntervalNs = 2 * kMs;
+// A sleep is cut into slices this long, so that input keeps flowing.
+constexpr std::int64_t kSleepSliceNs = 5 * kMs;
+// A program polling without presenting for this long sleeps while it polls.
+constexpr std::int64_t kIdleAfterNs = 50 * kMs;
+constexpr std::int64_t kIdleSliceNs = 1 * kMs;
+}  // namespace
+
+PpmSource PpmSourceFromName(const std::string& name) {
+  if (name == "gamepad") return PpmSource::Gamepad;
+  if (name == "off") return PpmSource::Off;
+  return PpmSource::Audio;
+}
+
+SdlFrontend::Session::~Session() {
+  if (started) SDL_Quit();
+}
+
+SdlFrontend::SdlFrontend(Machine& machine, SdlOptions options, std::unique_ptr<ScriptPlayer> script)
+    : machine_(machine), options_(std::move(options)), script_(std::move(script)) {}
+
+SdlFrontend::~SdlFrontend() { shutdown(); }
+
+std::int64_t SdlFrontend::HostNs() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool SdlFrontend::open(std::string* error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  session_.started = true;
+  if (!video_.open(options_.title.c_str(), options_.scale, options_.fullscreen, error)) return false;
+  SDL_StopTextInput();  // keys come as key events, mapped as a US keyboard
+  std::string why;
+  if (!audio_.open(machine_, &why))
+    std::fprintf(stderr, "No audio device (SDL: %s): running without sound.\n", why.empty() ? "unknown" : why.c_str());
+  joystick_.open(machine_);
+  return true;
+}
+
+void SdlFrontend::shutdown() {
+  audio_.close();
+}
+
+void SdlFrontend::start() {
+  pacer_.start(HostNs(), machine_.now());
+  nextRetrace_ = machine_.vga.nextRetraceStart(machine_.now());
+  if (script_) script_->start();
+  video_.show(machine_);
+}
+
+void SdlFrontend::sleepFor(std::int64_t ns) {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+}
+
+void SdlFrontend::synchronise(Machine& m) {
+  std::int64_t host = HostNs();
+  RealTimePacer::Step step = pacer_.step(host, m.now());
+  if (step.advanceTo > m.now()) m.advanceTo(step.advanceTo);
+  // Ahead of the host: sleep, in slices, fetching input between them.
+  while (step.sleepNs > 0) {
+    sleepFor(std::min(step.sleepNs, kSleepSliceNs));
+    host = HostNs();
+    pumpEvents(m, host);
+    step = pacer_.step(host, m.now());
+  }
+  if (host - lastPumpNs_ >= kPumpIntervalNs) pumpEvents(m, host);
+
+  for (const BiosKey& k : typematic_.due(host / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
+  switch (options_.ppm) {
+    case PpmSource::Audio:
+      ppmAudio_.poll(m, pacer_, host);
+      break;
+    case PpmSource::Gamepad: {
+      std::array<double, kPpmChannels> positions{};
+      if (joystick_.connected()) {
+        positions = joystick_.isGamepad() ? PpmPositionsFromGamepad(joystick_.axes(), joystick_.buttons())
+                                          : PpmPositionsFromGamepad({}, joystick_.buttons());
+        if (!joystick_.isGamepad())  // a joystick or a transmitter's dongle: its axes in channel order
+          for (int i = 0; i < 4; ++i) positions[i] = i < joystick_.axisCount() ? joystick_.axes()[i] : 0.0;
+        ppmGamepad_.poll(m, positions);
+      }
+      break;
+    }
+    case PpmSource::Off:
+      break;
+  }
+  m.audio.flush();
+
+  // The display shows its memory once per retrace: anything written
+  // outside a presented frame (a sprite, text) appears at the next one.
+  if (m.now() >= nextRetrace_) {
+    nextRetrace_ = m.vga.nextRetraceStart(m.now());
+    if (video_.changed(m)) video_.show(m);
+  }
+}
+
+void SdlFrontend::present(Machine& m) {
+  lastPresentNs_ = HostNs();
+  nextRetrace_ = m.vga.nextRetraceStart(m.now());
+  if (video_.changed(m)) video_.show(m);
+}
+
+void SdlFrontend::idle(Machine& m) {
+  synchronise(m);
+  std::int64_t host = HostNs();
+  // A program that shows a picture every retrace is never slowed; one that
+  // only polls sleeps a little each time it asks.
+  if (host - lastPresentNs_ >= kIdleAfterNs) sleepFor(kIdleSliceNs);
+}
+
+void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
+  lastPumpNs_ = hostNs;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        m.console.requestClose();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            video_.invalidate();
+            video_.show(m);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            typematic_.releaseAll();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        handleKey(m, e.key, hostNs);
+        break;
+      case SDL_KEYUP:
+        typematic_.release(e.key.keysym.scancode);
+        break;
+      default:
+        break;
+    }
+    joystick_.handle(m, e);
+    mouse_.handle(m, e);
+  }
+  mouse_.update(m);
+}
+
+void SdlFrontend::handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64_t hostNs) {
+  if (key.repeat) return;  // the typematic repeat is the keyboard's own
+  const SDL_Keysym& k = key.keysym;
+  if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+    video_.toggleFullscreen();
+    return;
+  }
+  if (k.sym == SDLK_PRINTSCREEN) {
+    screenshot(m);
+    return;
+  }
+  if (MouseCapture::IsReleaseKey(key)) return;
+  std::optional<BiosKey> code = BiosKeyFor(k.sym, k.scancode, k.mod);
+  if (!code) return;
+  m.console.keyboard.push(MakeKey(code->scan, code->ascii));
+  typematic_.press(k.scancode, *code, hostNs / 1000);
+}
+
+void SdlFrontend::screenshot(Machine& m) {
+  std::string error;
+  std::string path = Video::Screenshot(m, &error);
+  if (path.empty()) {
+    std::fprintf(stderr, "Screenshot failed: %s\n", error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "Screenshot: %s\n", path.c_str());
+}
+
+}  // namespace pc::sdl
+
+#if defined(__SANITIZE_ADDRESS__)
+// The system's D-Bus library, which SDL's video start-up uses, keeps a
+// buffer for the life of the process that LeakSanitizer would report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

@@ -1,0 +1,48 @@
+#include "platform/frontends/sdl/AudioOut.h"
+
+#include "platform/Machine.h"
+
+namespace pc::sdl {
+
+AudioOut::~AudioOut() { close(); }
+
+bool AudioOut::open(Machine& m, std::string* error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(Audio::kSampleRate);
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kDeviceFrames;
+  want.callback = &AudioOut::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // SDL converts to whatever the device takes, so the callback always sees
+  // 44100 Hz mono 16-bit.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  machine_ = &m;
+  m.audio.attach(this);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOut::close() {
+  if (device_ == 0) return;
+  if (machine_) machine_->audio.detach(this);
+  SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  device_ = 0;
+  machine_ = nullptr;
+}
+
+void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
+  auto* out = static_cast<AudioOut*>(self);
+  out->queue_.pop(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+}  // namespace pc::sdl

@@ -1,0 +1,39 @@
+#include "platform/frontends/sdl/MouseCapture.h"
+
+#include <cstdio>
+
+#include "platform/Machine.h"
+
+namespace pc::sdl {
+
+void MouseCapture::handle(Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+      break;
+    case SDL_KEYDOWN:
+      if (IsReleaseKey(e.key) && captured_) released_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      released_ = false;
+      break;
+    case SDL_MOUSEMOTION:
+      if (captured_ && (e.motion.xrel || e.motion.yrel)) m.mouse.move(e.motion.xrel, e.motion.yrel);
+      break;
+    default:
+      break;
+  }
+  update(m);
+}
+
+void MouseCapture::update(Machine& m) {
+  bool want = m.mouse.installed() && m.mouse.wasReset() && focused_ && !released_;
+  if (want == captured_) return;
+  if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0 && want) return;
+  captured_ = want;
+  if (want && !told_) std::fprintf(stderr, "Mouse captured: Ctrl+F10 releases it, a click takes it again.\n");
+  if (want) told_ = true;
+}
+
+}  // namespace pc::sdl

@@ -1,0 +1,34 @@
+#pragma once
+// The host mouse as the virtual PC's mouse: relative motion becomes the
+// driver's mickeys (one per host pixel). The pointer is captured (hidden
+// and held in the window) only while a program has reset the mouse driver
+// and the window has the keyboard focus; Ctrl+F10 lets it go, and a click
+// into the window takes it again.
+#include <SDL2/SDL.h>
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::sdl {
+
+class MouseCapture {
+ public:
+  // Ctrl+F10: the documented key that releases the pointer.
+  static bool IsReleaseKey(const SDL_KeyboardEvent& key) {
+    return key.keysym.sym == SDLK_F10 && (key.keysym.mod & KMOD_CTRL);
+  }
+
+  void handle(Machine& m, const SDL_Event& e);
+  // Captures or releases as the driver and the focus say.
+  void update(Machine& m);
+  bool captured() const { return captured_; }
+
+ private:
+  bool focused_ = false;
+  bool released_ = false;  // the user let the pointer go
+  bool captured_ = false;
+  bool told_ = false;
+};
+
+}  // namespace pc::sdl

@@ -1,0 +1,169 @@
+#include "platform/frontends/sdl/PpmInput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+
+#include "platform/Machine.h"
+#include "platform/frontends/sdl/RealTimePacer.h"
+
+namespace pc::sdl {
+
+namespace {
+Time RoundClocks(std::uint64_t us) { return (us * kPitHz + 500000) / 1000000; }
+}  // namespace
+
+// --- audio
+
+PpmAudioInput::~PpmAudioInput() {
+  if (device_) SDL_CloseAudioDevice(device_);
+}
+
+bool PpmAudioInput::openDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n",
+                 SDL_GetError());
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 256;
+  want.callback = &PpmAudioInput::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n",
+                 SDL_GetError());
+    return false;
+  }
+  rate_ = have.freq > 0 ? have.freq : 44100;
+  std::fprintf(stderr, "Transmitter: listening on the audio input at %d Hz.\n", static_cast<int>(rate_));
+  return true;
+}
+
+void PpmAudioInput::Callback(void* self, Uint8* stream, int bytes) {
+  auto* in = static_cast<PpmAudioInput*>(self);
+  auto samples = reinterpret_cast<const float*>(stream);
+  std::size_t count = static_cast<std::size_t>(bytes) / sizeof(float);
+  std::int64_t arrived = static_cast<std::int64_t>(SDL_GetPerformanceCounter() * 1'000'000'000.0 /
+                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
+  std::lock_guard lock(in->mutex_);
+  // Bounded: a program that stops polling loses old sound, not memory;
+  // the stream then starts afresh.
+  if (in->incoming_.size() > 4 * 48000) {
+    in->incoming_.clear();
+    in->chunks_.clear();
+    in->delivered_ = 0;
+    in->restart_ = true;
+  }
+  in->incoming_.insert(in->incoming_.end(), samples, samples + count);
+  in->delivered_ += count;
+  in->chunks_.push_back({arrived, in->delivered_});
+}
+
+void PpmAudioInput::setRunning(bool running) {
+  if (running == running_) return;
+  running_ = running;
+  if (running) {
+    if (!device_ && !failed_ && !openDevice()) failed_ = true;
+    if (!device_) return;
+    {
+      std::lock_guard lock(mutex_);
+      incoming_.clear();
+      chunks_.clear();
+      delivered_ = 0;
+    }
+    finder_ = std::make_unique<PpmEdgeFinder>(rate_);
+    consumed_ = 0;
+    haveStart_ = false;
+    SDL_PauseAudioDevice(device_, 0);
+  } else if (device_) {
+    SDL_PauseAudioDevice(device_, 1);
+  }
+}
+
+void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer, std::int64_t hostNs) {
+  (void)hostNs;
+  setRunning(m.lpt.irqEnabled());
+  if (!running_ || !device_) return;
+  std::vector<Chunk> chunks;
+  {
+    std::lock_guard lock(mutex_);
+    work_.swap(incoming_);
+    incoming_.clear();
+    chunks.swap(chunks_);
+    if (restart_) {
+      restart_ = false;
+      finder_ = std::make_unique<PpmEdgeFinder>(rate_);
+      consumed_ = 0;
+      haveStart_ = false;
+    }
+  }
+  // Each chunk tells when its last sample had arrived at the latest; the
+  // earliest of these estimates of sample 0's time is the one least
+  // delayed by the system.
+  for (const Chunk& c : chunks) {
+    auto span = static_cast<std::int64_t>(static_cast<double>(c.endSample) * 1e9 / rate_);
+    std::int64_t start = c.arrivedNs - span;
+    if (!haveStart_ || start < streamStartNs_) streamStartNs_ = start;
+    haveStart_ = true;
+  }
+  if (work_.empty() || !haveStart_) return;
+  pulses_.clear();
+  finder_->feed(work_.data(), work_.size(), pulses_);
+  consumed_ += work_.size();
+  work_.clear();
+  // The performance counter and the steady clock the pacer follows are
+  // both monotonic; map through the pacer's origin.
+  std::int64_t perfNow = static_cast<std::int64_t>(SDL_GetPerformanceCounter() * 1'000'000'000.0 /
+                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
+  for (double position : pulses_) {
+    std::int64_t perfAt = streamStartNs_ + static_cast<std::int64_t>(position * 1e9 / rate_);
+    std::int64_t host = hostNs - (perfNow - perfAt) + kLatencyNs;
+    Time at = pacer.virtualAt(host);
+    at = std::max({at, lastPulse_ + 1, m.now() + 1});
+    lastPulse_ = at;
+    m.lpt.pulse(at);
+  }
+}
+
+// --- gamepad
+
+void PpmGamepadSource::poll(Machine& m, const std::array<double, kPpmChannels>& positions) {
+  if (!m.lpt.irqEnabled()) {
+    if (running_) m.lpt.setPulseTrain({}, m.now());
+    running_ = false;
+    return;
+  }
+  std::vector<int> frame = PpmFrame(positions);
+  const Time now = m.now();
+  if (!running_) {
+    frame_ = frame;
+    trainStart_ = now;
+    m.lpt.setPulseTrain(frame_, trainStart_);
+    running_ = true;
+    return;
+  }
+  bool moved = false;
+  for (std::size_t i = 0; i < frame.size(); ++i) moved |= std::abs(frame[i] - frame_[i]) >= 2;
+  if (!moved) return;
+  // Only in the sync gap: after this frame's last pulse, before the next
+  // frame's first.
+  const std::uint64_t frameUs = m.lpt.frameUs();
+  if (frameUs == 0) return;
+  const std::uint64_t elapsedUs = MicrosecondsFromClocks(now - trainStart_);
+  const std::uint64_t k = elapsedUs / frameUs;
+  const Time frameStart = trainStart_ + RoundClocks(k * frameUs);
+  const Time next = trainStart_ + RoundClocks((k + 1) * frameUs);
+  const auto lastOffset = static_cast<std::uint64_t>(std::accumulate(frame_.begin(), frame_.end(), 0));
+  if (now <= frameStart + RoundClocks(lastOffset) + 1 || now + 1 >= next) return;
+  frame_ = frame;
+  trainStart_ = next;
+  m.lpt.setPulseTrain(frame_, trainStart_);
+}
+
+}  // namespace pc::sdl

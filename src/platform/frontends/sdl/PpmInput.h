@@ -1,0 +1,90 @@
+#pragma once
+// Transmitter pulses into the parallel port, for --ppm=audio and
+// --ppm=gamepad. Neither runs unless the program has enabled the port's
+// interrupt (control bit 4): the audio input is opened only then.
+//
+// Audio: the capture callback only copies samples, with the host time of
+// their arrival, into a buffer; the program's thread runs the edge finder
+// and hands each pulse to the port at its own time. A pulse's host time is
+// worked out from its sample's place in the stream, then put a fixed
+// latency later in virtual time so that it always lies ahead of the clock
+// and every pulse reaches the program as its own interrupt.
+//
+// Gamepad: the stick positions become a PPM train; a new train replaces
+// the old one only in the sync gap, between the last pulse of a frame and
+// the first of the next, so no frame is ever cut short.
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/frontends/sdl/PpmEdgeFinder.h"
+#include "platform/frontends/sdl/PpmEncoder.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::sdl {
+
+class RealTimePacer;
+
+class PpmAudioInput {
+ public:
+  static constexpr std::int64_t kLatencyNs = 40'000'000;
+
+  PpmAudioInput() = default;
+  ~PpmAudioInput();
+  PpmAudioInput(const PpmAudioInput&) = delete;
+  PpmAudioInput& operator=(const PpmAudioInput&) = delete;
+
+  // Called from the frontend's synchronise: opens or pauses the capture
+  // device as the port's interrupt is enabled or not, and passes the pulses
+  // found so far to the port.
+  void poll(Machine& m, const RealTimePacer& pacer, std::int64_t hostNs);
+
+ private:
+  struct Chunk {
+    std::int64_t arrivedNs;
+    std::uint64_t endSample;  // samples delivered up to the end of this chunk
+  };
+  static void Callback(void* self, Uint8* stream, int bytes);
+  bool openDevice();
+  void setRunning(bool running);
+
+  SDL_AudioDeviceID device_ = 0;
+  bool failed_ = false;
+  bool running_ = false;
+  double rate_ = 44100;
+  std::unique_ptr<PpmEdgeFinder> finder_;
+
+  std::mutex mutex_;  // guards the four below, held for a copy only
+  std::vector<float> incoming_;
+  std::vector<Chunk> chunks_;
+  std::uint64_t delivered_ = 0;
+  bool restart_ = false;
+
+  std::vector<float> work_;
+  std::vector<double> pulses_;
+  std::uint64_t consumed_ = 0;  // samples given to the finder
+  std::int64_t streamStartNs_ = 0;  // host time of sample 0, best estimate
+  bool haveStart_ = false;
+  Time lastPulse_ = 0;
+};
+
+class PpmGamepadSource {
+ public:
+  // Called from synchronise with the gamepad's current positions.
+  void poll(Machine& m, const std::array<double, kPpmChannels>& positions);
+
+ private:
+  bool running_ = false;
+  std::vector<int> frame_;
+  Time trainStart_ = 0;
+};
+
+}  // namespace pc::sdl

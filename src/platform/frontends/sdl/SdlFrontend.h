@@ -1,0 +1,99 @@
+#pragma once
+// The default frontend: a real window, sound and the host's input devices,
+// with the virtual clock following the host's steady clock.
+//
+// Every call comes on the program's thread: synchronise (at least once per
+// virtual millisecond) pumps the host's events into the key buffer, the
+// game port, the mouse driver and the parallel port, renders the sound up
+// to now, shows the display at each retrace when it changed, and sleeps
+// while virtual time runs ahead of the host. present (a complete picture,
+// at the retrace) shows it at once. idle (a program polling for keys)
+// sleeps in short slices while nothing new is being shown.
+//
+// Keys of the window itself, never passed to the program: Alt+Enter full
+// screen, PrtSc a screenshot (a PNG in the current directory, its path on
+// standard error), Ctrl+F10 releases the mouse pointer. Closing the window
+// is a close request: the program ends its normal way, as on Esc.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/Frontend.h"
+#include "platform/ScriptPlayer.h"
+#include "platform/frontends/sdl/AudioOut.h"
+#include "platform/frontends/sdl/Joystick.h"
+#include "platform/frontends/sdl/MouseCapture.h"
+#include "platform/frontends/sdl/PpmInput.h"
+#include "platform/frontends/sdl/RealTimePacer.h"
+#include "platform/frontends/sdl/Typematic.h"
+#include "platform/frontends/sdl/Video.h"
+
+namespace pc::sdl {
+
+enum class PpmSource { Audio, Gamepad, Off };
+
+struct SdlOptions {
+  std::string title = "SKYRIG";
+  int scale = 0;  // 0: the default, 960 x 720
+  bool fullscreen = false;
+  PpmSource ppm = PpmSource::Audio;
+};
+
+// "audio", "gamepad" or "off"; anything else is Audio.
+PpmSource PpmSourceFromName(const std::string& name);
+
+class SdlFrontend : public Frontend {
+ public:
+  SdlFrontend(Machine& machine, SdlOptions options, std::unique_ptr<ScriptPlayer> script);
+  ~SdlFrontend() override;
+  SdlFrontend(const SdlFrontend&) = delete;
+  SdlFrontend& operator=(const SdlFrontend&) = delete;
+
+  // Opens the window (false, with SDL's reason, when there is no display),
+  // then the sound (without a device the run is silent, said once on
+  // standard error) and the joystick.
+  bool open(std::string* error);
+  // Starts the clock and the script.
+  void start();
+  // Closes the devices and the window (at the end of the run; safe twice).
+  void shutdown();
+
+  bool realTime() const override { return true; }
+  void synchronise(Machine& machine) override;
+  void present(Machine& machine) override;
+  void idle(Machine& machine) override;
+
+  bool failed() const { return script_ && script_->failed(); }
+  const Video& video() const { return video_; }
+
+ private:
+  static std::int64_t HostNs();
+  void pumpEvents(Machine& m, std::int64_t hostNs);
+  void handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64_t hostNs);
+  void screenshot(Machine& m);
+  void sleepFor(std::int64_t ns);
+
+  // Quits SDL after every device below has gone.
+  struct Session {
+    bool started = false;
+    ~Session();
+  };
+
+  Machine& machine_;
+  SdlOptions options_;
+  std::unique_ptr<ScriptPlayer> script_;
+  Session session_;
+  Video video_;
+  AudioOut audio_;
+  Joystick joystick_;
+  MouseCapture mouse_;
+  Typematic typematic_;
+  PpmAudioInput ppmAudio_;
+  PpmGamepadSource ppmGamepad_;
+  RealTimePacer pacer_;
+  Time nextRetrace_ = 0;
+  std::int64_t lastPumpNs_ = 0;
+  std::int64_t lastPresentNs_ = 0;
+};
+
+}  // namespace pc::sdl

@@ -1,0 +1,183 @@
+#include "platform/frontends/sdl/Video.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Machine.h"
+#include "platform/Png.h"
+
+namespace pc::sdl {
+
+namespace {
+
+std::uint32_t Argb(std::uint8_t r6, std::uint8_t g6, std::uint8_t b6) {
+  auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
+  return 0xFF000000u | expand(r6) << 16 | expand(g6) << 8 | expand(b6);
+}
+
+void PackDac(const Vga& vga, std::array<std::uint8_t, 768>& out) {
+  for (int i = 0; i < 256; ++i) {
+    Rgb c = vga.dac(i);
+    out[3 * i] = c.r;
+    out[3 * i + 1] = c.g;
+    out[3 * i + 2] = c.b;
+  }
+}
+
+bool Same(const std::vector<std::uint8_t>& copy, const std::uint8_t* now, std::size_t n) {
+  return copy.size() == n && std::memcmp(copy.data(), now, n) == 0;
+}
+
+}  // namespace
+
+Video::~Video() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Video::open(const char* title, int scale, bool fullscreen, std::string* error) {
+  if (scale <= 0) scale = kDefaultScale;
+  // Keep the window on the screen: shrink the scale until it fits.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while (scale > 1 && (320 * scale > usable.w || 240 * scale > usable.h)) --scale;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+                             flags);
+  if (!window_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  // No vsync: the frame pacing is the virtual retrace's, at 70 Hz.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+bool Video::ensureTexture(int width, int height, std::string* error) {
+  if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  textureWidth_ = texture_ ? width : 0;
+  textureHeight_ = texture_ ? height : 0;
+  if (!texture_ && error) *error = SDL_GetError();
+  return texture_ != nullptr;
+}
+
+bool Video::changed(const Machine& m) const {
+  const Vga& vga = m.vga;
+  if (!valid_ || vga.mode() != mode_) return true;
+  std::array<std::uint8_t, 768> dac;
+  PackDac(vga, dac);
+  if (dac != dac_) return true;
+  switch (vga.mode()) {
+    case Vga::kModeGraphics: return !Same(graphics_, vga.graphics(), Vga::kGraphicsBytes);
+    case Vga::kModePlanar:
+      return !Same(planar_, vga.planar(), static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
+    default: return !Same(text_, vga.text(0), 2 * Vga::kTextColumns * Vga::kTextRows);
+  }
+}
+
+void Video::remember(const Machine& m) {
+  const Vga& vga = m.vga;
+  mode_ = vga.mode();
+  PackDac(vga, dac_);
+  switch (mode_) {
+    case Vga::kModeGraphics: graphics_.assign(vga.graphics(), vga.graphics() + Vga::kGraphicsBytes); break;
+    case Vga::kModePlanar:
+      planar_.assign(vga.planar(), vga.planar() + static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
+      break;
+    default: text_.assign(vga.text(0), vga.text(0) + 2 * Vga::kTextColumns * Vga::kTextRows); break;
+  }
+  valid_ = true;
+}
+
+void Video::show(const Machine& m) {
+  if (!renderer_) return;
+  const Vga& vga = m.vga;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (vga.mode() == Vga::kModeGraphics) {
+    if (!ensureTexture(Vga::kWidth, Vga::kHeight, nullptr)) return;
+    std::array<std::uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i) {
+      Rgb c = vga.dac(i);
+      colours[i] = Argb(c.r, c.g, c.b);
+    }
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const std::uint8_t* src = vga.graphics();
+    for (int y = 0; y < Vga::kHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < Vga::kWidth; ++x) row[x] = colours[src[y * Vga::kWidth + x]];
+    }
+  } else {
+    Picture p = m.display.snapshot();
+    if (p.width <= 0 || p.height <= 0 || !ensureTexture(p.width, p.height, nullptr)) return;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < p.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+      const std::uint8_t* src = &p.rgb[3 * static_cast<std::size_t>(y * p.width)];
+      for (int x = 0; x < p.width; ++x)
+        row[x] = 0xFF000000u | std::uint32_t{src[3 * x]} << 16 | std::uint32_t{src[3 * x + 1]} << 8 | src[3 * x + 2];
+    }
+  }
+  SDL_UnlockTexture(texture_);
+  remember(m);
+
+  // The 4:3 picture, as large as the window allows, centred.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect dst{0, 0, w, h};
+  if (w * 3 > h * 4) {
+    dst.w = h * 4 / 3;
+    dst.x = (w - dst.w) / 2;
+  } else {
+    dst.h = w * 3 / 4;
+    dst.y = (h - dst.h) / 2;
+  }
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  ++shown_;
+}
+
+void Video::toggleFullscreen() {
+  if (!window_) return;
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  invalidate();
+}
+
+std::string Video::Screenshot(const Machine& m, std::string* error) {
+  std::string path;
+  for (int n = 1; n <= 9999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "skyrig-shot%04d.png", n);
+    std::error_code ec;
+    if (!std::filesystem::exists(name, ec)) {
+      path = name;
+      break;
+    }
+  }
+  if (path.empty()) {
+    if (error) *error = "no free screenshot name (skyrig-shot0001.png .. skyrig-shot9999.png all exist)";
+    return "";
+  }
+  if (!WritePng(path, m.display.snapshot(), error)) return "";
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+}  // namespace pc::sdl

@@ -1,0 +1,169 @@
+// The real window: pcdemo without --headless under a virtual X server
+// (Xvfb) opens its window, a screenshot of the X screen shows the demo's
+// picture at 4:3, and a scripted quit ends the demo cleanly, through its
+// normal path. Skipped when Xvfb or ImageMagick's import is not installed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A binary PPM (P6, maxval 255) as ImageMagick writes it.
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* at(int x, int y) const { return &rgb[3 * (static_cast<std::size_t>(y) * width + x)]; }
+};
+
+Ppm ReadPpm(const std::string& path) {
+  Ppm p;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> p.width >> p.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || p.width <= 0 || p.height <= 0) return {};
+  p.rgb.resize(3 * static_cast<std::size_t>(p.width) * p.height);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+  if (!in) return {};
+  return p;
+}
+
+// A virtual X server on a free display number, for the test's lifetime.
+class Xvfb {
+ public:
+  bool start() {
+    for (int display = 94; display < 160; ++display) {
+      if (Exists("/tmp/.X11-unix/X" + std::to_string(display)) || Exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        continue;
+      pid_ = ::fork();
+      if (pid_ == 0) {
+        std::string name = ":" + std::to_string(display);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        ::_exit(127);
+      }
+      for (int i = 0; i < 100; ++i) {
+        if (Exists("/tmp/.X11-unix/X" + std::to_string(display))) {
+          display_ = display;
+          return true;
+        }
+        int status;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      stop();
+    }
+    return false;
+  }
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  ~Xvfb() { stop(); }
+  std::string display() const { return ":" + std::to_string(display_); }
+
+ private:
+  pid_t pid_ = -1;
+  int display_ = -1;
+};
+
+bool OnPath(const char* tool) {
+  std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+bool Near(const unsigned char* p, int r, int g, int b) {
+  return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+}
+
+TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
+  if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+  // The demo beeps for 0.8 s, then waits for a key; the script's quit
+  // closes it at 5 s as the window's close button would.
+  std::ofstream("window.txt") << "at 5000 quit\n";
+  std::remove("window.rc");
+  std::remove("window.ppm");
+  std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  std::string command = "( " + env + PCDEMO_BIN + " --input=window.txt >window.out 2>window.err; echo $? >window.rc.tmp;" +
+                        " mv window.rc.tmp window.rc ) &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  std::string shot = env + "import -window root -depth 8 window.ppm 2>window.import.err";
+  EXPECT_EQ(std::system(shot.c_str()), 0) << Slurp("window.import.err");
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Exists("window.rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Exists("window.rc")) << "the demo did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("window.rc")), 0) << Slurp("window.err");
+  // Its normal path: back in text mode, it reports the key that ended the
+  // wait, the Esc of the close request.
+  EXPECT_NE(Slurp("window.out").find("pcdemo: key 27"), std::string::npos) << Slurp("window.out");
+
+  Ppm p = ReadPpm("window.ppm");
+  ASSERT_GT(p.width, 0) << "no screenshot";
+  // The demo's bands: red, green and blue side by side across the whole
+  // picture width, rows 16 to 79 of 200.
+  int left = p.width, right = -1, top = p.height, bottom = -1;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned char* px = p.at(x, y);
+      bool band = Near(px, 255, 0, 0) || Near(px, 0, 255, 0) || Near(px, 0, 0, 255);
+      if (!band) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      if (Near(px, 255, 0, 0)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GE(right, 0) << "the demo's colour bands are not on the screen";
+  double width = right - left + 1;
+  double height = (bottom - top + 1) * 200.0 / 64.0;
+  EXPECT_NEAR(width / height, 4.0 / 3.0, 0.03) << width << " x " << height;
+  // A comfortable size by default: 960 x 720.
+  EXPECT_NEAR(width, 960, 8);
+  EXPECT_NEAR(height, 720, 12);
+  // The grey ramp below the bands rises from left to right.
+  int rampY = top + static_cast<int>((100 - 16) * height / 200.0);
+  const unsigned char* dark = p.at(left + 20, rampY);
+  const unsigned char* light = p.at(right - 20, rampY);
+  EXPECT_LT(dark[0] + 100, light[0]);
+}
+
+}  // namespace
