@@ -1,0 +1,159 @@
+#include "shell/AirplaneUpdate.h"
+
+#include <algorithm>
+
+#include "engine3d/PolLoader.h"
+#include "flight/FlightDynamics.h"
+#include "flight/FlightState.h"
+#include "shell/SimState.h"
+#include "shell/Truncate.h"
+#include "sound/Sound.h"
+
+std::int16_t contactMin = 0;
+std::int16_t contactMax = 0;
+std::int16_t onGround = 1;
+std::int16_t bumpCount = 0;
+Matrix shadowMatrix = {{Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0),
+                        Vector(0, 0, 0, 0)}};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr float kStartHeading = 1.5707964f;  // pi/2
+constexpr float kStartNorth = 5.0f;          // metres
+constexpr double kLevelStep = 0.05;          // radians per update
+constexpr std::uint16_t kNoSound = 0x10;
+
+Angle ToTenths(double radians) { return TruncToInt16(radians * kRadToTenths); }
+
+// Metres of the flight model to a Fixed world coordinate, rounded.
+Fixed ToWorld(double metres) { return TruncToInt32(metres * 250.0 * 65536.0 + 0.5); }
+
+void Restart(Object& airplane) {
+  SetIdentity(airplane.matrix);
+  airplane.matrix[3] = airplane.startPosition;
+  restartRequest = 0;
+  flightState = FlightState{};
+  FlightVars& s = flightState.state;
+  s.vt = 0;
+  s.pos_z = static_cast<float>((-static_cast<int>(ModelLowestY)) / 250 + 0.01);
+  s.pos_x = kStartNorth;
+  s.psi = kStartHeading;
+}
+
+// The extent along the model's length of the vertices that the placement of
+// the previous update put below the contact height.
+void FindGroundContact(const Object& airplane) {
+  contactMin = 0;
+  contactMax = 0;
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max<int>(airplane.vertexCount, 0)),
+                                  airplane.vertices.size(), airplane.WorldVertices.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (airplane.WorldVertices[i].y < kContactHeight) {
+      const auto z = static_cast<std::int16_t>(airplane.vertices[i].z >> 16);
+      contactMin = std::min(contactMin, z);
+      contactMax = std::max(contactMax, z);
+    }
+  }
+}
+
+// Brings bank and pitch a step towards level; clears the one-shot request
+// once both are within a step of it.
+void AutoLevel(FlightVars& s) {
+  if (s.phi > 0) s.phi = static_cast<float>(s.phi - kLevelStep);
+  if (s.theta > 0) s.theta = static_cast<float>(s.theta - kLevelStep);
+  if (s.phi < 0) s.phi = static_cast<float>(s.phi + kLevelStep);
+  if (s.theta < 0) s.theta = static_cast<float>(s.theta + kLevelStep);
+  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep)
+    levelRequest = 0;
+}
+
+void WrapAngles(FlightVars& s) {
+  if (s.phi > kTwoPi) s.phi = static_cast<float>(s.phi - kTwoPi);
+  if (s.psi > kTwoPi) s.psi = static_cast<float>(s.psi - kTwoPi);
+  if (s.theta > kTwoPi) s.theta = static_cast<float>(s.theta - kTwoPi);
+  if (s.phi < -kTwoPi) s.phi = static_cast<float>(s.phi + kTwoPi);
+  if (s.psi < -kTwoPi) s.psi = static_cast<float>(s.psi + kTwoPi);
+  if (s.theta < -kTwoPi) s.theta = static_cast<float>(s.theta + kTwoPi);
+}
+
+// On the ground the airplane lies upright or on its back.
+void SettleRoll(FlightVars& s) {
+  if (kPi / 2 < s.phi && s.phi < 3 * kPi / 2)
+    s.phi = static_cast<float>(kPi);
+  else if (-3 * kPi / 2 < s.phi && s.phi < -kPi / 2)
+    s.phi = static_cast<float>(-kPi);
+  else
+    s.phi = 0;
+}
+
+}  // namespace
+
+void UpdateAirplane(Object& airplane) {
+  if (restartRequest) {
+    Restart(airplane);
+    return;
+  }
+  FindGroundContact(airplane);
+
+  flightState.aileronInput = -ControlAileron;
+  flightState.rudderInput = ControlRudder;
+  flightState.elevatorInput = ControlElevator;
+  flightState.throttleInput = ControlThrottle;
+
+  FlightVars& s = flightState.state;
+  if (levelRequest || instructorMode) AutoLevel(s);
+
+  const GroundContact ground{contactMin, contactMax, onGround, ModelLowestY};
+  FlightStep(frameTime / 2000000.0, flightState, ground);
+  WrapAngles(s);
+  airspeed = s.vt;
+
+  Matrix& m = airplane.matrix;
+  SetRotation(m, 0, 0, ToTenths(-s.phi));
+  RotateX(m, ToTenths(-s.theta));
+  RotateY(m, ToTenths(-s.psi));
+  m[3].x = ToWorld(-s.pos_y);
+  m[3].y = ToWorld(s.pos_z);
+  m[3].z = ToWorld(s.pos_x);
+
+  // The shadow pitches the other way; roll and heading are the same.
+  shadowMatrix = m;
+  SetRotation(shadowMatrix, 0, 0, ToTenths(-s.phi));
+  RotateX(shadowMatrix, ToTenths(s.theta));
+  RotateY(shadowMatrix, ToTenths(-s.psi));
+
+  airplaneWorld.x = m[3].x / 65536.0;
+  airplaneWorld.y = m[3].y / 65536.0;
+  airplaneWorld.z = m[3].z / 65536.0;
+
+  const bool contact = contactMin != 0 || contactMax != 0;
+  if (!onGround && contact) bumpCount = 5;
+  onGround = contact ? 1 : 0;
+  if (contact) {
+    if (flightState.rates.pos_z < kCrashSinkRate) restartRequest = 1;
+    SettleRoll(s);
+  }
+
+  if (bumpCount > 0) {
+    --bumpCount;
+    if (soundChoice != kNoSound) Bump(bumpCount);
+  }
+}
+
+void UpdateShadow(Object& shadow) {
+  shadow.matrix = shadowMatrix;
+  const Fixed k = FixedDiv(IntToFixed(200), FixedAdd(shadow.matrix[3].y, IntToFixed(200)));
+  Matrix scale = {{Vector(k, 0, 0, 0), Vector(0, k, 0, 0), Vector(0, 0, k, 0),
+                   Vector(0, 0, 0, kFixedOne)}};
+  Matrix result;  // identity: MatrixMultiply leaves its column 3 alone
+  MatrixMultiply(shadow.matrix, scale, result);
+  shadow.matrix = result;
+  shadow.matrix[3].y = IntToFixed((-static_cast<int>(ModelLowestY)) / 2);
+}
+
+void InstallObjectUpdates() {
+  airplaneUpdateProc = UpdateAirplane;
+  shadowUpdateProc = UpdateShadow;
+}

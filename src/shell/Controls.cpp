@@ -1,0 +1,121 @@
+#include "shell/Controls.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Console.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
+
+namespace {
+
+constexpr int kHudPasses = 10;
+
+std::int16_t Add16(std::int16_t value, int step) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value + step));
+}
+
+void ShowHud(const char* format, double value) {
+  std::snprintf(hudText, sizeof hudText, format, value);
+  hudFrames = kHudPasses;
+}
+
+void ShowEyeHeight() {
+  std::snprintf(hudText, sizeof hudText, "Ypos %d", static_cast<int>(EyePosition.y >> 16));
+  hudFrames = kHudPasses;
+}
+
+void ApplyExtendedKey(int scan) {
+  switch (scan) {
+    case kScanF1: ControlThrottle = 0; break;
+    case kScanF2: ControlThrottle = Add16(ControlThrottle, -5); break;
+    case kScanF3: ControlThrottle = Add16(ControlThrottle, 5); break;
+    case kScanF4: ControlThrottle = 100; break;
+    case kScanUp: ControlElevator = Add16(ControlElevator, 10); break;
+    case kScanDown: ControlElevator = Add16(ControlElevator, -10); break;
+    case kScanLeft: ControlAileron = Add16(ControlAileron, -10); break;
+    case kScanRight: ControlAileron = Add16(ControlAileron, 10); break;
+    case kScanCentre:
+      ControlAileron = 0;
+      ControlElevator = 0;
+      ControlRudder = 0;
+      break;
+    case kScanEnd: ControlRudder = Add16(ControlRudder, 10); break;
+    case kScanPgDn: ControlRudder = Add16(ControlRudder, -10); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ApplyKey(int character, int scan) {
+  if (character == 0) {
+    ApplyExtendedKey(scan);
+    return;
+  }
+  switch (character) {
+    case kKeyEsc: quit = 1; break;
+    case 'd': ControlThrottle = Add16(ControlThrottle, 5); break;
+    case 'e':
+      if (ControlThrottle >= 5) ControlThrottle = Add16(ControlThrottle, -5);
+      break;
+    case ',': ControlRudder = Add16(ControlRudder, 10); break;
+    case '.': ControlRudder = Add16(ControlRudder, -10); break;
+    case 'x': ControlRudder = Add16(ControlRudder, 10); break;
+    case 'z': ControlRudder = Add16(ControlRudder, -10); break;
+    case 'h': showSticks = showSticks ? 0 : 1; break;
+    case 'i': restartRequest = 1; break;
+    case 'a': levelRequest = 1; break;
+    case 's':
+      instructorMode = instructorMode ? 0 : 1;
+      if (instructorMode) {
+        std::snprintf(hudText, sizeof hudText, "Instructor mode");
+        hudFrames = kHudPasses;
+      }
+      break;
+    case '-':
+      if (ZoomFactor < -1.0) ZoomFactor += 0.5;
+      ShowHud("Zoom %1.1f", ZoomFactor);
+      break;
+    case '+':
+      if (ZoomFactor > -5.0) ZoomFactor -= 0.5;
+      ShowHud("Zoom %1.1f", ZoomFactor);
+      break;
+    case 'Y':
+      EyePosition.y = FixedAdd(EyePosition.y, kFixedOne);
+      ShowEyeHeight();
+      break;
+    case 'y':
+      EyePosition.y = FixedSub(EyePosition.y, kFixedOne);
+      ShowEyeHeight();
+      break;
+    default: break;
+  }
+}
+
+void ReadControls() {
+  // RC radio and joystick steps: not yet; the keyboard is the control.
+
+  if (pc::kbhit()) {
+    const int character = pc::getch();
+    const int scan = character == 0 ? pc::getch() : 0;
+    ApplyKey(character, scan);
+  }
+  ControlThrottle = std::clamp<std::int16_t>(ControlThrottle, 0, 100);
+
+  // Mouse step: not yet.
+}
+
+void DrawSticks() {
+  Screen& s = TheScreen;
+  s.Box(23, 9, 27, 42, 16, 1);
+  s.Box(9, 48, 41, 53, 16, 1);
+  s.Line(23, 25, 27, 25, 22);
+  s.Line(25, 48, 25, 52, 22);
+  s.Box(24, 10, 26, 41, 0, 1);
+  s.Box(10, 49, 40, 52, 0, 1);
+  const int a = std::clamp(ControlAileron / 3, -15, 15);
+  const int e = std::clamp(static_cast<std::int16_t>(-ControlElevator) / 3, -15, 15);
+  s.Line(24, 25 + e, 26, 25 + e, 31);
+  s.Line(25 + a, 49, 25 + a, 51, 31);
+}

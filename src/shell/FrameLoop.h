@@ -1,0 +1,61 @@
+// The simulator's main loop: each pass prepares and draws the airplane and
+// its shadow over the scrolling backdrop, shows the picture, reads the
+// controls, aims the camera at the airplane, draws the instrument bars, sets
+// the engine pitch, rebuilds the view matrix and moves the objects on; and
+// it measures the frame time the flight model steps by.
+#pragma once
+
+#include <cstdint>
+
+class HiResTimer;
+
+// Palette indices of the loop's drawing.
+inline constexpr int kGroundColour = 50;
+inline constexpr int kHeightBarColour = 52;
+inline constexpr int kDistanceBarColour = 38;
+inline constexpr int kAirspeedBarColour = 103;
+inline constexpr int kPowerBarColour = 118;
+inline constexpr int kHudColour = 123;
+
+// Passes before the frame time is worked out from the BIOS ticks (no timer).
+inline constexpr std::int16_t kFrameCountdown = 60;
+// The frame time until then, in microseconds.
+inline constexpr std::int32_t kStartFrameTime = 50000;
+
+struct FrameLoopState {
+  double cameraYaw = 0;       // tenths of a degree, 0 <= yaw < 3600 once aimed
+  double cameraPitch = 0;     // tenths of a degree, always above -125
+  double distance = 0;        // airplane from the pilot, model units
+  double groundDistance = 0;  // the same over the ground
+  double prevDistance = 0;    // distance of the previous pass
+  std::int32_t frames = 0;    // passes completed
+  std::int16_t frameCountdown = kFrameCountdown;
+  std::int32_t dumpTime = 0;  // microseconds of the last ShowWindow (-d)
+  std::uint32_t startTicks = 0;   // BIOS ticks when the flight began
+  HiResTimer* timer = nullptr;    // with -t or -d
+  bool timeDump = false;          // -d: time the window copy too
+};
+
+// The loop's state for the run.
+extern FrameLoopState frameLoop;
+
+// Runs passes until one of them has seen Esc.
+void RunFrameLoop(FrameLoopState& loop = frameLoop);
+// One pass of the loop.
+void RunFramePass(FrameLoopState& loop);
+
+// The ground, the sky and the mountains into columns 8 .. 311 of the graph
+// buffer, scrolled by the camera angles (tenths of a degree).
+void DrawBackdrop(double cameraYaw, double cameraPitch);
+// The horizon row and the horizontal scroll of the backdrop for the angles.
+int HorizonRow(double cameraPitch);
+int BackdropScroll(double cameraYaw);
+
+// Turns the camera towards airplaneWorld and rebuilds CameraRotation.
+void AimCamera(FrameLoopState& loop);
+// The view and the controls of a new flight.
+void ResetView(FrameLoopState& loop);
+// Height, distance, airspeed and power bars at the picture's sides.
+void DrawBars(const FrameLoopState& loop);
+// The frame time after a pass: timed, or worked out once from the ticks.
+void UpdateFrameTime(FrameLoopState& loop);

@@ -1,0 +1,210 @@
+#include "shell/Startup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine3d/DisplayList.h"
+#include "engine3d/PolLoader.h"
+#include "flight/FlightState.h"
+#include "platform/Bios.h"
+#include "platform/Console.h"
+#include "shell/AirplaneUpdate.h"
+#include "shell/ExitReport.h"
+#include "shell/FatalError.h"
+#include "shell/SimState.h"
+#include "sound/Sound.h"
+#include "timing/HiResTimer.h"
+#include "video/Image.h"
+#include "video/Palette.h"
+#include "video/ResourceFile.h"
+#include "video/Screen.h"
+
+namespace {
+
+constexpr std::uint16_t kKeyboardOnly = 1;
+constexpr std::uint16_t kSoundFm = 0x20;
+constexpr std::uint16_t kSoundNone = 0x10;
+constexpr std::uint8_t kTransparent = 255;
+constexpr int kMountainTop = 15;
+constexpr int kMountainRows = 50;
+constexpr int kSkyRowsInBackdrop = 50;
+constexpr int kClosingFrames = 160;
+
+// The sky picture; its pixels are copied into SkyPicture for the loop.
+Image skyImage;
+
+}  // namespace
+
+void SetStartState(FrameLoopState& loop) {
+  flightState = FlightState{};
+  FlightVars& s = flightState.state;
+  s.vt = 2.0f;
+  s.pos_z = 0;
+  s.pos_x = 5.0f;
+  s.psi = 1.5707964f;
+  hudText[0] = '\0';
+  hudFrames = 0;
+  loop.prevDistance = 0;
+  loop.frameCountdown = kFrameCountdown;
+}
+
+namespace {
+
+// The pixels of an image, or what there is of them, into a picture of
+// `size` bytes; the rest is cleared.
+void CopyPicture(const Image& image, std::uint8_t* picture, std::size_t size) {
+  std::memset(picture, 0, size);
+  if (!image.Pixels() || image.width <= 0 || image.height <= 0) return;
+  const std::size_t have = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  std::memcpy(picture, image.Pixels(), std::min(have, size));
+}
+
+void LoadPalette() {
+  ResourceFile archive;
+  std::uint32_t size = 0;
+  std::uint8_t* block = archive.Read(kResourceArchive, "palette", &size);
+  if (!block || size < static_cast<std::uint32_t>(kPaletteBytes)) {
+    delete[] block;
+    FatalError("Missing or corrupt resource : palette");
+  }
+  ThePalette.CopyIn(block);
+  ThePalette.WriteDac();
+  delete[] block;
+}
+
+// Sky upside down above the horizon row 50, the mountains over it from row
+// 15; the top 75 rows become the Backdrop.
+void ComposeBackdrop(const Image& mount) {
+  std::uint8_t* gb = TheScreen.graphBuffer;
+  TheScreen.Clear(kGroundColour);
+  for (int k = 0; k <= kSkyRowsInBackdrop; ++k)
+    std::memcpy(gb + (kSkyRowsInBackdrop - k) * kSurfaceWidth, SkyPicture + k * kSurfaceWidth,
+                kSurfaceWidth);
+  const std::uint8_t* m = mount.Pixels();
+  const int rows = std::min<int>(kMountainRows, mount.height);
+  const int columns = std::min<int>(kSurfaceWidth, mount.width);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const std::uint8_t p = m[r * mount.width + c];
+      if (p != kTransparent) gb[(kMountainTop + r) * kSurfaceWidth + c] = p;
+    }
+  }
+  std::memcpy(Backdrop, gb, kBackdropSize);
+}
+
+void ResetCamera() {
+  CameraTranslation = ViewMatrix;
+  CameraRotation = ViewMatrix;
+  CameraTranslation[3].x = FixedNeg(EyePosition.x);
+  CameraTranslation[3].y = FixedNeg(EyePosition.y);
+  CameraTranslation[3].z = FixedNeg(EyePosition.z);
+  airplaneWorld = WorldPosition{};
+  ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
+}
+
+}  // namespace
+
+void StartUp(StartupOptions& options, FrameLoopState& loop) {
+  // Setup file and setup screens: not yet; keyboard control, sound on the
+  // FM chip (or the speaker when there is none), no joystick options.
+  joystickOptions = 0;
+  soundChoice = kSoundFm;
+  controlMode = kKeyboardOnly;
+  SoundSetEnabled(soundChoice != kSoundNone ? 1 : 0);
+
+  if (!TheScreen.AllocBuffer()) FatalError("Can't get memory for Image buffer.\n");
+  TheScreen.SelectTarget(1);
+  TheScreen.SetWindow(0, 8, 320, 200);
+
+  if (!skyImage.Load(kResourceArchive, "sky")) FatalError("Missing or corrupt resource : SKY");
+  CopyPicture(skyImage, SkyPicture, kSkyPictureSize);
+  {
+    Image mount;
+    if (!mount.Load(kResourceArchive, "mount")) FatalError("Missing or corrupt resource : MOUNT");
+    TheScreen.SetGraphMode();
+    LoadPalette();
+    ComposeBackdrop(mount);
+  }
+
+  SoundStart();
+  if (!options.quickStart) {
+    // Intro sequence: not yet.
+    ThePalette.FadeOut();
+    TheScreen.ShowWindow();
+  }
+  SoundSilence();
+  SoundStart();
+
+  // Joystick detection and calibration: not yet (keyboard control).
+
+  displayList.InitList();
+  InstallObjectUpdates();
+  if (!LoadModel(options.modelName)) FatalError("Initializing model failed");
+  if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
+
+  TheScreen.Clear(0);
+  TheScreen.ShowWindow();
+  ThePalette.WriteDac();
+  TheScreen.SetWindow(0, 8, 320, 200);
+
+  ResetCamera();
+
+  char title[64];
+  std::snprintf(title, sizeof title, kTitleFormat, kVersionText);
+  PrintAt(5, 1, 66, title);
+
+  loop.startTicks = pc::BiosTicks();
+  loop.frames = 0;
+
+  EngineStart();
+
+  if (options.timeDump) options.useTimer = 1;
+  loop.timeDump = options.timeDump != 0;
+  loop.timer = nullptr;
+  if (options.useTimer) {
+    loop.timer = new (std::nothrow) HiResTimer;
+    if (!loop.timer) FatalError("Failure when initializing timer");
+  }
+
+  // RC-radio receiver: not yet (keyboard control).
+
+  loop.cameraYaw = 0;
+  loop.cameraPitch = 0;
+}
+
+void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
+  if (options.useTimer) {
+    delete loop.timer;
+    loop.timer = nullptr;
+  }
+  const auto elapsed = static_cast<std::int32_t>(pc::BiosTicks() - loop.startTicks);
+
+  // RC-radio receiver: not yet, nothing to remove.
+
+  TheScreen.SelectTarget(0);
+  for (int i = 0; i < kClosingFrames; ++i) {
+    const int inset = (200 * i) / 320;
+    TheScreen.Box(i, inset, 320 - i, 200 - inset, 0, 0);
+    pc::delay(2);
+  }
+  SoundSilence();
+  TheScreen.SetTextMode();
+  PrintExitReport(elapsed, loop.frames, frameTime, loop.dumpTime, options.useTimer != 0,
+                  options.timeDump != 0);
+}
+
+int SimulatorMain(int argc, char** argv) {
+  StartupOptions options;
+  SetStartState(frameLoop);
+  switch (ParseCommandLine(argc, argv, options)) {
+    case CommandLineResult::UsageShown: return 0;
+    case CommandLineResult::NameTooLong: return 1;
+    case CommandLineResult::Fly: break;
+  }
+  StartUp(options, frameLoop);
+  RunFrameLoop(frameLoop);
+  ShutDown(options, frameLoop);
+  return 0;
+}

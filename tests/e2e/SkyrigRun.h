@@ -1,0 +1,83 @@
+// Runs the real simulator headless in a flying field of the tests' own,
+// from a script, and reads back what it left: standard output, the exit
+// status, screenshots.
+#pragma once
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#define SKYRIG_SHELL_FIXTURES SKYRIG_TEST_DATA "/../shell/fixtures"
+#include "../shell/FlyingField.h"
+
+namespace e2e {
+
+struct Run {
+  std::string out;  // standard output
+  int status = -1;
+};
+
+// Runs skyrig with args in the field's folder; script, when given, becomes
+// the --input file.
+inline Run RunSkyrig(const fixture::FlyingField& field, const std::string& args,
+                     const std::string& script = "", const std::string& extra = "") {
+  std::string options = "--headless";
+  if (!script.empty()) {
+    std::ofstream(field.path("flight.txt")) << script;
+    options += " --input=flight.txt";
+  }
+  const std::string command = "cd '" + field.dir() + "' && '" SKYRIG_FLY_DIR "/skyrig' " + options +
+                              " " + extra + " " + args + " 2>stderr.txt";
+  Run run;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
+  const int raw = pclose(p);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// An 8-bit RGB picture read from a PNG file; empty when it cannot be read.
+struct Rgb {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> px;
+  bool empty() const { return px.empty(); }
+  const std::uint8_t* at(int x, int y) const { return &px[3 * (static_cast<std::size_t>(y) * width + x)]; }
+  bool is(int x, int y, const std::uint8_t* rgb) const {
+    const std::uint8_t* p = at(x, y);
+    return p[0] == rgb[0] && p[1] == rgb[1] && p[2] == rgb[2];
+  }
+};
+
+inline Rgb ReadPng(const std::string& path) {
+  Rgb pic;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return pic;
+  pic.width = static_cast<int>(image.width);
+  pic.height = static_cast<int>(image.height);
+  pic.px = std::move(buffer);
+  return pic;
+}
+
+// The screen colour of a palette index of the test art (6-bit to 8-bit as
+// the screenshots convert it).
+inline std::vector<std::uint8_t> ColourOf(int index) {
+  const std::vector<std::uint8_t> pal = fixture::PaletteBytes();
+  std::vector<std::uint8_t> rgb(3);
+  for (int k = 0; k < 3; ++k) rgb[k] = static_cast<std::uint8_t>(pal[3 * index + k] * 255 / 63);
+  return rgb;
+}
+
+}  // namespace e2e

@@ -1,0 +1,136 @@
+// A ready-to-fly folder of our own for the tests: a resource archive with a
+// small sky, mountains and palette, and the trainer model, in a scratch
+// folder that is removed afterwards. Parts can be left out to see the
+// start-up fail.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "video/Image.h"
+#include "video/ResourceFile.h"
+
+#ifndef SKYRIG_SHELL_FIXTURES
+#define SKYRIG_SHELL_FIXTURES SKYRIG_TEST_DATA "/fixtures"
+#endif
+
+namespace fixture {
+
+// Palette indices of the test art.
+inline constexpr int kSkyLow = 1;        // sky 1 .. 10, lighter towards the top
+inline constexpr int kMountain = 40;     // mountains 40 and 41
+inline constexpr int kGround = 50;
+inline constexpr int kFuselage = 81;
+
+struct FieldParts {
+  bool sky = true;
+  bool mount = true;
+  bool palette = true;
+  bool model = true;
+};
+
+inline std::vector<std::uint8_t> SkyPixels() {
+  std::vector<std::uint8_t> p(320 * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      // Row 0 lies on the horizon; a band of cloud every 40 rows.
+      int c = kSkyLow + (y / 20) % 10;
+      if ((y % 40) < 3 && ((x / 16) % 3) == 0) c = 20;
+      p[y * 320 + x] = static_cast<std::uint8_t>(c);
+    }
+  return p;
+}
+
+inline std::vector<std::uint8_t> MountPixels() {
+  std::vector<std::uint8_t> p(320 * 50, 255);
+  for (int x = 0; x < 320; ++x) {
+    const int peak = 10 + (x * 7) % 23 + ((x / 40) % 2) * 8;  // top row of the ridge
+    for (int y = peak; y < 50; ++y) p[y * 320 + x] = static_cast<std::uint8_t>(y < 30 ? kMountain : kMountain + 1);
+  }
+  return p;
+}
+
+inline std::vector<std::uint8_t> PaletteBytes() {
+  std::vector<std::uint8_t> pal(768);
+  for (int i = 0; i < 256; ++i) {  // a spread of greys for everything not named
+    pal[3 * i] = pal[3 * i + 1] = pal[3 * i + 2] = static_cast<std::uint8_t>((i * 63) / 255);
+  }
+  auto set = [&](int i, int r, int g, int b) {
+    pal[3 * i] = static_cast<std::uint8_t>(r);
+    pal[3 * i + 1] = static_cast<std::uint8_t>(g);
+    pal[3 * i + 2] = static_cast<std::uint8_t>(b);
+  };
+  set(0, 0, 0, 0);
+  for (int k = 0; k < 10; ++k) set(kSkyLow + k, 20 + k * 3, 30 + k * 3, 63);
+  set(20, 60, 60, 63);
+  set(16, 40, 40, 40);
+  set(22, 63, 63, 0);
+  set(31, 63, 0, 0);
+  set(38, 0, 40, 63);
+  set(kMountain, 30, 24, 40);
+  set(kMountain + 1, 22, 18, 30);
+  set(kGround, 10, 40, 10);
+  set(52, 63, 40, 0);
+  set(66, 63, 63, 63);
+  set(80, 63, 55, 0);
+  set(kFuselage, 55, 5, 5);
+  set(82, 15, 15, 15);
+  set(83, 45, 0, 0);
+  set(84, 35, 0, 0);
+  set(103, 0, 63, 0);
+  set(118, 63, 0, 63);
+  set(123, 63, 63, 20);
+  return pal;
+}
+
+class FlyingField {
+ public:
+  explicit FlyingField(FieldParts parts = {}) {
+    char pattern[] = "/tmp/skyrig-field-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    dir_ = made ? made : "";
+    if (dir_.empty()) return;
+    const std::string res = path("skyrig.res");
+    if (parts.sky) addImage(res, "sky", 320, 200, SkyPixels());
+    if (parts.mount) addImage(res, "mount", 320, 50, MountPixels());
+    if (parts.palette) addBytes(res, "palette", PaletteBytes());
+    if (parts.model) {
+      for (const char* name : {"TRAINER.POL", "TRAINER.FM"})
+        std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/" + name, path(name));
+    }
+  }
+  ~FlyingField() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  FlyingField(const FlyingField&) = delete;
+  FlyingField& operator=(const FlyingField&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  void addBytes(const std::string& res, const char* name, const std::vector<std::uint8_t>& bytes) {
+    const std::string data = path("part.bin");
+    {
+      std::ofstream out(data, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ResourceFile archive;
+    archive.Add(res.c_str(), name, data.c_str());
+    std::filesystem::remove(data);
+  }
+  void addImage(const std::string& res, const char* name, int w, int h, const std::vector<std::uint8_t>& px) {
+    addBytes(res, name, MakeImageResource(w, h, px.data()));
+  }
+
+  std::string dir_;
+};
+
+}  // namespace fixture

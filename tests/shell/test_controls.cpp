@@ -1,0 +1,225 @@
+// The key commands, the throttle limit, the messages and the stick display.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/Machine.h"
+#include "shell/Controls.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
+
+namespace {
+
+struct ControlsTest : ::testing::Test {
+  void SetUp() override {
+    pc::Machine::reset();
+    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
+    quit = showSticks = restartRequest = levelRequest = instructorMode = 0;
+    hudText[0] = '\0';
+    hudFrames = 0;
+    ZoomFactor = -2.0;
+    EyePosition = Vector(0, IntToFixed(300), 0);
+  }
+  static void Press(int scan, int character) {
+    pc::Machine::get().console.keyboard.push(pc::MakeKey(scan, character));
+  }
+  static void PressChar(char c) { Press(0, static_cast<unsigned char>(c)); }
+};
+
+struct Values {
+  int aileron, elevator, rudder, throttle;
+  bool operator==(const Values&) const = default;
+};
+Values Now() { return {ControlAileron, ControlElevator, ControlRudder, ControlThrottle}; }
+void Set(const Values& v) {
+  ControlAileron = static_cast<std::int16_t>(v.aileron);
+  ControlElevator = static_cast<std::int16_t>(v.elevator);
+  ControlRudder = static_cast<std::int16_t>(v.rudder);
+  ControlThrottle = static_cast<std::int16_t>(v.throttle);
+}
+
+TEST_F(ControlsTest, EachKeyChangesItsControlValue) {
+  struct Case {
+    const char* key;
+    int character, scan;
+    Values before, after;
+  };
+  const Values mid{20, -30, 40, 50};
+  const Case cases[] = {
+      {"d", 'd', 0, mid, {20, -30, 40, 55}},
+      {"e", 'e', 0, mid, {20, -30, 40, 45}},
+      {"e at 5", 'e', 0, {0, 0, 0, 5}, {0, 0, 0, 0}},
+      {"e at 3", 'e', 0, {0, 0, 0, 3}, {0, 0, 0, 3}},
+      {"F1", 0, 59, mid, {20, -30, 40, 0}},
+      {"F2", 0, 60, mid, {20, -30, 40, 45}},
+      {"F3", 0, 61, mid, {20, -30, 40, 55}},
+      {"F4", 0, 62, mid, {20, -30, 40, 100}},
+      {"Up", 0, 72, mid, {20, -20, 40, 50}},
+      {"Down", 0, 80, mid, {20, -40, 40, 50}},
+      {"Left", 0, 75, mid, {10, -30, 40, 50}},
+      {"Right", 0, 77, mid, {30, -30, 40, 50}},
+      {"keypad centre", 0, 76, mid, {0, 0, 0, 50}},
+      {"End", 0, 79, mid, {20, -30, 50, 50}},
+      {"PgDn", 0, 81, mid, {20, -30, 30, 50}},
+      {",", ',', 0, mid, {20, -30, 50, 50}},
+      {".", '.', 0, mid, {20, -30, 30, 50}},
+      {"x", 'x', 0, mid, {20, -30, 50, 50}},
+      {"z", 'z', 0, mid, {20, -30, 30, 50}},
+      {"D (letters are case-sensitive)", 'D', 0, mid, mid},
+      {"Home (no command)", 0, 71, mid, mid},
+      {"scan 59 as a character is no F1", 59, 0, mid, mid},
+  };
+  for (const Case& c : cases) {
+    Set(c.before);
+    ApplyKey(c.character, c.scan);
+    EXPECT_EQ(Now(), c.after) << c.key;
+    EXPECT_EQ(quit, 0) << c.key;
+  }
+}
+
+TEST_F(ControlsTest, CommandKeysSetRequestsAndToggles) {
+  ApplyKey('i', 0);
+  EXPECT_EQ(restartRequest, 1);
+  ApplyKey('a', 0);
+  EXPECT_EQ(levelRequest, 1);
+  ApplyKey('h', 0);
+  EXPECT_EQ(showSticks, 1);
+  ApplyKey('h', 0);
+  EXPECT_EQ(showSticks, 0);
+  EXPECT_EQ(hudFrames, 0);
+
+  ApplyKey('s', 0);
+  EXPECT_EQ(instructorMode, 1);
+  EXPECT_STREQ(hudText, "Instructor mode");
+  EXPECT_EQ(hudFrames, 10);
+  hudFrames = 3;
+  ApplyKey('s', 0);
+  EXPECT_EQ(instructorMode, 0);
+  EXPECT_EQ(hudFrames, 3);  // no message when it goes off
+
+  ApplyKey(27, 0);
+  EXPECT_EQ(quit, 1);
+}
+
+TEST_F(ControlsTest, ZoomKeysStepWithinTheirRangeAndAlwaysShowTheZoom) {
+  struct Case {
+    char key;
+    double before, after;
+    const char* text;
+  };
+  const Case cases[] = {
+      {'-', -2.0, -1.5, "Zoom -1.5"}, {'-', -1.5, -1.0, "Zoom -1.0"}, {'-', -1.0, -1.0, "Zoom -1.0"},
+      {'+', -2.0, -2.5, "Zoom -2.5"}, {'+', -4.5, -5.0, "Zoom -5.0"}, {'+', -5.0, -5.0, "Zoom -5.0"},
+  };
+  for (const Case& c : cases) {
+    ZoomFactor = c.before;
+    hudFrames = 0;
+    ApplyKey(c.key, 0);
+    EXPECT_DOUBLE_EQ(ZoomFactor, c.after) << c.key << c.before;
+    EXPECT_STREQ(hudText, c.text);
+    EXPECT_EQ(hudFrames, 10);
+  }
+}
+
+TEST_F(ControlsTest, EyeHeightKeysMoveTheEyeAWholeUnit) {
+  ApplyKey('Y', 0);
+  EXPECT_STREQ(hudText, "Ypos 301");
+  ApplyKey('Y', 0);
+  EXPECT_STREQ(hudText, "Ypos 302");
+  EXPECT_EQ(EyePosition.y, IntToFixed(302));
+  for (int i = 0; i < 3; ++i) ApplyKey('y', 0);
+  EXPECT_STREQ(hudText, "Ypos 299");
+  EXPECT_EQ(EyePosition.y, IntToFixed(299));
+  EXPECT_EQ(hudFrames, 10);
+  EXPECT_EQ(EyePosition.x, 0);
+  EXPECT_EQ(EyePosition.z, 0);
+}
+
+TEST_F(ControlsTest, ReadControlsTakesOneKeyPerPassIncludingExtendedOnes) {
+  for (int i = 0; i < 10; ++i) Press(72, 0);  // Up
+  PressChar('d');
+  for (int i = 0; i < 10; ++i) ReadControls();
+  EXPECT_EQ(ControlElevator, 100);
+  EXPECT_EQ(ControlThrottle, 0);
+  ReadControls();
+  EXPECT_EQ(ControlThrottle, 5);
+  ReadControls();  // nothing waiting
+  EXPECT_EQ(Now(), (Values{0, 100, 0, 5}));
+}
+
+TEST_F(ControlsTest, TheThrottleIsLimitedInEveryPass) {
+  struct Case {
+    int before;
+    int scan;
+    char key;
+    int after;
+  };
+  const Case cases[] = {
+      {3, 60, 0, 0},      // F2 from 3 gives -2, raised to 0 in the same pass
+      {100, 0, 'd', 100},
+      {98, 61, 0, 100},   // F3
+      {140, 0, 0, 100},   // no key: still limited
+      {-7, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ControlThrottle = static_cast<std::int16_t>(c.before);
+    if (c.scan) Press(c.scan, 0);
+    if (c.key) PressChar(c.key);
+    ReadControls();
+    EXPECT_EQ(ControlThrottle, c.after) << c.before;
+  }
+}
+
+TEST_F(ControlsTest, AClosedWindowEndsTheFlightAsEscDoes) {
+  pc::RequestClose();
+  ReadControls();
+  EXPECT_EQ(quit, 1);
+}
+
+struct StickDisplayTest : ControlsTest {
+  void SetUp() override {
+    ControlsTest::SetUp();
+    ASSERT_TRUE(TheScreen.AllocBuffer());
+    TheScreen.SelectTarget(1);
+    TheScreen.Clear(7);
+  }
+  static int At(int x, int y) { return TheScreen.graphBuffer[y * 320 + x]; }
+};
+
+TEST_F(StickDisplayTest, GaugesShowTheStickMarks) {
+  struct Case {
+    int aileron, elevator;
+    int markColumn, markRow;
+  };
+  const Case cases[] = {
+      {0, 0, 25, 25},
+      {30, 30, 35, 15},      // right and up: mark right and high
+      {-31, -44, 15, 39},    // divisions truncate towards zero
+      {300, -300, 40, 40},   // limited to 15
+      {-300, 300, 10, 10},
+  };
+  for (const Case& c : cases) {
+    TheScreen.Clear(7);
+    ControlAileron = static_cast<std::int16_t>(c.aileron);
+    ControlElevator = static_cast<std::int16_t>(c.elevator);
+    DrawSticks();
+    for (int x = 24; x <= 26; ++x) EXPECT_EQ(At(x, c.markRow), 31) << c.elevator;
+    for (int y = 49; y <= 51; ++y) EXPECT_EQ(At(c.markColumn, y), 31) << c.aileron;
+    // The upright gauge: frame 16, inside black except the mark and the
+    // centre mark; the flat one likewise.
+    EXPECT_EQ(At(23, 9), 16);
+    EXPECT_EQ(At(27, 41), 16);
+    EXPECT_EQ(At(9, 48), 16);
+    EXPECT_EQ(At(41, 52), 16);
+    const int other = c.markRow == 12 ? 13 : 12;
+    EXPECT_EQ(At(25, other), 0);
+    EXPECT_EQ(At(c.markColumn == 12 ? 13 : 12, 50), 0);
+    EXPECT_EQ(At(23, 25), 22);
+    EXPECT_EQ(At(25, 48), 22);
+    EXPECT_EQ(At(60, 60), 7);  // nothing outside the gauges
+  }
+}
+
+}  // namespace
