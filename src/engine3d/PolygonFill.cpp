@@ -95,11 +95,12 @@ void DrawSpans(const SpanList& list, int colour) {
     rows = SpanClip.bottom - y;
     if (rows <= 0) return;
   }
+  const auto byte = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0xFFu);
   for (int r = 0; r < rows; ++r, ++y, ++span) {
     const int s = span->first < SpanClip.left ? SpanClip.left : span->first;
     const int e = span->last >= SpanClip.right ? SpanClip.right - 1 : span->last;
     if (e < s) continue;
-    FillBlock(buffer + kSurfaceWidth * y + s, colour, static_cast<std::uint16_t>(e - s + 1));
+    FillBytes(buffer + kSurfaceWidth * y + s, byte, static_cast<unsigned>(e - s + 1));
   }
 }
 

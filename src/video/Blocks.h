@@ -3,6 +3,7 @@
 // that carries a window of the graph buffer to the display. Each moves four
 // bytes per store where it can.
 #include <cstdint>
+#include <cstring>
 
 // Width in bytes of every 320 x 200 surface (graph buffer and display).
 constexpr int kSurfaceWidth = 320;
@@ -12,6 +13,25 @@ constexpr int kSurfaceBytes = kSurfaceWidth * kSurfaceHeight;
 // Sets n bytes at dst to the low byte of colour: n / 4 four-byte stores,
 // then a two-byte store when bit 1 of n is set, then a byte when bit 0 is.
 void FillBlock(void* dst, int colour, std::uint16_t n);
+
+// FillBlock for the inner loops (the span fill), inline. The bytes written
+// are those of FillBlock's four-byte, two-byte and one-byte stages; long
+// runs go to the C library's fill, which uses the widest stores the host
+// has.
+void FillLongRun(std::uint8_t* p, std::uint8_t byte, unsigned n);
+inline void FillBytes(std::uint8_t* p, std::uint8_t byte, unsigned n) {
+  if (n >= 64) {
+    FillLongRun(p, byte, n);
+    return;
+  }
+  const std::uint32_t word = byte * 0x01010101u;
+  for (unsigned i = n / 4u; i > 0; --i, p += 4) std::memcpy(p, &word, 4);
+  if (n & 2u) {
+    std::memcpy(p, &word, 2);
+    p += 2;
+  }
+  if (n & 1u) *p = byte;
+}
 
 // Copies n bytes from src to dst (the areas must not overlap), in the same
 // three stages as FillBlock.

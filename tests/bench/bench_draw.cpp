@@ -59,12 +59,20 @@ void BM_DrawSpansViewport(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSpansViewport);
 
+// The same bytes by memset, row by row, the bounds read from the span list
+// as DrawSpans reads them.
+void MemsetRows(const std::vector<Span>& spans, int colour) {
+  for (int r = 0; r < static_cast<int>(spans.size()); ++r)
+    std::memset(TheScreen.graphBuffer + (8 + r) * 320 + spans[r].first, colour, spans[r].last - spans[r].first + 1);
+}
+
 void BM_MemsetViewport(benchmark::State& state) {
   NeedBuffer();
+  auto spans = ViewportSpans();
+  benchmark::DoNotOptimize(spans.data());
   int colour = 0;
   for (auto _ : state) {
-    ++colour;
-    for (int y = 8; y < 200; ++y) std::memset(TheScreen.graphBuffer + y * 320 + 12, colour, 304);
+    MemsetRows(spans, ++colour);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 192 * 304);
@@ -87,10 +95,11 @@ BENCHMARK(BM_DrawSpansShort);
 
 void BM_MemsetShort(benchmark::State& state) {
   NeedBuffer();
+  std::vector<Span> spans(192, Span{100, 119});
+  benchmark::DoNotOptimize(spans.data());
   int colour = 0;
   for (auto _ : state) {
-    ++colour;
-    for (int y = 8; y < 200; ++y) std::memset(TheScreen.graphBuffer + y * 320 + 100, colour, 20);
+    MemsetRows(spans, ++colour);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 192 * 20);
