@@ -12,11 +12,14 @@
 #include <string>
 
 #include "engine3d/DisplayList.h"
+#include "engine3d/Matrix.h"
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/PolLoader.h"
 #include "flight/FlightParams.h"
 #include "platform/Bios.h"
 #include "platform/Machine.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
 
 namespace {
 
@@ -260,6 +263,55 @@ TEST_F(PolLoaderTest, IndicesUseTheirLow16BitsAndShortFacesLoad) {
   EXPECT_EQ(obj.faces[2].numVerts, 2);
   fs::current_path(saved_);
   fs::remove_all(dir);
+}
+
+TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
+  std::vector<fs::path> models;
+  if (fs::is_directory(SKYRIG_FLY_DIR))
+    for (const auto& entry : fs::directory_iterator(SKYRIG_FLY_DIR))
+      if (entry.path().extension() == ".POL") models.push_back(entry.path().filename());
+  if (models.empty()) GTEST_SKIP() << "no models in " << SKYRIG_FLY_DIR;
+  fs::current_path(SKYRIG_FLY_DIR);
+  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  for (const auto& model : models) {
+    SCOPED_TRACE(model.string());
+    displayList.InitList();
+    ModelLowestY = 5000;
+    ASSERT_EQ(LoadModel(model.string().c_str()), 1);
+    ASSERT_EQ(LoadShadow(model.string().c_str()), 1);
+    EXPECT_LT(ModelLowestY, 0);  // the wheels hang below the model's origin
+    Object* shadow = displayList.first();
+    Object* airplane = shadow->next;
+    // 1000 units in front of the camera, a little below its eye, banked.
+    SetIdentity(ViewMatrix);
+    ZoomFactor = -2.0;
+    SetRotation(airplane->matrix, 0, 300, 0);
+    RotateX(airplane->matrix, 100);
+    airplane->matrix[3] = Units(0, -100, -1000);
+    shadow->matrix[3] = Units(0, -300, -1000);
+    TheScreen.Clear(100);
+    Object* obj = displayList.first();
+    for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->prepareProc(*obj);
+    displayList.Resort();
+    obj = displayList.first();
+    for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->drawProc(*obj);
+    EXPECT_EQ(airplane->hidden, 0);
+    int drawn = 0, black = 0;
+    for (int i = 0; i < kSurfaceBytes; ++i) {
+      drawn += TheScreen.graphBuffer[i] != 100 && TheScreen.graphBuffer[i] != 0;
+      black += TheScreen.graphBuffer[i] == 0;
+    }
+    EXPECT_GT(drawn, 300);
+    EXPECT_GT(black, 100);
+    // Give this model's objects back before the next one.
+    obj = displayList.first();
+    for (int i = 0; i < displayList.objectCount; ++i) {
+      Object* next = obj->next;
+      delete obj;
+      obj = next;
+    }
+    displayList.InitList();
+  }
 }
 
 }  // namespace
