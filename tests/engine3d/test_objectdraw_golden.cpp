@@ -135,7 +135,9 @@ TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   for (int y = 0; y < kSurfaceHeight; ++y)
     for (int x = 0; x < kSurfaceWidth; ++x) {
       const std::uint8_t c = TheScreen.graphBuffer[y * kSurfaceWidth + x];
-      if (x < 12 || x >= 316 || y < 8) ASSERT_EQ(c, 100) << x << "," << y;
+      if (x < 12 || x >= 316 || y < 8) {
+        ASSERT_EQ(c, 100) << x << "," << y;
+      }
       shadowPixels += c == 0;
       wingPixels += c == 9 || c == 10;
     }
