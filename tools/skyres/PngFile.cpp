@@ -23,6 +23,46 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
+namespace {
+
+// The libpng steps, each behind its own setjmp and holding no C++ objects
+// across it; they return false after a libpng error.
+bool ReadHeader(png_structp png, png_infop info, std::FILE* f, int& colorType, int& width, int& height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  colorType = png_get_color_type(png, info);
+  if (colorType != PNG_COLOR_TYPE_PALETTE) return true;
+  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  png_read_update_info(png, info);
+  width = int(png_get_image_width(png, info));
+  height = int(png_get_image_height(png, info));
+  return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool WriteAll(png_structp png, png_infop info, std::FILE* f, int width, int height, png_colorp colours, int count,
+              png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, count);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error) {
   File f(std::fopen(fileName.c_str(), "rb"));
   if (!f) {
@@ -42,37 +82,31 @@ bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::s
     error = "out of memory";
     return false;
   }
-  std::vector<png_bytep> rows;
-  // Everything that must survive a longjmp lives outside this block.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    error = fileName + ": " + pngError;
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_sig_bytes(png, 8);
-  png_read_info(png, info);
-  int colorType = png_get_color_type(png, info);
-  int depth = png_get_bit_depth(png, info);
-  if (colorType != PNG_COLOR_TYPE_PALETTE) {
+  int colorType = 0, width = 0, height = 0;
+  bool ok = ReadHeader(png, info, f.get(), colorType, width, height);
+  if (ok && colorType != PNG_COLOR_TYPE_PALETTE) {
     png_destroy_read_struct(&png, &info, nullptr);
     error = fileName + " is not an indexed (palette) picture";
     return false;
   }
-  if (depth < 8) png_set_packing(png);
-  png_read_update_info(png, info);
-  picture.width = int(png_get_image_width(png, info));
-  picture.height = int(png_get_image_height(png, info));
-  if (picture.width > 32767 || picture.height > 32767) {
+  if (ok && (width > 32767 || height > 32767)) {
     png_destroy_read_struct(&png, &info, nullptr);
     error = fileName + " is larger than 32767 pixels on a side";
     return false;
   }
-  picture.pixels.assign(std::size_t(picture.width) * picture.height, 0);
-  rows.resize(picture.height);
-  for (int y = 0; y < picture.height; ++y) rows[y] = picture.pixels.data() + std::size_t(y) * picture.width;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
+  if (ok) {
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = picture.pixels.data() + std::size_t(y) * std::size_t(width);
+    ok = ReadRows(png, rows.data());
+  }
+  if (!ok) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = fileName + ": " + pngError;
+    return false;
+  }
   png_colorp colours = nullptr;
   int count = 0;
   picture.palette.clear();
@@ -97,22 +131,13 @@ bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture,
     return false;
   }
   std::vector<png_color> colours(picture.palette.size() / 3);
-  std::vector<png_const_bytep> rows(picture.height);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = fileName + ": " + pngError;
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   for (std::size_t i = 0; i < colours.size(); ++i)
     colours[i] = {picture.palette[3 * i], picture.palette[3 * i + 1], picture.palette[3 * i + 2]};
-  png_set_PLTE(png, info, colours.data(), int(colours.size()));
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y) rows[y] = picture.pixels.data() + std::size_t(y) * picture.width;
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
-  png_write_end(png, nullptr);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+  std::vector<std::uint8_t> pixels = picture.pixels;
+  for (int y = 0; y < picture.height; ++y) rows[std::size_t(y)] = pixels.data() + std::size_t(y) * std::size_t(picture.width);
+  bool ok = WriteAll(png, info, f.get(), picture.width, picture.height, colours.data(), int(colours.size()), rows.data());
   png_destroy_write_struct(&png, &info);
-  return true;
+  if (!ok) error = fileName + ": " + pngError;
+  return ok;
 }
