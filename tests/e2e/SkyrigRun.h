@@ -6,7 +6,9 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,13 +24,32 @@ struct Run {
   int status = -1;
 };
 
+// The lines of a script in time order (a stable sort on the "at" time), so
+// that tests can put parts of scripts together.
+inline std::string InTimeOrder(const std::string& script) {
+  std::vector<std::pair<long, std::string>> lines;
+  std::size_t at = 0;
+  while (at < script.size()) {
+    std::size_t end = script.find('\n', at);
+    if (end == std::string::npos) end = script.size();
+    const std::string line = script.substr(at, end - at);
+    if (!line.empty()) lines.emplace_back(std::strtol(line.c_str() + 3, nullptr, 10), line);
+    at = end + 1;
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& l : lines) out += l.second + "\n";
+  return out;
+}
+
 // Runs skyrig with args in the field's folder; script, when given, becomes
 // the --input file.
 inline Run RunSkyrig(const fixture::FlyingField& field, const std::string& args,
                      const std::string& script = "", const std::string& extra = "") {
   std::string options = "--headless";
   if (!script.empty()) {
-    std::ofstream(field.path("flight.txt")) << script;
+    std::ofstream(field.path("flight.txt")) << InTimeOrder(script);
     options += " --input=flight.txt";
   }
   const std::string command = "cd '" + field.dir() + "' && '" SKYRIG_FLY_DIR "/skyrig' " + options +

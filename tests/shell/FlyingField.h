@@ -103,6 +103,10 @@ class FlyingField {
     if (parts.model) {
       for (const char* name : {"TRAINER.POL", "TRAINER.FM"})
         std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/" + name, path(name));
+      // The same airplane with a lively elevator and little pitch damping:
+      // it can be put into a steep dive.
+      std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/TRAINER.POL", path("DIVER.POL"));
+      std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/DIVER.FM", path("DIVER.FM"));
     }
   }
   ~FlyingField() {
