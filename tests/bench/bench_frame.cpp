@@ -1,0 +1,59 @@
+// One pass of the frame loop, headless and unpaced (the display's wait for
+// the retrace only moves the virtual clock), against the cost of moving two
+// whole pictures with memcpy on the same machine.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#define SKYRIG_SHELL_FIXTURES SKYRIG_SOURCE_DIR "/tests/shell/fixtures"
+#include "../shell/FlyingField.h"
+#include "platform/Machine.h"
+#include "shell/FrameLoop.h"
+#include "shell/SimState.h"
+#include "shell/Startup.h"
+
+namespace {
+
+// Started once: the simulator in its flying field, airborne at full throttle.
+void EnsureFlying() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  static fixture::FlyingField field;
+  if (chdir(field.dir().c_str()) != 0) return;
+  StartupOptions options;
+  options.quickStart = 1;
+  SetStartState(frameLoop);
+  StartUp(options, frameLoop);
+  for (int i = 0; i < 200; ++i) {
+    ControlThrottle = 100;
+    ControlElevator = i > 60 ? -30 : 0;
+    RunFramePass(frameLoop);
+  }
+}
+
+void BM_FramePass(benchmark::State& state) {
+  EnsureFlying();
+  for (auto _ : state) {
+    RunFramePass(frameLoop);
+    if (restartRequest) ControlThrottle = 100;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FramePass);
+
+void BM_TwoPictureMemcpys(benchmark::State& state) {
+  std::vector<unsigned char> a(64000, 1), b(64000, 2), c(64000);
+  for (auto _ : state) {
+    std::memcpy(c.data(), a.data(), a.size());
+    benchmark::ClobberMemory();
+    std::memcpy(c.data(), b.data(), b.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 128000);
+}
+BENCHMARK(BM_TwoPictureMemcpys);
+
+}  // namespace
