@@ -1,0 +1,142 @@
+// The frame loop's backdrop, camera aiming, bars, restart of the view and
+// frame time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Machine.h"
+#include "shell/FrameLoop.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
+
+namespace {
+
+TEST(FrameLoopTest, HorizonAndScrollFollowTheCameraAngles) {
+  struct Case {
+    double yaw, pitch;
+    int row, scroll;
+  };
+  const Case cases[] = {
+      {0, 0, 80, 0}, {1800, -100, 22, 0}, {900, 800, 537, 0}, {450, 0, 80, 160}, {3599, -124.9, 8, 319},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HorizonRow(c.pitch), c.row) << c.pitch;
+    EXPECT_EQ(BackdropScroll(c.yaw), c.scroll) << c.yaw;
+  }
+}
+
+struct BackdropTest : ::testing::Test {
+  void SetUp() override {
+    pc::Machine::reset();
+    ASSERT_TRUE(TheScreen.AllocBuffer());
+    TheScreen.SelectTarget(1);
+    TheScreen.Clear(7);
+    // Every sky row and backdrop row tells where it came from.
+    for (int i = 0; i < 320 * 200; ++i) SkyPicture[i] = static_cast<std::uint8_t>(100 + (i / 320) % 100);
+    for (int i = 0; i < 320 * 75; ++i) Backdrop[i] = static_cast<std::uint8_t>(i / 320);
+    for (int x = 0; x < 320; ++x) Backdrop[10 * 320 + x] = static_cast<std::uint8_t>(x);
+  }
+  static int At(int x, int y) { return TheScreen.graphBuffer[y * 320 + x]; }
+};
+
+TEST_F(BackdropTest, LevelViewHasSkyMountainsAndGround) {
+  DrawBackdrop(0, 0);  // horizon on row 80, no scroll
+  EXPECT_EQ(At(100, 199), 50);      // ground
+  EXPECT_EQ(At(100, 95), 50);       // below the mountains' rows
+  EXPECT_EQ(At(100, 94), 64);       // the last mountain row (backdrop row 64)
+  EXPECT_EQ(At(100, 80), 50);       // backdrop row 50 on the horizon
+  EXPECT_EQ(At(100, 30), 0);        // backdrop row 0
+  EXPECT_EQ(At(100, 29), 100 + 51); // sky above: picture row 80 - 29
+  EXPECT_EQ(At(100, 8), 100 + 72);
+  EXPECT_EQ(At(7, 100), 7);         // the bar columns are left alone
+  EXPECT_EQ(At(312, 100), 7);
+  EXPECT_EQ(At(100, 7), 7);         // and the title rows
+}
+
+TEST_F(BackdropTest, ScrollAndOverheadView) {
+  DrawBackdrop(450, 0);  // X = 160: backdrop row 10 shows its column 160 + c - 8
+  EXPECT_EQ(At(8, 40), 160);
+  EXPECT_EQ(At(100, 40), 252);
+  DrawBackdrop(0, 800);  // horizon row 537: sky everywhere, repeating every 198 rows
+  EXPECT_EQ(At(100, 199), 100 + (537 - 199) % 198 % 100);
+  EXPECT_EQ(At(100, 8), 100 + (537 - 8) % 198 % 100);
+}
+
+struct AimTest : ::testing::Test {
+  FrameLoopState loop;
+  void SetUp() override { ZoomFactor = -2.0; }
+};
+
+TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
+  struct Case {
+    double x, y, z, zoom;
+    double yaw, pitch;
+  };
+  const Case cases[] = {
+      {0, 0, 1250, -2.0, 1800, -100},   // straight north, on the horizon
+      {1250, 0, 0, -2.0, 900, -100},    // on the x axis
+      {-1250, 0, 0, -2.0, 2700, -100},
+      {0, 0, 1250, -5.0, 1800, 50},
+      {0, 5000, 1, -2.0, 1800, 800},    // overhead: the view looks up
+  };
+  for (const Case& c : cases) {
+    airplaneWorld = {c.x, c.y, c.z};
+    ZoomFactor = c.zoom;
+    AimCamera(loop);
+    EXPECT_NEAR(std::fmod(loop.cameraYaw + 3600, 3600), std::fmod(c.yaw + 3600, 3600), 2) << c.x << c.z;
+    EXPECT_NEAR(loop.cameraPitch, c.pitch, 1) << c.x << c.z << c.zoom;
+    EXPECT_NEAR(loop.distance, std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z), 1e-6);
+  }
+}
+
+TEST_F(AimTest, PitchKeepsItsValueBelowTheLimitAndTheHeightIsNeverNegative) {
+  loop.cameraPitch = 33;
+  ZoomFactor = -1.0;  // ref 750: the horizon would need -150
+  airplaneWorld = {0, -40, 1250};
+  AimCamera(loop);
+  EXPECT_EQ(airplaneWorld.y, 0);
+  EXPECT_EQ(loop.cameraPitch, 33);
+}
+
+TEST(FrameLoopRestart, ResetViewCentresTheControlsAndRebuildsTheCamera) {
+  FrameLoopState loop;
+  loop.prevDistance = 77;
+  loop.cameraYaw = 1234;
+  ControlThrottle = 80;
+  ControlAileron = 20;
+  airspeed = 12;
+  EyePosition = Vector(0, IntToFixed(302), 0);
+  RotateY(ViewMatrix, 300);
+  ResetView(loop);
+  EXPECT_EQ(ControlThrottle, 0);
+  EXPECT_EQ(ControlAileron, 0);
+  EXPECT_EQ(airspeed, 0);
+  EXPECT_EQ(loop.prevDistance, 0);
+  EXPECT_EQ(loop.cameraYaw, 1234);  // the camera angles stay
+  EXPECT_EQ(ViewMatrix, Matrix{});
+  EXPECT_EQ(CameraRotation, Matrix{});
+  Matrix t;
+  t[3] = Vector(0, IntToFixed(-302), 0);
+  EXPECT_EQ(CameraTranslation, t);
+  EyePosition = Vector(0, IntToFixed(300), 0);
+}
+
+TEST(FrameLoopTime, FrameTimeIsWorkedOutOnceAfterSixtyPasses) {
+  pc::Machine::reset();
+  FrameLoopState loop;
+  loop.startTicks = 100;
+  frameTime = 50000;
+  for (int pass = 1; pass <= 70; ++pass) {
+    loop.frames = pass;
+    pc::Machine::get().bios.setTicks(100 + static_cast<std::uint32_t>(pass / 4));
+    UpdateFrameTime(loop);
+    if (pass < 60) {
+      EXPECT_EQ(frameTime, 50000) << pass;
+    }
+  }
+  // 15 ticks over 60 passes: trunc(15e6 / 18.2) / 60.
+  EXPECT_EQ(frameTime, 824175 / 60);
+  EXPECT_EQ(loop.frameCountdown, 0);
+}
+
+}  // namespace
