@@ -96,12 +96,33 @@ void PlaySounds() {
   FmWrite(0xB0, (kFmBlock << 2) | (kFmNumber >> 8));
 }
 
+// "pcdemo animate": a new picture every retrace (the white box moves)
+// until a key, for measuring what showing frames costs the host.
+void Animate() {
+  std::uint8_t* screen = pc::DisplayMemory();
+  static std::uint8_t frame[64000];
+  std::memcpy(frame, screen, sizeof frame);
+  for (int n = 0; !pc::kbhit(); ++n) {
+    std::uint8_t picture[64000];
+    std::memcpy(picture, frame, sizeof picture);
+    int left = n % 280;
+    for (int y = 150; y < 190; ++y)
+      for (int x = left; x < left + 40; ++x) picture[320 * y + x] = 4;
+    std::memcpy(screen, picture, sizeof picture);
+    pc::PresentFrame();
+  }
+}
+
 }  // namespace
 
-int DosMain(int, char**) {
+int DosMain(int argc, char** argv) {
   pc::BiosSetVideoMode(0x13);
   LoadPalette();
   Draw();
+  if (argc > 1 && std::strcmp(argv[1], "animate") == 0) {
+    for (int y = 150; y < 190; ++y) std::memset(pc::DisplayMemory() + 320 * y + 140, 0, 40);
+    Animate();
+  }
   PrintAt(5, 1, 4, "PCDEMO");
   PlaySounds();
   PrintAt(5, 25, 4, "Press a key");

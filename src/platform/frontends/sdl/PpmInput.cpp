@@ -1,6 +1,7 @@
 #include "platform/frontends/sdl/PpmInput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -49,8 +50,10 @@ void PpmAudioInput::Callback(void* self, Uint8* stream, int bytes) {
   auto* in = static_cast<PpmAudioInput*>(self);
   auto samples = reinterpret_cast<const float*>(stream);
   std::size_t count = static_cast<std::size_t>(bytes) / sizeof(float);
-  std::int64_t arrived = static_cast<std::int64_t>(SDL_GetPerformanceCounter() * 1'000'000'000.0 /
-                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
+  // The steady clock is the one the pacer follows.
+  std::int64_t arrived = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
   std::lock_guard lock(in->mutex_);
   // Bounded: a program that stops polling loses old sound, not memory;
   // the stream then starts afresh.
@@ -79,15 +82,15 @@ void PpmAudioInput::setRunning(bool running) {
     }
     finder_ = std::make_unique<PpmEdgeFinder>(rate_);
     consumed_ = 0;
-    haveStart_ = false;
+    starts_.clear();
+    lastPosition_ = -1;
     SDL_PauseAudioDevice(device_, 0);
   } else if (device_) {
     SDL_PauseAudioDevice(device_, 1);
   }
 }
 
-void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer, std::int64_t hostNs) {
-  (void)hostNs;
+void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
   setRunning(m.lpt.irqEnabled());
   if (!running_ || !device_) return;
   std::vector<Chunk> chunks;
@@ -100,32 +103,38 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer, std::int64_t ho
       restart_ = false;
       finder_ = std::make_unique<PpmEdgeFinder>(rate_);
       consumed_ = 0;
-      haveStart_ = false;
+      starts_.clear();
+      lastPosition_ = -1;
     }
   }
-  // Each chunk tells when its last sample had arrived at the latest; the
-  // earliest of these estimates of sample 0's time is the one least
-  // delayed by the system.
+  // Each chunk tells when its last sample had arrived at the latest, and so
+  // when sample 0 was taken at the latest.
   for (const Chunk& c : chunks) {
     auto span = static_cast<std::int64_t>(static_cast<double>(c.endSample) * 1e9 / rate_);
-    std::int64_t start = c.arrivedNs - span;
-    if (!haveStart_ || start < streamStartNs_) streamStartNs_ = start;
-    haveStart_ = true;
+    starts_.emplace_back(c.arrivedNs, c.arrivedNs - span);
   }
-  if (work_.empty() || !haveStart_) return;
+  while (!starts_.empty() && starts_.back().first - starts_.front().first > 500'000'000) starts_.pop_front();
+  if (work_.empty() || starts_.empty()) return;
+  std::int64_t start = starts_.front().second;
+  for (const auto& s : starts_) start = std::min(start, s.second);
+
   pulses_.clear();
   finder_->feed(work_.data(), work_.size(), pulses_);
   consumed_ += work_.size();
   work_.clear();
-  // The performance counter and the steady clock the pacer follows are
-  // both monotonic; map through the pacer's origin.
-  std::int64_t perfNow = static_cast<std::int64_t>(SDL_GetPerformanceCounter() * 1'000'000'000.0 /
-                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
+  const double syncGap = rate_ * 0.004;
   for (double position : pulses_) {
-    std::int64_t perfAt = streamStartNs_ + static_cast<std::int64_t>(position * 1e9 / rate_);
-    std::int64_t host = hostNs - (perfNow - perfAt) + kLatencyNs;
+    if (lastPosition_ < 0 || position - lastPosition_ > syncGap) frameStartNs_ = start;
+    lastPosition_ = position;
+    std::int64_t host = frameStartNs_ + static_cast<std::int64_t>(position * 1e9 / rate_) + kLatencyNs;
     Time at = pacer.virtualAt(host);
-    at = std::max({at, lastPulse_ + 1, m.now() + 1});
+    const Time earliest = std::max(lastPulse_ + 1, m.now() + 1);
+    if (at < earliest) {
+      // Late (the program was held up): the rest of this frame moves with
+      // this pulse, so its intervals stay as they were sent.
+      frameStartNs_ += static_cast<std::int64_t>((earliest - at) * 1'000'000'000 / kPitHz) + 1;
+      at = earliest;
+    }
     lastPulse_ = at;
     m.lpt.pulse(at);
   }

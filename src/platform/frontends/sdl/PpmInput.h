@@ -6,9 +6,11 @@
 // Audio: the capture callback only copies samples, with the host time of
 // their arrival, into a buffer; the program's thread runs the edge finder
 // and hands each pulse to the port at its own time. A pulse's host time is
-// worked out from its sample's place in the stream, then put a fixed
-// latency later in virtual time so that it always lies ahead of the clock
-// and every pulse reaches the program as its own interrupt.
+// worked out from its sample's place in the stream (the time base is
+// corrected only in the sync gaps, so the channel intervals are exactly the
+// sound card's), then put a fixed latency later in virtual time so that it
+// always lies ahead of the clock and every pulse reaches the program as its
+// own interrupt.
 //
 // Gamepad: the stick positions become a PPM train; a new train replaces
 // the old one only in the sync gap, between the last pulse of a frame and
@@ -17,6 +19,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,7 +49,7 @@ class PpmAudioInput {
   // Called from the frontend's synchronise: opens or pauses the capture
   // device as the port's interrupt is enabled or not, and passes the pulses
   // found so far to the port.
-  void poll(Machine& m, const RealTimePacer& pacer, std::int64_t hostNs);
+  void poll(Machine& m, const RealTimePacer& pacer);
 
  private:
   struct Chunk {
@@ -71,8 +75,13 @@ class PpmAudioInput {
   std::vector<float> work_;
   std::vector<double> pulses_;
   std::uint64_t consumed_ = 0;  // samples given to the finder
-  std::int64_t streamStartNs_ = 0;  // host time of sample 0, best estimate
-  bool haveStart_ = false;
+  // Estimates of the host time of sample 0, one per chunk, from the last
+  // half second: the smallest is the one least delayed by the system.
+  std::deque<std::pair<std::int64_t, std::int64_t>> starts_;  // (arrived, estimate)
+  // The estimate a frame of pulses is placed with: taken afresh only in a
+  // sync gap, so that the intervals inside a frame are the sample clock's.
+  std::int64_t frameStartNs_ = 0;
+  double lastPosition_ = -1;
   Time lastPulse_ = 0;
 };
 

@@ -18,7 +18,7 @@ constexpr std::int64_t kPumpIntervalNs = 2 * kMs;
 constexpr std::int64_t kSleepSliceNs = 5 * kMs;
 // A program polling without presenting for this long sleeps while it polls.
 constexpr std::int64_t kIdleAfterNs = 50 * kMs;
-constexpr std::int64_t kIdleSliceNs = 1 * kMs;
+constexpr std::int64_t kIdleSliceNs = 4 * kMs;
 }  // namespace
 
 PpmSource PpmSourceFromName(const std::string& name) {
@@ -72,6 +72,11 @@ void SdlFrontend::sleepFor(std::int64_t ns) {
 }
 
 void SdlFrontend::synchronise(Machine& m) {
+  // With interrupts disabled the program may be inside a handler, where
+  // the clock stands at the request's time, behind the program's own: a
+  // catch-up from there would be counted again when the handler returns.
+  // Such sections are short; the next call with interrupts on does the work.
+  if (!m.interruptsEnabled()) return;
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
   if (step.advanceTo > m.now()) m.advanceTo(step.advanceTo);
@@ -87,7 +92,7 @@ void SdlFrontend::synchronise(Machine& m) {
   for (const BiosKey& k : typematic_.due(host / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
   switch (options_.ppm) {
     case PpmSource::Audio:
-      ppmAudio_.poll(m, pacer_, host);
+      ppmAudio_.poll(m, pacer_);
       break;
     case PpmSource::Gamepad: {
       std::array<double, kPpmChannels> positions{};

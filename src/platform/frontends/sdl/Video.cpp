@@ -25,6 +25,22 @@ void PackDac(const Vga& vga, std::array<std::uint8_t, 768>& out) {
   }
 }
 
+// True when the renderer is OpenGL on a rasteriser that runs on the CPU.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software", "swrast"})
+    if (std::strstr(text, soft)) return true;
+  return false;
+}
+
 bool Same(const std::vector<std::uint8_t>& copy, const std::uint8_t* now, std::size_t n) {
   return copy.size() == n && std::memcmp(copy.data(), now, n) == 0;
 }
@@ -55,6 +71,14 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // No vsync: the frame pacing is the virtual retrace's, at 70 Hz.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && RendersInSoftware(renderer_)) {
+    // OpenGL drawn by the CPU (a virtual X server, no graphics driver)
+    // costs several times what SDL's own software renderer does straight
+    // into the X server's shared memory.
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     if (error) *error = SDL_GetError();
     return false;
