@@ -23,6 +23,9 @@ class AudioOut : public AudioSink {
   static constexpr std::size_t kStartFrames = Audio::kSampleRate * 15 / 1000;
   static constexpr std::size_t kMaxFrames = Audio::kSampleRate * 36 / 1000;
   static constexpr int kDeviceFrames = 512;
+  // The longest a sample waits between the mixer and the loudspeaker.
+  static_assert((kMaxFrames + kDeviceFrames) * 1000 / Audio::kSampleRate <= 50,
+                "a register write must be heard within 50 ms");
 
   AudioOut() : queue_(kStartFrames, kMaxFrames) {}
   ~AudioOut() override;
