@@ -15,9 +15,13 @@ Sprite::Sprite(int w, int h, int key, const std::uint8_t* image, std::uint8_t* s
       width(static_cast<std::int16_t>(w + 2 * kMargin)),
       height(static_cast<std::int16_t>(h + 2 * kMargin)),
       keyColour(static_cast<std::int16_t>(key)) {
-  // A size that is not positive, or a store larger than 16 bits can count,
-  // leaves the sprite without stores (ok = 0), as a failed allocation does.
+  // A size that is not positive, a padded size that does not fit its 16-bit
+  // field, or a store larger than 16 bits can count, leaves the sprite
+  // without stores (ok = 0), as a failed allocation does. (A width whose
+  // padded size wrapped to a small number would copy whole image rows
+  // into rows of the wrapped width.)
   if (w < 0 || h < 0 || width <= 0 || height <= 0) return;
+  if (w + 2 * kMargin != width || h + 2 * kMargin != height) return;
   const long size = static_cast<long>(width) * height;
   if (size > 0xFFFF) return;
   pixels = new (std::nothrow) std::uint8_t[size];

@@ -117,13 +117,24 @@ TEST_F(SpriteTest, WhollyOffScreenDrawsAndRestoresNothing) {
 
 TEST_F(SpriteTest, ASpriteWithoutStoresDoesNothing) {
   const std::vector<std::uint8_t> before(screen.graphBuffer, screen.graphBuffer + kSurfaceBytes);
-  // 300 x 300 padded is more than the 16-bit store size can count.
-  std::vector<std::uint8_t> big(292 * 292, 1);
-  Sprite sprite(292, 292, kKey, big.data(), screen.graphBuffer, 0);
-  EXPECT_EQ(sprite.ok, 0);
-  sprite.Draw(10, 10);
-  sprite.Restore();
-  EXPECT_EQ(std::memcmp(screen.graphBuffer, before.data(), kSurfaceBytes), 0);
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {
+      {292, 292},    // 300 x 300 padded is more than the 16-bit store size can count
+      {65535, 1},    // the padded width wraps to 7 in 16 bits: a 63-byte store for a 65535-byte row
+      {1, 65535},    // the padded height wraps to 7
+      {32760, 1},    // the padded width wraps negative
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(size.w) * size.h, 1);
+    Sprite sprite(size.w, size.h, kKey, big.data(), screen.graphBuffer, 0);
+    EXPECT_EQ(sprite.ok, 0);
+    sprite.Draw(10, 10);
+    sprite.Restore();
+    EXPECT_EQ(std::memcmp(screen.graphBuffer, before.data(), kSurfaceBytes), 0);
+  }
 }
 
 }  // namespace
