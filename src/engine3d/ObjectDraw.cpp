@@ -27,13 +27,6 @@ void SetViewPoint(Object& obj) {
   obj.hidden = 0;
 }
 
-// e1.x * e2.y - e1.y * e2.x in 32-bit arithmetic that wraps.
-std::int32_t Cross32(int ax, int ay, int bx, int by) {
-  const std::uint32_t a = static_cast<std::uint32_t>(ax) * static_cast<std::uint32_t>(by);
-  const std::uint32_t b = static_cast<std::uint32_t>(ay) * static_cast<std::uint32_t>(bx);
-  return static_cast<std::int32_t>(a - b);
-}
-
 // Whole pixels from a Fixed offset, a half pixel going upwards.
 int RoundPixel(Fixed v) { return FixedAdd(v, kFixedHalf) >> 16; }
 

@@ -15,13 +15,6 @@ constexpr int kLocalSpans = 256;
 
 inline std::int16_t To16(int v) { return static_cast<std::int16_t>(v); }
 
-// ax * by - ay * bx in 32-bit arithmetic that wraps.
-inline std::int32_t Cross32(int ax, int ay, int bx, int by) {
-  const std::uint32_t a = static_cast<std::uint32_t>(ax) * static_cast<std::uint32_t>(by);
-  const std::uint32_t b = static_cast<std::uint32_t>(ay) * static_cast<std::uint32_t>(bx);
-  return static_cast<std::int32_t>(a - b);
-}
-
 inline int Wrap(int i, int n) {
   i %= n;
   return i < 0 ? i + n : i;

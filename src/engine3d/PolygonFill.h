@@ -42,6 +42,14 @@ struct SpanCursor {
   Span* end;
 };
 
+// ax * by - ay * bx in 32-bit arithmetic that wraps: the winding of two
+// edges on the screen (the back-face check and the pointed-top check).
+inline std::int32_t Cross32(int ax, int ay, int bx, int by) {
+  const std::uint32_t a = static_cast<std::uint32_t>(ax) * static_cast<std::uint32_t>(by);
+  const std::uint32_t b = static_cast<std::uint32_t>(ay) * static_cast<std::uint32_t>(bx);
+  return static_cast<std::int32_t>(a - b);
+}
+
 // Fills polygon with the low byte of colour; xOffset is added to every
 // corner's x and yOffset to the first row.
 void FillPolygon(const Polygon& polygon, int colour, int xOffset, int yOffset);
