@@ -166,4 +166,18 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   EXPECT_LT(dark[0] + 100, light[0]);
 }
 
+TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
+  // A script quit ends the run should a window open after all.
+  std::ofstream("nodisplay.txt") << "at 3000 quit\n";
+  std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
+                        "timeout 20 " + PCDEMO_BIN + " --input=nodisplay.txt >nodisplay.out 2>nodisplay.err";
+  int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::string err = Slurp("nodisplay.err");
+  EXPECT_NE(err.find("No display for the window"), std::string::npos) << err;
+  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  EXPECT_EQ(Slurp("nodisplay.out"), "") << "the program ran without a window";
+}
+
 }  // namespace

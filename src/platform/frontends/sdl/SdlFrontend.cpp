@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/Keyboard.h"
@@ -47,6 +48,14 @@ bool SdlFrontend::open(std::string* error) {
     return false;
   }
   session_.started = true;
+  // Without a display SDL falls back to drivers that draw nowhere; a run
+  // asks for those by name only (tests do, through SDL_VIDEODRIVER).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && !SDL_getenv("SDL_VIDEODRIVER") &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (error) *error = "no display to open a window on";
+    return false;
+  }
   if (!video_.open(options_.title.c_str(), options_.scale, options_.fullscreen, error)) return false;
   SDL_StopTextInput();  // keys come as key events, mapped as a US keyboard
   std::string why;
