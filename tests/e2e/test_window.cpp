@@ -51,36 +51,34 @@ Ppm ReadPpm(const std::string& path) {
   return p;
 }
 
-// A virtual X server on a free display number, for the test's lifetime.
+// A virtual X server on a display number it picks itself (-displayfd), so
+// that test runs side by side never share one; it lives as long as the test.
 class Xvfb {
  public:
   bool start() {
-    for (int display = 94; display < 160; ++display) {
-      if (Exists("/tmp/.X11-unix/X" + std::to_string(display)) || Exists("/tmp/.X" + std::to_string(display) + "-lock"))
-        continue;
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        std::string name = ":" + std::to_string(display);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-        ::_exit(127);
-      }
-      for (int i = 0; i < 100; ++i) {
-        if (Exists("/tmp/.X11-unix/X" + std::to_string(display))) {
-          display_ = display;
-          return true;
-        }
-        int status;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      stop();
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               nullptr);
+      ::_exit(127);
     }
-    return false;
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+      stop();
+      return false;
+    }
+    display_ = ":" + number;
+    return true;
   }
   void stop() {
     if (pid_ > 0) {
@@ -90,11 +88,11 @@ class Xvfb {
     pid_ = -1;
   }
   ~Xvfb() { stop(); }
-  std::string display() const { return ":" + std::to_string(display_); }
+  const std::string& display() const { return display_; }
 
  private:
   pid_t pid_ = -1;
-  int display_ = -1;
+  std::string display_;
 };
 
 bool OnPath(const char* tool) {
@@ -106,24 +104,57 @@ bool Near(const unsigned char* p, int r, int g, int b) {
   return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
 }
 
+// Where the demo's colour bands are on the X screen: red, green and blue
+// side by side across the whole picture width, rows 16 to 79 of 200.
+struct Bands {
+  int left, right, top, bottom;
+  bool found() const { return right >= 0 && bottom >= 0; }
+};
+
+Bands FindBands(const Ppm& p) {
+  Bands b{p.width, -1, p.height, -1};
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned char* px = p.at(x, y);
+      bool red = Near(px, 255, 0, 0);
+      if (!red && !Near(px, 0, 255, 0) && !Near(px, 0, 0, 255)) continue;
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+      if (red) {
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+      }
+    }
+  }
+  return b;
+}
+
 TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
 
   // The demo beeps for 0.8 s, then waits for a key; the script's quit
-  // closes it at 5 s as the window's close button would.
-  std::ofstream("window.txt") << "at 5000 quit\n";
+  // closes it at 8 s as the window's close button would.
+  std::ofstream("window.txt") << "at 8000 quit\n";
   std::remove("window.rc");
-  std::remove("window.ppm");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   std::string command = "( " + env + PCDEMO_BIN + " --input=window.txt >window.out 2>window.err; echo $? >window.rc.tmp;" +
                         " mv window.rc.tmp window.rc ) &";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  std::string shot = env + "import -window root -depth 8 window.ppm 2>window.import.err";
-  EXPECT_EQ(std::system(shot.c_str()), 0) << Slurp("window.import.err");
+  // Screenshots of the X screen until the picture is there (a busy host
+  // may take a while to start the demo).
+  Ppm p;
+  Bands b{0, -1, 0, -1};
+  for (int attempt = 0; attempt < 12 && !b.found() && !Exists("window.rc"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::remove("window.ppm");
+    std::string shot = env + "import -window root -depth 8 window.ppm 2>window.import.err";
+    if (std::system(shot.c_str()) != 0) continue;
+    p = ReadPpm("window.ppm");
+    if (p.width > 0) b = FindBands(p);
+  }
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!Exists("window.rc") && std::chrono::steady_clock::now() < deadline)
@@ -134,35 +165,18 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   // wait, the Esc of the close request.
   EXPECT_NE(Slurp("window.out").find("pcdemo: key 27"), std::string::npos) << Slurp("window.out");
 
-  Ppm p = ReadPpm("window.ppm");
-  ASSERT_GT(p.width, 0) << "no screenshot";
-  // The demo's bands: red, green and blue side by side across the whole
-  // picture width, rows 16 to 79 of 200.
-  int left = p.width, right = -1, top = p.height, bottom = -1;
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      const unsigned char* px = p.at(x, y);
-      bool band = Near(px, 255, 0, 0) || Near(px, 0, 255, 0) || Near(px, 0, 0, 255);
-      if (!band) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      if (Near(px, 255, 0, 0)) {
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-  }
-  ASSERT_GE(right, 0) << "the demo's colour bands are not on the screen";
-  double width = right - left + 1;
-  double height = (bottom - top + 1) * 200.0 / 64.0;
+  ASSERT_GT(p.width, 0) << "no screenshot: " << Slurp("window.import.err");
+  ASSERT_TRUE(b.found()) << "the demo's colour bands are not on the screen";
+  double width = b.right - b.left + 1;
+  double height = (b.bottom - b.top + 1) * 200.0 / 64.0;
   EXPECT_NEAR(width / height, 4.0 / 3.0, 0.03) << width << " x " << height;
   // A comfortable size by default: 960 x 720.
   EXPECT_NEAR(width, 960, 8);
   EXPECT_NEAR(height, 720, 12);
   // The grey ramp below the bands rises from left to right.
-  int rampY = top + static_cast<int>((100 - 16) * height / 200.0);
-  const unsigned char* dark = p.at(left + 20, rampY);
-  const unsigned char* light = p.at(right - 20, rampY);
+  int rampY = b.top + static_cast<int>((100 - 16) * height / 200.0);
+  const unsigned char* dark = p.at(b.left + 20, rampY);
+  const unsigned char* light = p.at(b.right - 20, rampY);
   EXPECT_LT(dark[0] + 100, light[0]);
 }
 
