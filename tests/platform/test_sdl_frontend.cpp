@@ -128,3 +128,36 @@ TEST_F(SdlFrontendTest, TheDisplayIsShownAtTheRetraceWhenItChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a sound device the window still opens and the run goes on silent,
+// said once on standard error.
+TEST(SdlFrontendNoSound, RunsSilentAndSaysSo) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Machine::reset();
+  {
+    pc::sdl::SdlOptions options;
+    options.ppm = pc::sdl::PpmSource::Off;
+    SdlFrontend frontend(Machine::get(), options, nullptr);
+    std::string error;
+    testing::internal::CaptureStderr();
+    bool opened = frontend.open(&error);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << error;
+    EXPECT_NE(said.find("No audio device"), std::string::npos) << said;
+    EXPECT_NE(said.find("running without sound"), std::string::npos) << said;
+    EXPECT_FALSE(Machine::get().audio.hasSinks());
+    Machine::get().setFrontend(&frontend);
+    frontend.start();
+    pc::sound(440);
+    pc::delay(30);
+    pc::nosound();
+    Machine::get().setFrontend(nullptr);
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Machine::reset();
+}
+
+}  // namespace
