@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr std::uint16_t kKeyboardOnly = 1;
-constexpr std::uint16_t kSoundFm = 0x20;
-constexpr std::uint16_t kSoundNone = 0x10;
 constexpr std::uint8_t kTransparent = 255;
 constexpr int kMountainTop = 15;
 constexpr int kMountainRows = 50;
@@ -42,8 +39,8 @@ void SetStartState(FrameLoopState& loop) {
   FlightVars& s = flightState.state;
   s.vt = 2.0f;
   s.pos_z = 0;
-  s.pos_x = 5.0f;
-  s.psi = 1.5707964f;
+  s.pos_x = kStartNorth;
+  s.psi = kStartHeading;
   hudText[0] = '\0';
   hudFrames = 0;
   loop.prevDistance = 0;
@@ -94,16 +91,6 @@ void ComposeBackdrop(const Image& mount) {
   std::memcpy(Backdrop, gb, kBackdropSize);
 }
 
-void ResetCamera() {
-  CameraTranslation = ViewMatrix;
-  CameraRotation = ViewMatrix;
-  CameraTranslation[3].x = FixedNeg(EyePosition.x);
-  CameraTranslation[3].y = FixedNeg(EyePosition.y);
-  CameraTranslation[3].z = FixedNeg(EyePosition.z);
-  airplaneWorld = WorldPosition{};
-  ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
-}
-
 }  // namespace
 
 void StartUp(StartupOptions& options, FrameLoopState& loop) {
@@ -111,7 +98,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   // FM chip (or the speaker when there is none), no joystick options.
   joystickOptions = 0;
   soundChoice = kSoundFm;
-  controlMode = kKeyboardOnly;
+  controlMode = kControlKeyboard;
   SoundSetEnabled(soundChoice != kSoundNone ? 1 : 0);
 
   if (!TheScreen.AllocBuffer()) FatalError("Can't get memory for Image buffer.\n");
@@ -149,7 +136,8 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   ThePalette.WriteDac();
   TheScreen.SetWindow(0, 8, 320, 200);
 
-  ResetCamera();
+  // The view and the controls of the first flight, as after a restart.
+  ResetView(loop);
 
   char title[64];
   std::snprintf(title, sizeof title, kTitleFormat, kVersionText);
