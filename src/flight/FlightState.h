@@ -52,5 +52,9 @@ struct FlightState {
     FlightVars rates;          // their time derivatives, written by FlightDerivatives
 };
 
+// Where every flight begins: 5 m north of the pilot, heading pi/2.
+inline constexpr float kStartNorth = 5.0f;
+inline constexpr float kStartHeading = 1.5707964f;
+
 // The one flight state of the running simulator.
 extern FlightState flightState;

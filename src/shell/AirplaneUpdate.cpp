@@ -20,10 +20,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr float kStartHeading = 1.5707964f;  // pi/2
-constexpr float kStartNorth = 5.0f;          // metres
 constexpr double kLevelStep = 0.05;          // radians per update
-constexpr std::uint16_t kNoSound = 0x10;
 
 Angle ToTenths(double radians) { return TruncToInt16(radians * kRadToTenths); }
 
@@ -138,7 +135,7 @@ void UpdateAirplane(Object& airplane) {
 
   if (bumpCount > 0) {
     --bumpCount;
-    if (soundChoice != kNoSound) Bump(bumpCount);
+    if (soundChoice != kSoundNone) Bump(bumpCount);
   }
 }
 

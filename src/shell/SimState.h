@@ -61,3 +61,8 @@ extern std::uint16_t controlMode;      // 1 keyboard, 2 joystick, 4 mouse, 8 RC 
 extern std::uint16_t soundChoice;      // 10h none, 20h FM chip, 40h PC speaker
 extern std::uint16_t joystickOptions;  // 1 pitch/roll, 2 throttle, 4 rudder, 80h calibrate
 extern std::uint16_t joystickAxes;     // axes found at start-up (bits 1, 2, 4, 8)
+
+// Values of controlMode and soundChoice.
+inline constexpr std::uint16_t kControlKeyboard = 0x01;
+inline constexpr std::uint16_t kSoundNone = 0x10;
+inline constexpr std::uint16_t kSoundFm = 0x20;
