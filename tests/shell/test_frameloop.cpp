@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Machine.h"
+#include "flight/FlightState.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"
@@ -60,6 +61,36 @@ TEST_F(BackdropTest, ScrollAndOverheadView) {
   DrawBackdrop(0, 800);  // horizon row 537: sky everywhere, repeating every 198 rows
   EXPECT_EQ(At(100, 199), 100 + (537 - 199) % 198 % 100);
   EXPECT_EQ(At(100, 8), 100 + (537 - 8) % 198 % 100);
+}
+
+// Each bar fills rows trunc(199 - value) (at least 0) to 198 of its three
+// columns; the rows above it are black.
+TEST_F(BackdropTest, BarsShowHeightDistanceAirspeedAndPower) {
+  FrameLoopState loop;
+  airplaneWorld = {0, 5000, 0};    // height 100 bar units
+  loop.groundDistance = 12500;     // 250: above the picture, raised to 0
+  airspeed = 3.55;                 // 35.5
+  flightState.state.power = 40;    // 80
+  DrawBars(loop);
+  struct Case {
+    int left, top, colour;
+  };
+  const Case cases[] = {{0, 99, 52}, {4, 0, 38}, {313, 163, 103}, {317, 119, 118}};
+  for (const Case& c : cases) {
+    for (int x = c.left; x <= c.left + 2; ++x) {
+      EXPECT_EQ(At(x, c.top), c.colour) << x;
+      EXPECT_EQ(At(x, 198), c.colour) << x;
+      if (c.top > 0) {
+        EXPECT_EQ(At(x, c.top - 1), 0) << x;
+        EXPECT_EQ(At(x, 0), 0) << x;
+      }
+    }
+  }
+  EXPECT_EQ(At(3, 150), 7);  // the columns between the bars are left alone
+  EXPECT_EQ(At(316, 150), 7);
+  airplaneWorld = {};
+  airspeed = 0;
+  flightState = FlightState{};
 }
 
 struct AimTest : ::testing::Test {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "FlyingField.h"
+#include "flight/FlightState.h"
 #include "platform/Bios.h"
 #include "platform/Machine.h"
+#include "shell/SimState.h"
 #include "shell/Startup.h"
 
 namespace {
@@ -45,6 +47,33 @@ TEST(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
     fixture::FlyingField field(c.parts);
     EXPECT_EXIT(StartIn(field, c.arg), ::testing::ExitedWithCode(1), "mode 3 timer bios");
   }
+}
+
+TEST(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) {
+  flightState.state.alpha = 0.3f;
+  flightState.rates.pos_z = -4;
+  flightState.throttleInput = 80;
+  flightState.state.pos_z = 12;
+  std::snprintf(hudText, sizeof hudText, "Zoom -2.5");
+  hudFrames = 6;
+  FrameLoopState loop;
+  loop.prevDistance = 900;
+  loop.frameCountdown = 3;
+  SetStartState(loop);
+  FlightState expect;
+  expect.state.vt = 2.0f;
+  expect.state.pos_x = 5.0f;
+  expect.state.psi = 1.5707964f;
+  for (std::size_t i = 0; i < FlightVars::kCount; ++i) {
+    EXPECT_EQ(flightState.state[i], expect.state[i]) << "state " << i;
+    EXPECT_EQ(flightState.rates[i], 0.0f) << "rate " << i;
+  }
+  EXPECT_EQ(flightState.throttleInput, 0.0);
+  EXPECT_STREQ(hudText, "");
+  EXPECT_EQ(hudFrames, 0);
+  EXPECT_EQ(loop.prevDistance, 0);
+  EXPECT_EQ(loop.frameCountdown, 60);
+  flightState = FlightState{};
 }
 
 }  // namespace
