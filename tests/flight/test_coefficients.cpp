@@ -83,6 +83,28 @@ TEST(Lookup2D, OddInSideslipAndZeroWithout) {
     EXPECT_NE(CN(7, 7), 0.0);
 }
 
+// The base force and moment coefficients: table value, sideslip and the
+// deflections with their own factors.
+TEST(BaseCoefficients, TablesAndDeflections) {
+    struct Case {
+        const char* what;
+        double got, expect;
+    };
+    const Case cases[] = {
+        {"CX elevator up", CX(0, 50), 2 * -0.010 - 0.05},
+        {"CX elevator down", CX(0, -50), 2 * -0.010 - 0.05},
+        {"CX at 45", CX(45, 0), 2 * -0.192},
+        {"CY", CY(10, 20, 30), -0.2 + 0.021 + 0.086},
+        {"CY sideslip only", CY(-5, 0, 0), 0.1},
+        {"CZ elevator", CZ(0, 0, 25), -0.19},
+        {"CZ sideslip", CZ(10, 28.65, 0), -0.371 * 0.75},
+        {"CZ both", CZ(5, -57.3, 50), -0.38},
+        {"CM elevator", CM(0, 25), -1.0},
+        {"CM at 5", CM(5, -5), -0.002 + 0.2},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.got, c.expect, kEps) << c.what;
+}
+
 // Angles that are far outside the table or not numbers at all never reach an
 // integer conversion (the sanitizer build checks float-to-integer casts).
 TEST(Lookups, WildAnglesStayDefined) {
