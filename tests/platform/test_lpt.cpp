@@ -120,6 +120,9 @@ TEST_F(LptTest, ControlRegisterReadsBack) {
   EXPECT_FALSE(m().lpt.irqEnabled());
   pc::outp(0x378, 0x5A);
   EXPECT_EQ(pc::inp(0x378), 0x5A);
+  // An idle printer: not busy (bit 7 set), acknowledge high, no paper out,
+  // selected, no error (bit 3 set).
+  EXPECT_EQ(pc::inp(0x379) & 0xF8, 0xD8);
 }
 
 }  // namespace
