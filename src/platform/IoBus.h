@@ -17,7 +17,6 @@ class IoBus {
   IoBus() { devices_.fill(nullptr); }
   // Gives ports first..last to `device`; a later mapping replaces an earlier one.
   void map(std::uint16_t first, std::uint16_t last, PortDevice* device);
-  void unmapAll() { devices_.fill(nullptr); }
 
   // An unknown port reads FFh and ignores writes.
   std::uint8_t read(std::uint16_t port);
