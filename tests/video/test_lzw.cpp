@@ -103,6 +103,31 @@ TEST(Lzw, WidthGrowsRightAfterEntry511) {
   }
 }
 
+TEST(Lzw, FullDictionaryKeepsItsEntriesAndTwelveBitCodes) {
+  // 3839 literals define entries 258..4095 (each code is read with the
+  // width the decoder has at that moment). With no clear code the
+  // dictionary then stays as it is: the codes after it are 12 bits wide,
+  // entry 4095 still holds its two bytes and nothing new is defined.
+  CodeWriter w;
+  Bytes expected;
+  auto widthAt = [](int next) { return next < 512 ? 9 : next < 1024 ? 10 : next < 2048 ? 11 : 12; };
+  const int literals = kLzwMaxCodes - kLzwFirstFree + 1;
+  for (int i = 0; i < literals; ++i) {
+    int value = (i * 7) % 256;
+    w.Put(value, widthAt(kLzwFirstFree + (i > 0 ? i - 1 : 0)));
+    expected.push_back(std::uint8_t(value));
+  }
+  const Bytes lastEntry = {expected[literals - 2], expected[literals - 1]};
+  for (int code : {4095, 5, 4095, kLzwEnd}) {
+    w.Put(code, 12);
+    if (code == 4095) expected.insert(expected.end(), lastEntry.begin(), lastEntry.end());
+    if (code == 5) expected.push_back(5);
+  }
+  Decoded d = Decode(w.bytes(), expected.size());
+  ASSERT_EQ(d.result, kLzwOk);
+  EXPECT_EQ(d.out, expected);
+}
+
 TEST(Lzw, OutputBeyondTheBufferIsDropped) {
   Bytes stream = {0x07, 0x04, 0x0E, 0x14, 0x18, 0x10};
   for (std::size_t size : {0u, 1u, 3u, 5u, 7u}) {
