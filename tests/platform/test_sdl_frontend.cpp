@@ -79,7 +79,7 @@ TEST_F(SdlFrontendTest, AHeldKeyRepeatsAsTheBiosDoes) {
   Machine& m = Machine::get();
   // 0.8 s held: the press and the repeats at 0.5 s and 0.59 s and 0.68 s
   // and 0.78 s, give or take the one at the edge.
-  m.advanceTo(m.now() + pc::kPitHz * 8 / 10);
+  pc::delay(800);
   PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, false);
   Pump();
   std::size_t keys = m.console.keyboard.size();

@@ -128,6 +128,10 @@ void SdlFrontend::synchronise(Machine& m) {
 }
 
 void SdlFrontend::present(Machine& m) {
+  // The machine may have skipped its call at the retrace (it had just
+  // called from an interrupt handler): the picture waits for the host
+  // to reach the retrace all the same.
+  synchronise(m);
   lastPresentNs_ = HostNs();
   nextRetrace_ = m.vga.nextRetraceStart(m.now());
   if (video_.changed(m)) video_.show(m);
@@ -143,6 +147,8 @@ void SdlFrontend::idle(Machine& m) {
 
 void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
   lastPumpNs_ = hostNs;
+  // Repeats due before a release that is waiting among the events.
+  for (const BiosKey& k : typematic_.due(hostNs / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

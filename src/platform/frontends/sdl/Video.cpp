@@ -1,5 +1,6 @@
 #include "platform/frontends/sdl/Video.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +80,8 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
+  SDL_RendererInfo info;
+  scaleHere_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     if (error) *error = SDL_GetError();
     return false;
@@ -93,6 +96,8 @@ bool Video::ensureTexture(int width, int height, std::string* error) {
   if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  // Opaque: copied, never blended.
+  if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   textureWidth_ = texture_ ? width : 0;
   textureHeight_ = texture_ ? height : 0;
   if (!texture_ && error) *error = SDL_GetError();
@@ -127,37 +132,54 @@ void Video::remember(const Machine& m) {
   valid_ = true;
 }
 
-void Video::show(const Machine& m) {
-  if (!renderer_) return;
+void Video::render(const Machine& m) {
   const Vga& vga = m.vga;
-  void* pixels = nullptr;
-  int pitch = 0;
   if (vga.mode() == Vga::kModeGraphics) {
-    if (!ensureTexture(Vga::kWidth, Vga::kHeight, nullptr)) return;
+    // Mode 13h through the DAC's 256 colours.
+    sourceWidth_ = Vga::kWidth;
+    sourceHeight_ = Vga::kHeight;
+    source_.resize(Vga::kGraphicsBytes);
     std::array<std::uint32_t, 256> colours;
     for (int i = 0; i < 256; ++i) {
       Rgb c = vga.dac(i);
       colours[i] = Argb(c.r, c.g, c.b);
     }
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     const std::uint8_t* src = vga.graphics();
-    for (int y = 0; y < Vga::kHeight; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < Vga::kWidth; ++x) row[x] = colours[src[y * Vga::kWidth + x]];
-    }
-  } else {
-    Picture p = m.display.snapshot();
-    if (p.width <= 0 || p.height <= 0 || !ensureTexture(p.width, p.height, nullptr)) return;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < p.height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      const std::uint8_t* src = &p.rgb[3 * static_cast<std::size_t>(y * p.width)];
-      for (int x = 0; x < p.width; ++x)
-        row[x] = 0xFF000000u | std::uint32_t{src[3 * x]} << 16 | std::uint32_t{src[3 * x + 1]} << 8 | src[3 * x + 2];
-    }
+    for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) source_[i] = colours[src[i]];
+    return;
   }
-  SDL_UnlockTexture(texture_);
-  remember(m);
+  Picture p = m.display.snapshot();
+  sourceWidth_ = std::max(p.width, 0);
+  sourceHeight_ = std::max(p.height, 0);
+  source_.resize(static_cast<std::size_t>(sourceWidth_) * sourceHeight_);
+  for (std::size_t i = 0; i < source_.size(); ++i) {
+    const std::uint8_t* c = &p.rgb[3 * i];
+    source_[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+  }
+}
+
+void Video::scaleInto(std::uint32_t* pixels, int pitch, int width, int height) const {
+  std::vector<int> column(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) column[x] = static_cast<int>(static_cast<long>(x) * sourceWidth_ / width);
+  const std::size_t stride = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+  int previous = -1;
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = pixels + y * stride;
+    int sy = static_cast<int>(static_cast<long>(y) * sourceHeight_ / height);
+    if (sy == previous) {
+      std::memcpy(row, row - stride, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+      continue;
+    }
+    previous = sy;
+    const std::uint32_t* src = &source_[static_cast<std::size_t>(sy) * sourceWidth_];
+    for (int x = 0; x < width; ++x) row[x] = src[column[x]];
+  }
+}
+
+void Video::show(const Machine& m) {
+  if (!renderer_) return;
+  render(m);
+  if (sourceWidth_ <= 0 || sourceHeight_ <= 0) return;
 
   // The 4:3 picture, as large as the window allows, centred.
   int w = 0, h = 0;
@@ -170,7 +192,28 @@ void Video::show(const Machine& m) {
     dst.h = w * 3 / 4;
     dst.y = (h - dst.h) / 2;
   }
-  SDL_RenderClear(renderer_);
+  if (dst.w <= 0 || dst.h <= 0) return;
+
+  const int tw = scaleHere_ ? dst.w : sourceWidth_;
+  const int th = scaleHere_ ? dst.h : sourceHeight_;
+  if (!ensureTexture(tw, th, nullptr)) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  if (scaleHere_) {
+    scaleInto(static_cast<std::uint32_t*>(pixels), pitch, tw, th);
+  } else {
+    for (int y = 0; y < th; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(pixels) + y * pitch, &source_[static_cast<std::size_t>(y) * tw],
+                  static_cast<std::size_t>(tw) * sizeof(std::uint32_t));
+  }
+  SDL_UnlockTexture(texture_);
+  remember(m);
+
+  // A graphics processor's back buffer is undefined after each present; the
+  // software renderer's keeps the last frame, so only the bars of a
+  // letterboxed picture need clearing.
+  if (!scaleHere_ || dst.w != w || dst.h != h) SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
   ++shown_;

@@ -50,11 +50,21 @@ class Video {
  private:
   bool ensureTexture(int width, int height, std::string* error);
   void remember(const Machine& m);
+  // The picture in ARGB8888 at its own resolution, into source_.
+  void render(const Machine& m);
+  // Copies source_ into the locked texture, scaled to its size (nearest
+  // pixel, repeated rows copied whole).
+  void scaleInto(std::uint32_t* pixels, int pitch, int width, int height) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
+  // Without a graphics processor the picture is scaled here, once, rather
+  // than by SDL's general stretch.
+  bool scaleHere_ = false;
+  std::vector<std::uint32_t> source_;
+  int sourceWidth_ = 0, sourceHeight_ = 0;
   std::uint64_t shown_ = 0;
 
   // What the window shows, to tell a changed display from an unchanged one.
