@@ -53,7 +53,11 @@ void Machine::advanceTo(Time when) {
   runEventsUntil(when);
   if (clock.now() < when) clock.set(when);
   deliverInterrupts();
-  if (!synchronising_ && clock.now() - lastSync_ >= kSyncInterval) {
+  // No synchronisation while a handler runs with the clock set back to its
+  // request's moment: a frontend catching up with the host would move the
+  // clock on under the handler, and the count it latches would no longer
+  // be that of its own moment (nor could now - lastSync_ be taken then).
+  if (!synchronising_ && handlerDepth_ == 0 && clock.now() >= lastSync_ + kSyncInterval) {
     synchronising_ = true;
     lastSync_ = clock.now();
     frontend_->synchronise(*this);
@@ -89,7 +93,9 @@ void Machine::deliverInterrupts() {
     pic.acknowledge(*irq);
     clock.set(at);
     interruptsEnabled_ = false;  // as the CPU does on taking an interrupt
+    ++handlerDepth_;
     if (InterruptHandler handler = vectors_[Pic::kVectorBase + *irq]) handler();
+    --handlerDepth_;
     interruptsEnabled_ = true;   // IRET
     Time spent = clock.now() - at;
     clock.set(std::max(resume + spent, clock.now()));

@@ -87,6 +87,7 @@ class Machine {
   std::array<InterruptHandler, 256> vectors_{};
   bool interruptsEnabled_ = true;
   bool synchronising_ = false;
+  int handlerDepth_ = 0;  // interrupt handlers running now
   Time lastSync_ = 0;
   Frontend nullFrontend_;
   Frontend* frontend_ = &nullFrontend_;

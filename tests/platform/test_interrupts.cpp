@@ -74,6 +74,35 @@ TEST_F(InterruptTest, LateIrq7StillLatchesTheCountOfItsOwnMoment) {
   EXPECT_LT(m().now(), resume + 20);
 }
 
+// A real-time frontend whose host clock runs ahead: each synchronisation
+// moves the virtual clock on to catch up.
+class HostAheadFrontend : public pc::Frontend {
+ public:
+  bool realTime() const override { return true; }
+  void synchronise(Machine& machine) override { machine.advanceTo(machine.now() + 3000); }
+};
+
+TEST_F(InterruptTest, HostCatchUpWaitsUntilTheHandlerHasLatched) {
+  // However late the pulse is delivered and however far the host has run
+  // ahead, the handler's latch reads the count of the pulse's moment: the
+  // frontend does not move the clock while a handler runs set back in time.
+  HostAheadFrontend host;
+  m().setFrontend(&host);
+  openIrq7();
+  for (Time late : {Time{100}, Time{20000}}) {
+    g_log.clear();
+    pc::disable();
+    Time pulseAt = m().now() + 500;
+    m().lpt.pulse(pulseAt);
+    m().advanceTo(pulseAt + late);
+    pc::enable();
+    ASSERT_EQ(g_log.size(), 1u) << late;
+    EXPECT_EQ(g_log[0].at, pulseAt) << late;
+    EXPECT_EQ(g_log[0].latched, m().pit.count(0, pulseAt + pc::kPortAccessCost)) << late;
+  }
+  m().setFrontend(nullptr);
+}
+
 TEST_F(InterruptTest, PulseInThePastIsRaisedWithItsTimestamp) {
   openIrq7();
   m().spend(10000);
