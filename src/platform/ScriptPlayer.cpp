@@ -7,7 +7,14 @@
 
 namespace pc {
 
-void ScriptPlayer::start() { scheduleNext(); }
+void ScriptPlayer::start() {
+  // A script that moves an axis has a stick plugged in on it from the
+  // start, centred until its first line: the program finds the joystick
+  // when it looks at start-up, before the first movement is due.
+  for (const ScriptEvent& e : script_.events())
+    if (e.kind == ScriptEvent::Kind::Joystick) machine_.gamePort.setAxisPresent(e.index, true);
+  scheduleNext();
+}
 
 void ScriptPlayer::scheduleNext() {
   if (finished()) return;

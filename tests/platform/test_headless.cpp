@@ -10,6 +10,7 @@
 #include "platform/Machine.h"
 #include "platform/Mouse.h"
 #include "platform/PlatformOptions.h"
+#include "platform/Ports.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 
 namespace {
@@ -76,6 +77,28 @@ TEST_F(HeadlessTest, JoystickButtonAndPpmEventsReachTheGamePortAndTheParallelPor
   EXPECT_FALSE(m().gamePort.button(3));
   pc::delay(20);
   EXPECT_FALSE(m().lpt.pulseTrainRunning());
+}
+
+TEST_F(HeadlessTest, AxesTheScriptMovesAreConnectedFromTheStart) {
+  // Axes 0 and 1 are named (axis 1 only later), 2 and 3 are not: from the
+  // first moment the one-shots of 0 and 1 time out on port 201h, centred
+  // until their lines, while the two unconnected axes never do.
+  run("at 100 joystick 0 -1.0\nat 200 joystick 1 1.0\n");
+  auto oneShotReads = [&](int axis) {
+    pc::outp(0x201, 0);
+    int reads = 0;
+    while ((pc::inp(0x201) & (1 << axis)) && reads < 10000) ++reads;
+    return reads;
+  };
+  int centred = oneShotReads(0);
+  EXPECT_GT(centred, 0);
+  EXPECT_LT(centred, 10000);
+  EXPECT_NEAR(oneShotReads(1), centred, 2);
+  EXPECT_EQ(oneShotReads(2), 10000);
+  EXPECT_EQ(oneShotReads(3), 10000);
+  pc::delay(250);
+  EXPECT_LT(oneShotReads(0), centred / 2);
+  EXPECT_GT(oneShotReads(1), centred * 3 / 2);
 }
 
 TEST_F(HeadlessTest, QuitIsACloseRequestSeenAsEsc) {
