@@ -38,13 +38,10 @@ Machine& Machine::get() {
 }
 
 void Machine::reset() {
+  // The new machine starts with no frontend: tests set their own.
   auto& machine = Instance();
-  Frontend* keep = machine ? machine->frontend_ : nullptr;
   machine.reset();
   machine = std::make_unique<Machine>();
-  if (keep && keep != &machine->nullFrontend_) {
-    // A frontend belongs to the run, not to one machine; tests set their own.
-  }
 }
 
 void Machine::spend(Time clocks) { advanceTo(clock.now() + clocks); }
