@@ -1,7 +1,8 @@
-// The real window: pcdemo without --headless under a virtual X server
-// (Xvfb) opens its window, a screenshot of the X screen shows the demo's
-// picture at 4:3, and a scripted quit ends the demo cleanly, through its
-// normal path. Skipped when Xvfb or ImageMagick's import is not installed.
+// The real window: pcdemo and skyrig without --headless under a virtual X
+// server (Xvfb) open their window, a screenshot of the X screen shows the
+// picture (the demo's at 4:3, the simulator's flying field), and a scripted
+// quit ends them cleanly, through their normal path. Skipped when Xvfb or
+// ImageMagick's import is not installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,6 +179,89 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   const unsigned char* dark = p.at(b.left + 20, rampY);
   const unsigned char* light = p.at(b.right - 20, rampY);
   EXPECT_LT(dark[0] + 100, light[0]);
+}
+
+// Where the flying field's colours are on the X screen.
+struct Field {
+  int groundLeft = 1 << 30, groundRight = -1, groundTop = 1 << 30;
+  long groundPixels = 0, skyPixels = 0;
+  int distanceBarRight = -1;       // orange, left of the picture
+  int powerBarLeft = 1 << 30;      // lime, right of the picture
+};
+
+Field FindField(const Ppm& p) {
+  Field f;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned char* px = p.at(x, y);
+      if (Near(px, 69, 142, 40)) {  // the grass
+        ++f.groundPixels;
+        f.groundLeft = std::min(f.groundLeft, x);
+        f.groundRight = std::max(f.groundRight, x);
+        f.groundTop = std::min(f.groundTop, y);
+      }
+      if (Near(px, 255, 138, 0)) f.distanceBarRight = std::max(f.distanceBarRight, x);
+      if (Near(px, 138, 255, 32)) f.powerBarLeft = std::min(f.powerBarLeft, x);
+    }
+  }
+  // Sky: blue above the grass.
+  for (int y = 0; y < std::min(f.groundTop, p.height); ++y)
+    for (int x = std::max(f.groundLeft, 0); x <= f.groundRight; ++x) {
+      const unsigned char* px = p.at(x, y);
+      if (px[2] > 120 && px[2] > px[0] + 40) ++f.skyPixels;
+    }
+  return f;
+}
+
+TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
+  if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+  // Full throttle at once, so the power bar stands at full height; the
+  // quit at 9 s closes the window as its close button would.
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  std::string here = cwd;
+  std::ofstream(here + "/field.txt") << "at 300 key F4\nat 9000 quit\n";
+  std::remove("field.rc");
+  std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  std::string command = "( cd " SKYRIG_FLY_DIR " && " + env + "./skyrig -q --input=" + here + "/field.txt >" + here +
+                        "/field.out 2>" + here + "/field.err; echo $? >" + here + "/field.rc.tmp; mv " + here +
+                        "/field.rc.tmp " + here + "/field.rc ) &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  // Screenshots from the third second on, until the field and both bars
+  // are there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  Field f;
+  for (int attempt = 0; attempt < 12 && !Exists("field.rc"); ++attempt) {
+    std::remove("field.ppm");
+    std::string shot = env + "import -window root -depth 8 field.ppm 2>field.import.err";
+    if (std::system(shot.c_str()) == 0) {
+      Ppm p = ReadPpm("field.ppm");
+      if (p.width > 0) f = FindField(p);
+      if (f.groundPixels > 100000 && f.skyPixels > 10000 && f.distanceBarRight >= 0 && f.powerBarLeft < (1 << 30))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (!Exists("field.rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Exists("field.rc")) << "skyrig did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("field.rc")), 0) << Slurp("field.err");
+  EXPECT_NE(Slurp("field.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Slurp("field.out");
+
+  // Ground below, sky above it, the distance bar left of the field and the
+  // power bar right of it.
+  EXPECT_GT(f.groundPixels, 100000);
+  EXPECT_GT(f.skyPixels, 10000);
+  ASSERT_GE(f.distanceBarRight, 0) << "no distance bar";
+  EXPECT_LT(f.distanceBarRight, f.groundLeft);
+  ASSERT_LT(f.powerBarLeft, 1 << 30) << "no power bar";
+  EXPECT_GT(f.powerBarLeft, f.groundRight);
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
