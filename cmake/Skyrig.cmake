@@ -15,11 +15,13 @@ function(skyrig_library name)
   endif()
 endfunction()
 
-# skyrig_tests(NAME [DEPS lib...])
+# skyrig_tests(NAME [SERIAL] [DEPS lib...])
 # A GoogleTest binary from every .cpp of the calling test folder, run from
-# that folder so fixtures can be found by relative path.
+# that folder so fixtures can be found by relative path. SERIAL tests run
+# on their own, never beside other tests: they measure against the host's
+# real clock.
 function(skyrig_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -29,6 +31,10 @@ function(skyrig_tests name)
   target_compile_definitions(${name} PRIVATE
     SKYRIG_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
     SKYRIG_FLY_DIR="${SKYRIG_FLY_DIR}")
+  set(properties "")
+  if(ARG_SERIAL)
+    set(properties PROPERTIES RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()

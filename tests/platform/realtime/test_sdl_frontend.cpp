@@ -103,7 +103,9 @@ TEST_F(SdlFrontendTest, WaitingTakesRealTime) {
   auto start = std::chrono::steady_clock::now();
   pc::delay(200);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(ms, 180);
+  // The clock follows the host's: a lag of up to 100 ms from before the
+  // wait may be caught up during it, so it may end that much sooner.
+  EXPECT_GE(ms, 100);
   EXPECT_LT(ms, 1000);
   (void)m;
 }
