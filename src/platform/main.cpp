@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
     run.headless->start();
   } else {
 #ifdef SKYRIG_HAVE_SDL
-    // The window frontend. Without a display the run ends here, saying so:
-    // a flight without a picture is no use, and --headless is the way to
-    // run without one.
+    // The window frontend. It opens its window when the program first needs
+    // it; without a display the run ends there, saying so: a flight without
+    // a picture is no use, and --headless is the way to run without one.
     pc::sdl::SdlOptions sdlOptions;
     const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
     sdlOptions.title = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
@@ -107,14 +107,7 @@ int main(int argc, char** argv) {
     sdlOptions.fullscreen = options.fullscreen;
     sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
     run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
-    if (!run.sdl->open(&error)) {
-      std::fprintf(stderr, "No display for the window (SDL: %s). Set DISPLAY, or run with --headless.\n",
-                   error.c_str());
-      FinishRun();
-      return 1;
-    }
     machine.setFrontend(run.sdl.get());
-    run.sdl->start();
 #else
     run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(player));
     machine.setFrontend(run.hostClock.get());

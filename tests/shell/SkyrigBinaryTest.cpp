@@ -1,4 +1,5 @@
-// The real program, run from the ready-to-fly folder.
+// The real program, run from the ready-to-fly folder, without a display:
+// what it only prints needs no window.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,7 +17,7 @@ struct ProgramRun {
 
 ProgramRun RunSkyrig(const std::string& args) {
   const std::string command = std::string("cd '") + SKYRIG_FLY_DIR +
-                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./skyrig " +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ./skyrig " +
                               args + " 2>/dev/null";
   ProgramRun run;
   std::FILE* p = popen(command.c_str(), "r");

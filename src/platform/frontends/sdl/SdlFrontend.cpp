@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -43,6 +44,7 @@ std::int64_t SdlFrontend::HostNs() {
 }
 
 bool SdlFrontend::open(std::string* error) {
+  opened_ = true;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return false;
@@ -69,6 +71,16 @@ void SdlFrontend::shutdown() {
   audio_.close();
 }
 
+void SdlFrontend::openNow() {
+  std::string error;
+  if (!open(&error)) {
+    std::fprintf(stderr, "No display for the window (SDL: %s). Set DISPLAY, or run with --headless.\n",
+                 error.c_str());
+    std::exit(1);
+  }
+  start();
+}
+
 void SdlFrontend::start() {
   pacer_.start(HostNs(), machine_.now());
   nextRetrace_ = machine_.vga.nextRetraceStart(machine_.now());
@@ -81,6 +93,7 @@ void SdlFrontend::sleepFor(std::int64_t ns) {
 }
 
 void SdlFrontend::synchronise(Machine& m) {
+  ensureOpen();
   // With interrupts disabled the program may be inside a handler, where
   // the clock stands at the request's time, behind the program's own: a
   // catch-up from there would be counted again when the handler returns.
@@ -128,6 +141,7 @@ void SdlFrontend::synchronise(Machine& m) {
 }
 
 void SdlFrontend::present(Machine& m) {
+  ensureOpen();
   // The machine may have skipped its call at the retrace (it had just
   // called from an interrupt handler): the picture waits for the host
   // to reach the retrace all the same.
@@ -138,6 +152,7 @@ void SdlFrontend::present(Machine& m) {
 }
 
 void SdlFrontend::idle(Machine& m) {
+  ensureOpen();
   synchronise(m);
   std::int64_t host = HostNs();
   // A program that shows a picture every retrace is never slowed; one that

@@ -52,6 +52,10 @@ class SdlFrontend : public Frontend {
   // Opens the window (false, with SDL's reason, when there is no display),
   // then the sound (without a device the run is silent, said once on
   // standard error) and the joystick.
+  // Unless open() was called, the window opens (and the clock and script
+  // start) when the program first needs the machine's time, picture or
+  // input, not before: a program that only prints (skyrig -?) never opens
+  // one. Without a display the run ends there, saying so, with status 1.
   bool open(std::string* error);
   // Starts the clock and the script.
   void start();
@@ -72,8 +76,13 @@ class SdlFrontend : public Frontend {
   void handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64_t hostNs);
   void screenshot(Machine& m);
   void sleepFor(std::int64_t ns);
+  void ensureOpen() {
+    if (!opened_) openNow();
+  }
+  void openNow();
 
   // Quits SDL after every device below has gone.
+  bool opened_ = false;
   struct Session {
     bool started = false;
     ~Session();
