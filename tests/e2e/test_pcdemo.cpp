@@ -86,12 +86,12 @@ Tone Measure(const std::vector<std::int16_t>& s, int fromMs, int toMs) {
   return {changes / 2.0 / ((toMs - fromMs) / 1000.0), peak};
 }
 
-const char* kScript =
-    "at 200 screenshot shot.png\n"
-    "at 1000 key F1\n";
+// The demo's script; each run writes its screenshot under its own name,
+// since ctest runs the tests side by side in one folder.
+std::string DemoScript(const std::string& shot) { return "at 200 screenshot " + shot + "\nat 1000 key F1\n"; }
 
 TEST(PcdemoTest, RunsHeadlessToItsEndAndReadsTheScriptedKey) {
-  Result r = RunDemo("plain", kScript);
+  Result r = RunDemo("plain", DemoScript("plain.png"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "pcdemo: key 315\n");  // F1: 0, then scan code 59
   EXPECT_EQ(r.err, "");
@@ -100,10 +100,10 @@ TEST(PcdemoTest, RunsHeadlessToItsEndAndReadsTheScriptedKey) {
 TEST(PcdemoTest, TwoRunsGiveTheSamePictureAndTheSameSound) {
   std::vector<std::uint8_t> png[2], wav[2];
   for (int i = 0; i < 2; ++i) {
-    std::remove("shot.png");
-    Result r = RunDemo("twice", kScript, "--audio-out=twice.wav");
+    std::remove("twice.png");
+    Result r = RunDemo("twice", DemoScript("twice.png"), "--audio-out=twice.wav");
     ASSERT_EQ(r.status, 0) << r.err;
-    png[i] = ReadAll("shot.png");
+    png[i] = ReadAll("twice.png");
     wav[i] = ReadAll("twice.wav");
   }
   ASSERT_GT(png[0].size(), 100u);
@@ -113,7 +113,7 @@ TEST(PcdemoTest, TwoRunsGiveTheSamePictureAndTheSameSound) {
 }
 
 TEST(PcdemoTest, TheSoundIsAtTheFrequenciesTheDemoPlayed) {
-  Result r = RunDemo("tone", kScript, "--audio-out=tone.wav");
+  Result r = RunDemo("tone", DemoScript("tone.png"), "--audio-out=tone.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   auto s = WavSamples(ReadAll("tone.wav"));
   ASSERT_GE(s.size(), 44100u * 99 / 100) << "the WAV covers the run up to its end";
@@ -140,10 +140,10 @@ TEST(PcdemoTest, TheSoundIsAtTheFrequenciesTheDemoPlayed) {
 }
 
 TEST(PcdemoTest, TheScreenshotShowsTheDrawing) {
-  std::remove("shot.png");
-  Result r = RunDemo("picture", kScript);
+  std::remove("picture.png");
+  Result r = RunDemo("picture", DemoScript("picture.png"));
   ASSERT_EQ(r.status, 0) << r.err;
-  Image p = ReadPng("shot.png");
+  Image p = ReadPng("picture.png");
   ASSERT_EQ(p.width, 320);
   ASSERT_EQ(p.height, 200);
   struct Pixel {
