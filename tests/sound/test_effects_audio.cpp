@@ -9,6 +9,7 @@
 #include "platform/Audio.h"
 #include "platform/Machine.h"
 #include "sound/Sound.h"
+#include "SoundTestSupport.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ class Recorder : public pc::AudioSink {
 class EffectsAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
-    SoundEnabled = 0;
-    UseFm = 0;
-    std::memset(EngineVoice, 0, sizeof EngineVoice);
+    PowerOnWithSoundOff();
     pc::Machine::get().audio.attach(&recorder);
     SoundSetEnabled(1);
   }

@@ -8,6 +8,7 @@
 #include "platform/Machine.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
+#include "SoundTestSupport.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ constexpr std::uint8_t kOp[4] = {0x00, 0x01, 0x02, 0x08};
 class FmEffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
-    SoundEnabled = 0;
-    UseFm = 0;
-    std::memset(EngineVoice, 0, sizeof EngineVoice);
+    PowerOnWithSoundOff();
     spy = std::make_unique<PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
     SoundSetEnabled(1);
     SoundStart();
@@ -40,15 +38,9 @@ class FmEffectsTest : public ::testing::Test {
     }
     return true;
   }
-  // What the driver wrote is what the chip holds (timer control 04h aside,
-  // whose reset bit the chip does not keep).
+  // What the driver wrote is what the chip holds.
   void TearDown() override {
-    if (!chipBehind) return;
-    const pc::Opl2& chip = pc::Machine::get().opl2;
-    for (int reg = 0; reg < 256; ++reg) {
-      if (reg == 0x04 || !spy->written[reg]) continue;
-      EXPECT_EQ(chip.registerValue(reg), spy->registers[reg]) << "register " << reg;
-    }
+    if (chipBehind) ExpectChipHoldsWhatWasWritten(*spy);
   }
   bool chipBehind = true;
   std::unique_ptr<PortSpy> spy;

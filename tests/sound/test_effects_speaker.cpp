@@ -9,16 +9,14 @@
 #include "PortSpy.h"
 #include "platform/Machine.h"
 #include "sound/Sound.h"
+#include "SoundTestSupport.h"
 
 namespace {
 
 class SpeakerEffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
-    SoundEnabled = 0;
-    UseFm = 0;
-    std::memset(EngineVoice, 0, sizeof EngineVoice);
+    PowerOnWithSoundOff();
     noChip = std::make_unique<PortSpy>(0x388, 0x389, nullptr);
     SoundSetEnabled(1);
     SoundStart();

@@ -8,6 +8,7 @@
 #include "PortSpy.h"
 #include "platform/Machine.h"
 #include "sound/FmDriver.h"
+#include "SoundTestSupport.h"
 
 namespace {
 
@@ -27,15 +28,9 @@ class FmDriverTest : public ::testing::Test {
     FmInit();
     spy->clear();
   }
-  // What the driver wrote is what the chip holds (timer control 04h aside,
-  // whose reset bit the chip does not keep).
+  // What the driver wrote is what the chip holds.
   void TearDown() override {
-    if (!chipBehind) return;
-    const pc::Opl2& chip = pc::Machine::get().opl2;
-    for (int reg = 0; reg < 256; ++reg) {
-      if (reg == 0x04 || !spy->written[reg]) continue;
-      EXPECT_EQ(chip.registerValue(reg), spy->registers[reg]) << "register " << reg;
-    }
+    if (chipBehind) ExpectChipHoldsWhatWasWritten(*spy);
   }
   bool chipBehind = true;
   std::unique_ptr<PortSpy> spy;

@@ -1,0 +1,27 @@
+#pragma once
+// What the sound tests share: a fresh machine with the sound module back at
+// its start values, and the check that the OPL2 model holds every register
+// value the driver wrote.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PortSpy.h"
+#include "platform/Machine.h"
+#include "sound/Sound.h"
+
+inline void PowerOnWithSoundOff() {
+  pc::Machine::reset();
+  SoundEnabled = 0;
+  UseFm = 0;
+  std::memset(EngineVoice, 0, sizeof EngineVoice);
+}
+
+// Timer control 04h aside, whose reset bit the chip does not keep.
+inline void ExpectChipHoldsWhatWasWritten(const PortSpy& spy) {
+  const pc::Opl2& chip = pc::Machine::get().opl2;
+  for (int reg = 0; reg < 256; ++reg) {
+    if (reg == 0x04 || !spy.written[reg]) continue;
+    EXPECT_EQ(chip.registerValue(reg), spy.registers[reg]) << "register " << reg;
+  }
+}
