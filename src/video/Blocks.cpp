@@ -2,32 +2,20 @@
 
 #include <cstring>
 
-void FillBlock(void* dst, int colour, std::uint16_t n) {
-  FillBytes(static_cast<std::uint8_t*>(dst), static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0xFFu), n);
-}
-
 void FillLongRun(std::uint8_t* p, std::uint8_t byte, unsigned n) { std::memset(p, byte, n); }
 
-void CopyBlock(void* dst, const void* src, std::uint16_t n) {
-  auto* d = static_cast<unsigned char*>(dst);
-  const auto* s = static_cast<const unsigned char*>(src);
-  for (unsigned i = n / 4u; i > 0; --i, d += 4, s += 4) std::memcpy(d, s, 4);
-  if (n & 2u) {
-    std::memcpy(d, s, 2);
-    d += 2;
-    s += 2;
-  }
-  if (n & 1u) *d = *s;
-}
+// The bytes that land are those of the four-byte, two-byte and one-byte
+// stages; the C library moves them with the widest stores the host has.
+void CopyBlock(void* dst, const void* src, std::uint16_t n) { std::memcpy(dst, src, n); }
 
 void BlitRows(void* dst, const void* src, int top, int bottom, int width) {
   if (bottom <= top || width <= 0) return;
   auto* d = static_cast<unsigned char*>(dst);
   const auto* s = static_cast<const unsigned char*>(src);
-  const int words = width / 4;
-  const int rows = bottom - top;
-  for (int row = 0; row < rows; ++row) {
-    const int base = row * kSurfaceWidth;
-    for (int i = 0; i < words; ++i) std::memcpy(d + base + 4 * i, s + base + 4 * i, 4);
+  const auto rowBytes = static_cast<std::size_t>(width / 4 * 4);
+  if (rowBytes == kSurfaceWidth) {  // whole rows lie end to end: one move
+    std::memcpy(d, s, rowBytes * static_cast<std::size_t>(bottom - top));
+    return;
   }
+  for (int row = top; row < bottom; ++row, d += kSurfaceWidth, s += kSurfaceWidth) std::memcpy(d, s, rowBytes);
 }

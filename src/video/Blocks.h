@@ -10,14 +10,10 @@ constexpr int kSurfaceWidth = 320;
 constexpr int kSurfaceHeight = 200;
 constexpr int kSurfaceBytes = kSurfaceWidth * kSurfaceHeight;
 
-// Sets n bytes at dst to the low byte of colour: n / 4 four-byte stores,
-// then a two-byte store when bit 1 of n is set, then a byte when bit 0 is.
-void FillBlock(void* dst, int colour, std::uint16_t n);
-
-// FillBlock for the inner loops (the span fill), inline. The bytes written
-// are those of FillBlock's four-byte, two-byte and one-byte stages; long
-// runs go to the C library's fill, which uses the widest stores the host
-// has.
+// Sets n bytes at p to byte, as n / 4 four-byte stores, then a two-byte
+// store when bit 1 of n is set, then a byte when bit 0 is would. Inline for
+// the inner loops (the span fill, the bars); long runs go to the C
+// library's fill, which uses the widest stores the host has.
 void FillLongRun(std::uint8_t* p, std::uint8_t byte, unsigned n);
 inline void FillBytes(std::uint8_t* p, std::uint8_t byte, unsigned n) {
   if (n >= 64) {
@@ -31,6 +27,11 @@ inline void FillBytes(std::uint8_t* p, std::uint8_t byte, unsigned n) {
     p += 2;
   }
   if (n & 1u) *p = byte;
+}
+
+// Sets n bytes at dst to the low byte of colour (FillBytes).
+inline void FillBlock(void* dst, int colour, std::uint16_t n) {
+  FillBytes(static_cast<std::uint8_t*>(dst), static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 0xFFu), n);
 }
 
 // Copies n bytes from src to dst (the areas must not overlap), in the same
