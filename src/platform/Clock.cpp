@@ -23,7 +23,7 @@ std::optional<Time> Clock::nextEventTime() const {
 }
 
 std::optional<std::pair<Time, Clock::Action>> Clock::takeDue(Time limit) {
-  if (events_.empty() || events_.begin()->first.first > limit) return std::nullopt;
+  if (!hasDue(limit)) return std::nullopt;
   auto node = events_.extract(events_.begin());
   return std::make_pair(node.key().first, std::move(node.mapped()));
 }

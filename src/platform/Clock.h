@@ -30,6 +30,8 @@ class Clock {
   void cancel(EventId id);
 
   std::optional<Time> nextEventTime() const;
+  // True when an event is due at or before `limit` (what takeDue would take).
+  bool hasDue(Time limit) const { return !events_.empty() && events_.begin()->first.first <= limit; }
   // Takes the earliest event due at or before `limit` off the queue and
   // returns it with its time; the caller sets the clock and runs it.
   std::optional<std::pair<Time, Action>> takeDue(Time limit);

@@ -29,11 +29,16 @@ Machine::Machine()
   mouse.powerOn();
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  if (current_ == this) current_ = nullptr;
+}
 
-Machine& Machine::get() {
+Machine* Machine::current_ = nullptr;
+
+Machine& Machine::powerOn() {
   auto& machine = Instance();
   if (!machine) machine = std::make_unique<Machine>();
+  current_ = machine.get();
   return *machine;
 }
 
@@ -42,9 +47,8 @@ void Machine::reset() {
   auto& machine = Instance();
   machine.reset();
   machine = std::make_unique<Machine>();
+  current_ = machine.get();
 }
-
-void Machine::spend(Time clocks) { advanceTo(clock.now() + clocks); }
 
 void Machine::advanceTo(Time when) {
   runEventsUntil(when);
@@ -62,7 +66,7 @@ void Machine::advanceTo(Time when) {
   }
 }
 
-void Machine::runEventsUntil(Time limit) {
+void Machine::runDueEvents(Time limit) {
   while (auto due = clock.takeDue(limit)) {
     if (clock.now() < due->first) clock.set(due->first);
     due->second();
@@ -81,7 +85,7 @@ void Machine::enableInterrupts() {
   deliverInterrupts();
 }
 
-void Machine::deliverInterrupts() {
+void Machine::deliverPending() {
   while (interruptsEnabled_) {
     auto irq = pic.deliverable();
     if (!irq) return;

@@ -36,7 +36,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  static Machine& get();
+  static Machine& get() { return current_ ? *current_ : powerOn(); }
   // Throws the current machine away and powers on a new one (tests).
   static void reset();
 
@@ -63,7 +63,7 @@ class Machine {
   Time now() const { return clock.now(); }
   // The cost of one platform call: the clock moves on, due events run and
   // interrupts are delivered.
-  void spend(Time clocks);
+  void spend(Time clocks) { advanceTo(clock.now() + clocks); }
   // The program waits until `when` (never backwards).
   void advanceTo(Time when);
   // Schedules a hardware interrupt request on `irq` for time `when`.
@@ -79,10 +79,20 @@ class Machine {
   void enableInterrupts();
   // Delivers every request the PIC lets through, in priority order, each
   // with the clock set back to its request's time while the handler runs.
-  void deliverInterrupts();
+  void deliverInterrupts() {
+    if (interruptsEnabled_ && pic.anyUnmasked()) deliverPending();
+  }
 
  private:
-  void runEventsUntil(Time limit);
+  // The first call of get() (or a call after the machine was thrown away).
+  static Machine& powerOn();
+  void runEventsUntil(Time limit) {
+    if (clock.hasDue(limit)) runDueEvents(limit);
+  }
+  void runDueEvents(Time limit);
+  void deliverPending();
+
+  static Machine* current_;
 
   std::array<InterruptHandler, 256> vectors_{};
   bool interruptsEnabled_ = true;

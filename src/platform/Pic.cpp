@@ -20,6 +20,7 @@ void Pic::request(int irq, Time when) {
 
 std::optional<int> Pic::deliverable() const {
   std::uint8_t pending = irr_ & static_cast<std::uint8_t>(~imr_);
+  if (!pending) return std::nullopt;
   for (int irq = 0; irq < 8; ++irq) {
     std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
     if (isr_ & bit) return std::nullopt;  // this and every lower priority wait

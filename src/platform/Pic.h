@@ -25,6 +25,9 @@ class Pic : public PortDevice {
   // request keeps the time of its first edge.
   void request(int irq, Time when);
 
+  // True when some request is not masked: only then can deliverable()
+  // find one.
+  bool anyUnmasked() const { return (irr_ & static_cast<std::uint8_t>(~imr_)) != 0; }
   // The highest-priority request that may be delivered now, if any.
   std::optional<int> deliverable() const;
   Time requestTime(int irq) const { return requestTime_[irq]; }
