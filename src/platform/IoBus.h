@@ -19,8 +19,13 @@ class IoBus {
   void map(std::uint16_t first, std::uint16_t last, PortDevice* device);
 
   // An unknown port reads FFh and ignores writes.
-  std::uint8_t read(std::uint16_t port);
-  void write(std::uint16_t port, std::uint8_t value);
+  std::uint8_t read(std::uint16_t port) {
+    PortDevice* d = devices_[port];
+    return d ? d->in(port) : 0xFF;
+  }
+  void write(std::uint16_t port, std::uint8_t value) {
+    if (PortDevice* d = devices_[port]) d->out(port, value);
+  }
 
  private:
   std::array<PortDevice*, 0x10000> devices_;

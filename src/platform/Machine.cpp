@@ -50,20 +50,11 @@ void Machine::reset() {
   current_ = machine.get();
 }
 
-void Machine::advanceTo(Time when) {
-  runEventsUntil(when);
-  if (clock.now() < when) clock.set(when);
-  deliverInterrupts();
-  // No synchronisation while a handler runs with the clock set back to its
-  // request's moment: a frontend catching up with the host would move the
-  // clock on under the handler, and the count it latches would no longer
-  // be that of its own moment (nor could now - lastSync_ be taken then).
-  if (!synchronising_ && handlerDepth_ == 0 && clock.now() >= lastSync_ + kSyncInterval) {
-    synchronising_ = true;
-    lastSync_ = clock.now();
-    frontend_->synchronise(*this);
-    synchronising_ = false;
-  }
+void Machine::synchroniseFrontend() {
+  synchronising_ = true;
+  lastSync_ = clock.now();
+  frontend_->synchronise(*this);
+  synchronising_ = false;
 }
 
 void Machine::runDueEvents(Time limit) {

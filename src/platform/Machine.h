@@ -65,7 +65,16 @@ class Machine {
   // interrupts are delivered.
   void spend(Time clocks) { advanceTo(clock.now() + clocks); }
   // The program waits until `when` (never backwards).
-  void advanceTo(Time when);
+  void advanceTo(Time when) {
+    runEventsUntil(when);
+    if (clock.now() < when) clock.set(when);
+    deliverInterrupts();
+    // No synchronisation while a handler runs with the clock set back to its
+    // request's moment: a frontend catching up with the host would move the
+    // clock on under the handler, and the count it latches would no longer
+    // be that of its own moment (nor could now - lastSync_ be taken then).
+    if (!synchronising_ && handlerDepth_ == 0 && clock.now() >= lastSync_ + kSyncInterval) synchroniseFrontend();
+  }
   // Schedules a hardware interrupt request on `irq` for time `when`.
   void scheduleIrq(int irq, Time when);
   // An edge on `irq` now (from a chip that is running an event).
@@ -90,6 +99,7 @@ class Machine {
     if (clock.hasDue(limit)) runDueEvents(limit);
   }
   void runDueEvents(Time limit);
+  void synchroniseFrontend();
   void deliverPending();
 
   static Machine* current_;
