@@ -61,27 +61,33 @@ void DrawBackdrop(double cameraYaw, double cameraPitch) {
   const int x = BackdropScroll(cameraYaw);
   const int hc = std::clamp(h, kWindowTop, kLastRow);
 
+  // The mountains' rows of the backdrop (first to last - 1) land on rows
+  // h - 50 + r; the sky and the ground under them are covered whole, so
+  // only the rows outside mountainTop..mountainBottom get those.
+  int first = 0;
+  int last = 0;
+  if (h < 240) {
+    last = kMountainRows;
+    if (hc < 50) first = 50 - hc;
+    if (h + 15 >= 200) last = 250 - h;
+  }
+  const int mountainTop = std::max(h - kHorizonInBackdrop + first, 0);
+  const int mountainBottom = std::min(h - kHorizonInBackdrop + last - 1, kLastRow);
+  auto underMountains = [&](int y) { return y >= mountainTop && y <= mountainBottom; };
+
   for (int y = hc; y <= kLastRow; ++y)
-    FillBlock(gb + y * kSurfaceWidth + kBackdropLeft, kGroundColour, kBackdropWidth);
+    if (!underMountains(y)) FillBlock(gb + y * kSurfaceWidth + kBackdropLeft, kGroundColour, kBackdropWidth);
 
   // The sky picture's row 0 lies on the horizon; it repeats upwards.
   int j = std::max(h - hc, 0);
   for (int y = hc; y >= kWindowTop; --y, ++j)
-    CopyBlock(gb + y * kSurfaceWidth + kBackdropLeft,
-              SkyPicture + (j % kSkyRepeatRows) * kSurfaceWidth + x, kBackdropWidth);
-
-  if (h < 240) {
-    int first = 0;
-    int last = kMountainRows;
-    if (hc < 50) first = 50 - hc;
-    if (h + 15 >= 200) last = 250 - h;
-    for (int r = first; r < last; ++r) {
-      const int row = h - kHorizonInBackdrop + r;
-      if (row < 0 || row > kLastRow) continue;
-      CopyBlock(gb + row * kSurfaceWidth + kBackdropLeft, Backdrop + r * kSurfaceWidth + x,
+    if (!underMountains(y))
+      CopyBlock(gb + y * kSurfaceWidth + kBackdropLeft, SkyPicture + (j % kSkyRepeatRows) * kSurfaceWidth + x,
                 kBackdropWidth);
-    }
-  }
+
+  for (int row = mountainTop; row <= mountainBottom; ++row)
+    CopyBlock(gb + row * kSurfaceWidth + kBackdropLeft,
+              Backdrop + (row - h + kHorizonInBackdrop) * kSurfaceWidth + x, kBackdropWidth);
 }
 
 void ResetView(FrameLoopState& loop) {

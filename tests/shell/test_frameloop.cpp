@@ -2,6 +2,7 @@
 // frame time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Machine.h"
@@ -61,6 +62,45 @@ TEST_F(BackdropTest, ScrollAndOverheadView) {
   DrawBackdrop(0, 800);  // horizon row 537: sky everywhere, repeating every 198 rows
   EXPECT_EQ(At(100, 199), 100 + (537 - 199) % 198 % 100);
   EXPECT_EQ(At(100, 8), 100 + (537 - 8) % 198 % 100);
+}
+
+// The whole picture for horizons from above the window to below it, as its
+// three layers painted in turn would leave it: ground from the horizon row
+// down, the sky from the horizon row up to row 8 (picture row 0 on the
+// horizon, repeating every 198 rows), then the 65 mountain rows with
+// backdrop row 50 on the horizon (none once the horizon is on row 240 or
+// lower). Columns 0 to 7 and 312 to 319 stay as they were.
+TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
+  for (int i = 0; i < 320 * 200; ++i) SkyPicture[i] = static_cast<std::uint8_t>((i / 320) * 37 + (i % 320) * 11);
+  for (int i = 0; i < 320 * 75; ++i) Backdrop[i] = static_cast<std::uint8_t>((i / 320) * 13 + (i % 320) * 7 + 1);
+  const double pitches[] = {-160, -124.9, -100, -75, -70, -50, -25, 0, 120, 180, 185, 200,
+                            215, 235, 240, 250, 262, 265, 280, 300, 800};
+  for (double pitch : pitches) {
+    for (double yaw : {0.0, 450.0, 3599.0}) {
+      TheScreen.Clear(7);
+      DrawBackdrop(yaw, pitch);
+      const int h = HorizonRow(pitch);
+      const int hc = std::clamp(h, 8, 199);
+      const int scroll = BackdropScroll(yaw);
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          int want = 7;
+          const int m = y - h + 50;
+          if (x < 8 || x > 311) {
+            want = 7;
+          } else if (h < 240 && m >= 0 && m < 65) {
+            want = Backdrop[m * 320 + scroll + x - 8];
+          } else if (y >= 8 && y <= hc) {
+            const int j = std::max(h - hc, 0) + hc - y;
+            want = SkyPicture[(j % 198) * 320 + scroll + x - 8];
+          } else if (y > hc) {
+            want = 50;
+          }
+          ASSERT_EQ(At(x, y), want) << "pitch " << pitch << " yaw " << yaw << " at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // Each bar fills rows trunc(199 - value) (at least 0) to 198 of its three
