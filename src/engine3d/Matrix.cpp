@@ -2,26 +2,6 @@
 
 #include <cassert>
 
-namespace {
-
-// a * x + b * y + c * z + t, each product rounded on its own, the sum wrapping.
-inline Fixed Column(Fixed a, Fixed b, Fixed c, Fixed t, const Vector& v) {
-  return FixedAdd(FixedAdd(FixedAdd(FixedMul(a, v.x), FixedMul(b, v.y)), FixedMul(c, v.z)), t);
-}
-
-}  // namespace
-
-void TransformPoint(const Matrix& m, const Vector& v, Vector& out) {
-  assert(&out != &v);
-  const Vector& r0 = m.row[0];
-  const Vector& r1 = m.row[1];
-  const Vector& r2 = m.row[2];
-  const Vector& t = m.row[3];
-  out.x = Column(r0.x, r1.x, r2.x, t.x, v);
-  out.y = Column(r0.y, r1.y, r2.y, t.y, v);
-  out.z = Column(r0.z, r1.z, r2.z, t.z, v);
-}
-
 void MatrixMultiply(const Matrix& a, const Matrix& b, Matrix& out) {
   assert(&out != &a && &out != &b);
   for (int c = 0; c < 3; ++c) {

@@ -4,6 +4,8 @@
 // cleared (rows 0 to 2) by SetRotation.
 #pragma once
 
+#include <cassert>
+
 #include "engine3d/Fixed.h"
 #include "engine3d/SinCos.h"
 #include "engine3d/Vector.h"
@@ -20,8 +22,21 @@ struct Matrix {
 };
 
 // out.x, out.y, out.z = (v.x, v.y, v.z, 1) * m; out.w is left as it was.
-// out must not be v.
-void TransformPoint(const Matrix& m, const Vector& v, Vector& out);
+// Each product is rounded on its own, the sums wrap. out must not be v.
+// Inline: the renderer calls it for every vertex of every object.
+inline void TransformPoint(const Matrix& m, const Vector& v, Vector& out) {
+  assert(&out != &v);
+  auto column = [&v](Fixed a, Fixed b, Fixed c, Fixed t) {
+    return FixedAdd(FixedAdd(FixedAdd(FixedMul(a, v.x), FixedMul(b, v.y)), FixedMul(c, v.z)), t);
+  };
+  const Vector& r0 = m.row[0];
+  const Vector& r1 = m.row[1];
+  const Vector& r2 = m.row[2];
+  const Vector& t = m.row[3];
+  out.x = column(r0.x, r1.x, r2.x, t.x);
+  out.y = column(r0.y, r1.y, r2.y, t.y);
+  out.z = column(r0.z, r1.z, r2.z, t.z);
+}
 
 // out = a * b over the affine part: a point transformed by out is transformed
 // by a, then by b. Column 3 of out is not written. out must be neither a nor b.

@@ -62,7 +62,11 @@ void ProjectVertices(Object& obj) {
 void SortFaces(Object& obj) {
   const int count = obj.faceCount;
   if (count <= 0) return;
-  Fixed* keys = new (std::nothrow) Fixed[count];
+  // The keys of a model of up to kLocalKeys faces live on the stack;
+  // larger ones are allocated.
+  constexpr int kLocalKeys = 256;
+  Fixed local[kLocalKeys];
+  Fixed* keys = count <= kLocalKeys ? local : new (std::nothrow) Fixed[count];
   if (!keys) {
     pc::sound(1000);
     pc::delay(50);
@@ -97,7 +101,7 @@ void SortFaces(Object& obj) {
       }
     }
   }
-  delete[] keys;
+  if (keys != local) delete[] keys;
 }
 
 void PrepareModel(Object& obj) {
