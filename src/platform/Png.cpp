@@ -32,7 +32,8 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
-  bool ok = png && info;
+  // volatile: it is read after a longjmp out of libpng.
+  volatile bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,

@@ -58,16 +58,14 @@ bool WriteIndexedPng(const std::string& path, const std::uint8_t* pixels) {
   return true;
 }
 
-// The palette indices of an indexed 320 x 200 PNG; empty when unreadable.
-std::vector<std::uint8_t> ReadIndexedPng(const std::string& path) {
+// The palette indices of an indexed 320 x 200 PNG read from an open file;
+// empty when unreadable.
+std::vector<std::uint8_t> ReadIndexedPng(FILE* f) {
   std::vector<std::uint8_t> pixels;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return pixels;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     return {};
   }
   png_init_io(png, f);
@@ -78,6 +76,13 @@ std::vector<std::uint8_t> ReadIndexedPng(const std::string& path) {
     for (int y = 0; y < kSurfaceHeight; ++y) png_read_row(png, pixels.data() + y * kSurfaceWidth, nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
+  return pixels;
+}
+
+std::vector<std::uint8_t> ReadIndexedPng(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  std::vector<std::uint8_t> pixels = ReadIndexedPng(f);
   std::fclose(f);
   return pixels;
 }
