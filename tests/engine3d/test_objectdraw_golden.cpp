@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LoadedObjects.h"
 #include "engine3d/DisplayList.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/PolLoader.h"
@@ -149,13 +150,7 @@ TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   EXPECT_GT(shadowPixels, 500);
   EXPECT_GT(wingPixels, 300);
 
-  obj = displayList.first();
-  for (int i = 0; i < displayList.objectCount; ++i) {
-    Object* next = obj->next;
-    delete obj;
-    obj = next;
-  }
-  displayList.InitList();
+  FreeLoadedObjects();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "LoadedObjects.h"
 #include "engine3d/DisplayList.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/ObjectDraw.h"
@@ -40,14 +41,7 @@ class PolLoaderTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(saved_);
-    // The loaders' objects live for the whole run; the tests give them back.
-    Object* obj = displayList.first();
-    for (int i = 0; i < displayList.objectCount; ++i) {
-      Object* next = obj->next;
-      delete obj;
-      obj = next;
-    }
-    displayList.InitList();
+    FreeLoadedObjects();
   }
   Object& First() { return *displayList.first(); }
   fs::path saved_;
@@ -303,14 +297,7 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
     }
     EXPECT_GT(drawn, 300);
     EXPECT_GT(black, 100);
-    // Give this model's objects back before the next one.
-    obj = displayList.first();
-    for (int i = 0; i < displayList.objectCount; ++i) {
-      Object* next = obj->next;
-      delete obj;
-      obj = next;
-    }
-    displayList.InitList();
+    FreeLoadedObjects();
   }
 }
 

@@ -12,6 +12,26 @@ namespace {
 constexpr double kDt = 0.025;
 constexpr int kStepsPerSecond = 40;
 
+// One second of flight from 15 m/s, 50 m up, heading east at half throttle,
+// with the aileron and rudder held.
+FlightVars OneSecondOfTurn(double aileron, double rudder) {
+    FlightState fs;
+    fs.state.vt = 15;
+    fs.state.alpha = 0.05f;
+    fs.state.pos_x = 5;
+    fs.state.pos_z = 50;
+    fs.state.psi = 1.5707964f;
+    GroundContact air;
+    air.onGround = 0;
+    for (int step = 0; step < kStepsPerSecond; ++step) {
+        fs.aileronInput = aileron;
+        fs.rudderInput = rudder;
+        fs.throttleInput = 50;
+        FlightStep(kDt, fs, air);
+    }
+    return fs.state;
+}
+
 // The airplane on the start line, with a minimal stand-in for the ground
 // contact the airplane update finds from the model's vertices: on the floor
 // both ends touch while it sits level, only the tail when the nose is up and
@@ -190,21 +210,7 @@ TEST(FlightBehaviour, AileronAndRudderTurnBothWaysAlike) {
     FlightVars endOf[std::size(cases)];
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        FlightState fs;
-        fs.state.vt = 15;
-        fs.state.alpha = 0.05f;
-        fs.state.pos_x = 5;
-        fs.state.pos_z = 50;
-        fs.state.psi = 1.5707964f;
-        GroundContact air;
-        air.onGround = 0;
-        for (int step = 0; step < kStepsPerSecond; ++step) {
-            fs.aileronInput = c.aileron;
-            fs.rudderInput = c.rudder;
-            fs.throttleInput = 50;
-            FlightStep(kDt, fs, air);
-        }
-        const FlightVars& x = fs.state;
+        const FlightVars x = OneSecondOfTurn(c.aileron, c.rudder);
         EXPECT_GT(c.turn * x.phi, 0.3f) << i;
         EXPECT_GT(c.turn * (x.psi - 1.5707964f), 0.2f) << i;
         EXPECT_GT(c.turn * (5.0f - x.pos_x), 1.0f) << i;
@@ -243,21 +249,7 @@ TEST(FlightBehaviour, RightTurnFigures) {
         {0, -20, 0.5932f, 2.7720f, -1.418f, 11.590f, 47.867f, -0.0388f},
     };
     for (const Case& c : cases) {
-        FlightState fs;
-        fs.state.vt = 15;
-        fs.state.alpha = 0.05f;
-        fs.state.pos_x = 5;
-        fs.state.pos_z = 50;
-        fs.state.psi = 1.5707964f;
-        GroundContact air;
-        air.onGround = 0;
-        for (int step = 0; step < kStepsPerSecond; ++step) {
-            fs.aileronInput = c.aileron;
-            fs.rudderInput = c.rudder;
-            fs.throttleInput = 50;
-            FlightStep(kDt, fs, air);
-        }
-        const FlightVars& x = fs.state;
+        const FlightVars x = OneSecondOfTurn(c.aileron, c.rudder);
         EXPECT_NEAR(x.phi, c.phi, 0.01) << c.aileron << " " << c.rudder;
         EXPECT_NEAR(x.psi, c.psi, 0.01) << c.aileron << " " << c.rudder;
         EXPECT_NEAR(x.pos_x, c.posX, 0.05) << c.aileron << " " << c.rudder;
