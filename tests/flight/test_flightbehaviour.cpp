@@ -12,15 +12,21 @@ namespace {
 constexpr double kDt = 0.025;
 constexpr int kStepsPerSecond = 40;
 
-// One second of flight from 15 m/s, 50 m up, heading east at half throttle,
-// with the aileron and rudder held.
-FlightVars OneSecondOfTurn(double aileron, double rudder) {
+// Flying at 15 m/s, 50 m up, heading east.
+FlightState Cruising() {
     FlightState fs;
     fs.state.vt = 15;
     fs.state.alpha = 0.05f;
     fs.state.pos_x = 5;
     fs.state.pos_z = 50;
     fs.state.psi = 1.5707964f;
+    return fs;
+}
+
+// One second of flight from cruise at half throttle, with the aileron and
+// rudder held.
+FlightVars OneSecondOfTurn(double aileron, double rudder) {
+    FlightState fs = Cruising();
     GroundContact air;
     air.onGround = 0;
     for (int step = 0; step < kStepsPerSecond; ++step) {
@@ -166,12 +172,7 @@ namespace {
 // its heading: it loses height from the start, lowers its nose and keeps
 // flying speed.
 TEST(FlightBehaviour, GlidesDownWithoutPower) {
-    FlightState fs;
-    fs.state.vt = 15;
-    fs.state.alpha = 0.05f;
-    fs.state.pos_x = 5;
-    fs.state.pos_z = 50;
-    fs.state.psi = 1.5707964f;
+    FlightState fs = Cruising();
     GroundContact air;
     air.onGround = 0;
     air.modelLowestY = Airfield::kLowestY;
