@@ -2,6 +2,7 @@
 // nearest integer, for n = 0 to 900.
 #include "engine3d/CosTable.h"
 
+// clang-format off
 const std::array<Fixed, kCosTableSize> CosTable = {
     65536, 65536, 65536, 65535, 65534, 65534, 65532, 65531, 65530, 65528,
     65526, 65524, 65522, 65519, 65516, 65514, 65510, 65507, 65504, 65500,
@@ -95,3 +96,4 @@ const std::array<Fixed, kCosTableSize> CosTable = {
     1144, 1029, 915, 801, 686, 572, 458, 343, 229, 114,
     0,
 };
+// clang-format on

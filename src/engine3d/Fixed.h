@@ -7,13 +7,11 @@
 
 using Fixed = std::int32_t;
 
-constexpr Fixed kFixedOne = 0x10000;   // 1.0
-constexpr Fixed kFixedHalf = 0x8000;   // 0.5
+constexpr Fixed kFixedOne = 0x10000;  // 1.0
+constexpr Fixed kFixedHalf = 0x8000;  // 0.5
 
 // Whole model units to Fixed (n * 65536, wrapping).
-constexpr Fixed IntToFixed(std::int32_t n) {
-  return static_cast<Fixed>(static_cast<std::uint32_t>(n) << 16);
-}
+constexpr Fixed IntToFixed(std::int32_t n) { return static_cast<Fixed>(static_cast<std::uint32_t>(n) << 16); }
 
 constexpr Fixed FixedAdd(Fixed a, Fixed b) {
   return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -24,9 +22,7 @@ constexpr Fixed FixedSub(Fixed a, Fixed b) {
 }
 
 // Two's complement negation; -(-32768.0) stays -32768.0.
-constexpr Fixed FixedNeg(Fixed a) {
-  return static_cast<Fixed>(0u - static_cast<std::uint32_t>(a));
-}
+constexpr Fixed FixedNeg(Fixed a) { return static_cast<Fixed>(0u - static_cast<std::uint32_t>(a)); }
 
 // a * b with the exact 64-bit product, halves rounded towards plus infinity;
 // the low 32 bits of the result are kept.

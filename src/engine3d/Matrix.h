@@ -11,8 +11,8 @@
 #include "engine3d/Vector.h"
 
 struct Matrix {
-  Vector row[4] = {Vector(kFixedOne, 0, 0, 0), Vector(0, kFixedOne, 0, 0),
-                   Vector(0, 0, kFixedOne, 0), Vector(0, 0, 0, kFixedOne)};
+  Vector row[4] = {Vector(kFixedOne, 0, 0, 0), Vector(0, kFixedOne, 0, 0), Vector(0, 0, kFixedOne, 0),
+                   Vector(0, 0, 0, kFixedOne)};
 
   // M[r][c] is field c of row r.
   constexpr Vector& operator[](int r) { return row[r]; }

@@ -162,8 +162,9 @@ int Load(const char* name, Kind kind) {
     if (ScanIntegers(line, v, 3) != 3) file.Fail(file.LineNumber(), "a vertex needs three numbers x,y,z");
     const auto y16 = static_cast<std::int16_t>(v[1]);
     if (!shadow && y16 < ModelLowestY) ModelLowestY = y16;
-    obj->vertices[i] = Vector(IntToFixed(static_cast<std::int32_t>(v[0])), shadow ? 0 : IntToFixed(static_cast<std::int32_t>(v[1])),
-                              IntToFixed(static_cast<std::int32_t>(v[2])));
+    obj->vertices[i] =
+        Vector(IntToFixed(static_cast<std::int32_t>(v[0])), shadow ? 0 : IntToFixed(static_cast<std::int32_t>(v[1])),
+               IntToFixed(static_cast<std::int32_t>(v[2])));
   }
 
   const long faceCount = TakeCount(file, "faces", 2);
@@ -177,7 +178,8 @@ int Load(const char* name, Kind kind) {
     if (ScanIntegers(headLine, head, 2) != 2) file.Fail(file.LineNumber(), "a face needs its corner count and colour");
     if (head[0] < 0) file.Fail(file.LineNumber(), "negative corner count");
     if (head[0] > kMaxFaceCorners)
-      file.Fail(file.LineNumber(), "a face of " + std::to_string(head[0]) + " corners (at most " + std::to_string(kMaxFaceCorners) + ")");
+      file.Fail(file.LineNumber(),
+                "a face of " + std::to_string(head[0]) + " corners (at most " + std::to_string(kMaxFaceCorners) + ")");
     face.numVerts = static_cast<std::int16_t>(head[0]);
     face.colour = shadow ? 0 : static_cast<std::uint16_t>(head[1]);
     Allocate(face.VertNums, face.numVerts, kind, false, "Couldn't get memory for VertNums.\n");
@@ -196,23 +198,28 @@ int Load(const char* name, Kind kind) {
       char* stop = nullptr;
       errno = 0;
       const long index = std::strtol(token.c_str(), &stop, 10);
-      if (stop == token.c_str() || errno == ERANGE || token.find_first_not_of(" \t", stop - token.c_str()) != std::string::npos)
+      if (stop == token.c_str() || errno == ERANGE ||
+          token.find_first_not_of(" \t", stop - token.c_str()) != std::string::npos)
         file.Fail(lineNumber, "corner \"" + token + "\" is not a number");
       // The low 16 bits of the number are the vertex index.
       const auto vertex = static_cast<std::int16_t>(static_cast<unsigned long>(index) & 0xFFFFu);
       if (vertex < 0 || vertex >= vertexCount)
-        file.Fail(lineNumber, "corner " + token + " is not a vertex of the model (0 to " + std::to_string(vertexCount - 1) + ")");
+        file.Fail(lineNumber,
+                  "corner " + token + " is not a vertex of the model (0 to " + std::to_string(vertexCount - 1) + ")");
       face.VertNums[found++] = vertex;
       if (pos == std::string::npos) break;
     }
     if (found < face.numVerts)
-      file.Fail(lineNumber, "the face needs " + std::to_string(face.numVerts) + " corners, the line gives " + std::to_string(found));
+      file.Fail(lineNumber, "the face needs " + std::to_string(face.numVerts) + " corners, the line gives " +
+                                std::to_string(found));
   }
 
   long position[3];
   const std::string& positionLine = file.Take("position");
-  if (ScanIntegers(positionLine, position, 3) != 3) file.Fail(file.LineNumber(), "the position needs three numbers x,y,z");
-  const Vector start(IntToFixed(static_cast<std::int32_t>(position[0])), shadow ? 0 : IntToFixed(static_cast<std::int32_t>(position[1])),
+  if (ScanIntegers(positionLine, position, 3) != 3)
+    file.Fail(file.LineNumber(), "the position needs three numbers x,y,z");
+  const Vector start(IntToFixed(static_cast<std::int32_t>(position[0])),
+                     shadow ? 0 : IntToFixed(static_cast<std::int32_t>(position[1])),
                      IntToFixed(static_cast<std::int32_t>(position[2])));
   if (!shadow) obj->startPosition = start;
   obj->matrix[3] = start;
@@ -223,7 +230,8 @@ int Load(const char* name, Kind kind) {
     const std::string& scaleLine = file.Take("scale");
     const int given = ScanFactors(scaleLine, factor);
     for (int i = 0; i < given; ++i)
-      if (!FactorUsable(factor[i])) file.Fail(file.LineNumber(), "scale factor " + std::to_string(i + 1) + " is not a usable number");
+      if (!FactorUsable(factor[i]))
+        file.Fail(file.LineNumber(), "scale factor " + std::to_string(i + 1) + " is not a usable number");
   }
   if (!shadow) {
     // |ModelLowestY| < 32768 and |factor| < 32768, so the product fits.

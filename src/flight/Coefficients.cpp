@@ -30,39 +30,39 @@ const double CnTable[kBetaRows][kAlphaEntries] = {
 };
 
 double Lookup1D(const double (&T)[kAlphaEntries], double a) {
-    const double s = 0.2 * a + 2.0;
-    if (s < 0) return T[0] - (T[1] - T[0]) * s;
-    // s is at least 0 here, or not a number (which then reads as the top end).
-    const int k = (s <= 10) ? static_cast<int>(s) : 10;
-    return T[k] + (T[k + 1] - T[k]) * (s - k);
+  const double s = 0.2 * a + 2.0;
+  if (s < 0) return T[0] - (T[1] - T[0]) * s;
+  // s is at least 0 here, or not a number (which then reads as the top end).
+  const int k = (s <= 10) ? static_cast<int>(s) : 10;
+  return T[k] + (T[k + 1] - T[k]) * (s - k);
 }
 
 double Lookup2D(const double (&A)[kBetaRows][kAlphaEntries], double a, double b) {
-    // Column k stands for 5k degrees of angle of attack, k = -2 .. 9.
-    const double s = 0.2 * a;
-    int k;
-    if (s > -2 && s < 9) {
-        k = static_cast<int>(s);  // truncated towards zero
-    } else if (s >= 9) {
-        k = 8;
-    } else {
-        k = -1;
-    }
-    const double da = s - k;
-    const int l = da < 0 ? k - 1 : k + 1;
+  // Column k stands for 5k degrees of angle of attack, k = -2 .. 9.
+  const double s = 0.2 * a;
+  int k;
+  if (s > -2 && s < 9) {
+    k = static_cast<int>(s);  // truncated towards zero
+  } else if (s >= 9) {
+    k = 8;
+  } else {
+    k = -1;
+  }
+  const double da = s - k;
+  const int l = da < 0 ? k - 1 : k + 1;
 
-    // Row m stands for 5m degrees of sideslip; row 0 is never the base.
-    const double t = 0.2 * std::fabs(b);
-    int m = (t < 6) ? static_cast<int>(t) : 5;
-    if (m == 0) m = 1;
-    const double db = t - m;
-    const int n = db < 0 ? m - 1 : m + 1;
+  // Row m stands for 5m degrees of sideslip; row 0 is never the base.
+  const double t = 0.2 * std::fabs(b);
+  int m = (t < 6) ? static_cast<int>(t) : 5;
+  if (m == 0) m = 1;
+  const double db = t - m;
+  const int n = db < 0 ? m - 1 : m + 1;
 
-    const int kc = k + 2, lc = l + 2;  // columns as array indices
-    const double v = A[m][kc] + std::fabs(da) * (A[m][lc] - A[m][kc]);
-    const double w = A[n][kc] + std::fabs(da) * (A[n][lc] - A[n][kc]);
-    const double r = v + std::fabs(db) * (w - v);
-    return b < 0 ? -r : r;
+  const int kc = k + 2, lc = l + 2;  // columns as array indices
+  const double v = A[m][kc] + std::fabs(da) * (A[m][lc] - A[m][kc]);
+  const double w = A[n][kc] + std::fabs(da) * (A[n][lc] - A[n][kc]);
+  const double r = v + std::fabs(db) * (w - v);
+  return b < 0 ? -r : r;
 }
 
 double CX(double a, double de) { return 2.0 * Lookup1D(CxTable, a) - std::fabs(de / 1000); }
@@ -70,8 +70,8 @@ double CX(double a, double de) { return 2.0 * Lookup1D(CxTable, a) - std::fabs(d
 double CY(double b, double da, double dr) { return -0.02 * b + 0.021 * da / 20 + 0.086 * dr / 30; }
 
 double CZ(double a, double b, double de) {
-    const double ratio = b / 57.3;
-    return Lookup1D(CzTable, a) * (1 - ratio * ratio) - 0.19 * de / 25;
+  const double ratio = b / 57.3;
+  return Lookup1D(CzTable, a) * (1 - ratio * ratio) - 0.19 * de / 25;
 }
 
 double CM(double a, double de) { return Lookup1D(CmTable, a) - de / 25; }

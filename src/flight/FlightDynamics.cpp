@@ -13,157 +13,155 @@ constexpr double kMaxBeta = 0.15707964;      // pi / 20
 constexpr double kCentreOfGravity = 0.25 - 0.35;
 
 void LimitSpeed(float& vt) {
-    if (vt > 50) vt = 50;
-    if (vt <= 0.1) vt = 0.1f;
+  if (vt > 50) vt = 50;
+  if (vt <= 0.1) vt = 0.1f;
 }
 
 }  // namespace
 
 void FlightDerivatives(FlightState& fs, const GroundContact& ground, const FlightParams& fp) {
-    FlightVars& X = fs.state;
-    FlightVars& XD = fs.rates;
-    const double g = fp.Gravity;
+  FlightVars& X = fs.state;
+  FlightVars& XD = fs.rates;
+  const double g = fp.Gravity;
 
-    LimitSpeed(X.vt);
+  LimitSpeed(X.vt);
 
-    const double S = fp.WingSpan * fp.MeanChord;
-    const double invMass = 1.0 / (fp.Weight / g);
+  const double S = fp.WingSpan * fp.MeanChord;
+  const double invMass = 1.0 / (fp.Weight / g);
 
-    X.power = static_cast<float>(fs.throttleInput);
-    const double T = X.power / 100.0 * fp.Engine * 0.7 * 76.0 / g;
+  X.power = static_cast<float>(fs.throttleInput);
+  const double T = X.power / 100.0 * fp.Engine * 0.7 * 76.0 / g;
 
-    X.elevator = static_cast<float>(fs.elevatorInput * fp.PitchRate / 2);
-    X.aileron = static_cast<float>(fs.aileronInput * fp.RollRate / 2);
-    X.rudder = static_cast<float>(fs.rudderInput * fp.YawRate / 2);
+  X.elevator = static_cast<float>(fs.elevatorInput * fp.PitchRate / 2);
+  X.aileron = static_cast<float>(fs.aileronInput * fp.RollRate / 2);
+  X.rudder = static_cast<float>(fs.rudderInput * fp.YawRate / 2);
 
-    // Never below the height at which the lowest point rests on the ground.
-    const double floor = -static_cast<double>(ground.modelLowestY) / 250.0;
-    if (X.pos_z < floor + 0.01) X.pos_z = static_cast<float>(floor);
+  // Never below the height at which the lowest point rests on the ground.
+  const double floor = -static_cast<double>(ground.modelLowestY) / 250.0;
+  if (X.pos_z < floor + 0.01) X.pos_z = static_cast<float>(floor);
 
-    if (ground.onGround) {
-        X.alpha = X.theta;
-        if (X.alpha > kGroundAlpha) X.alpha = static_cast<float>(kGroundAlpha);
-        if (X.alpha < -kGroundAlpha) X.alpha = 0;
-    }
+  if (ground.onGround) {
+    X.alpha = X.theta;
+    if (X.alpha > kGroundAlpha) X.alpha = static_cast<float>(kGroundAlpha);
+    if (X.alpha < -kGroundAlpha) X.alpha = 0;
+  }
 
-    const double a = X.alpha * kRadToDeg;
-    const double b = X.beta * kRadToDeg;
-    const double q = 0.6125 * X.vt * X.vt;
+  const double a = X.alpha * kRadToDeg;
+  const double b = X.beta * kRadToDeg;
+  const double q = 0.6125 * X.vt * X.vt;
 
-    // Aerodynamic coefficients.
-    const double de = X.elevator, dail = X.aileron, drdr = X.rudder;
-    double cx = CX(a, de) * fp.DragFactor;
-    double cy = CY(b, dail, drdr);
-    double cz = CZ(a, b, de) * fp.LiftFactor;
-    const double DAIL = dail / 2;
-    const double DRDR = drdr / 4;
-    double cl = CL(a, b) - 0.04 * DAIL - fp.RollFromRudder * DRDR;
-    double cm = CM(a, de);
-    double cn = CN(a, b) + fp.YawFromAileron * DAIL - 0.04 * DRDR;
+  // Aerodynamic coefficients.
+  const double de = X.elevator, dail = X.aileron, drdr = X.rudder;
+  double cx = CX(a, de) * fp.DragFactor;
+  double cy = CY(b, dail, drdr);
+  double cz = CZ(a, b, de) * fp.LiftFactor;
+  const double DAIL = dail / 2;
+  const double DRDR = drdr / 4;
+  double cl = CL(a, b) - 0.04 * DAIL - fp.RollFromRudder * DRDR;
+  double cm = CM(a, de);
+  double cn = CN(a, b) + fp.YawFromAileron * DAIL - 0.04 * DRDR;
 
-    // Damping.
-    const double P = X.mom_x, Q = X.mom_y, R = X.mom_z;
-    const double TVT = 0.5 / X.vt;
-    const double B2V = fp.WingSpan * TVT;
-    const double CQ = X.mom_y * fp.MeanChord * TVT;
-    cx += CQ * fp.DragDamper;
-    cy += B2V * (0.9 * R + 0.2 * P);
-    cz += CQ * fp.LiftDamper;
-    cl += B2V * (0.2 * R + fp.RollDamper * P);
-    cm += CQ * fp.PitchDamper - kCentreOfGravity * cz;
-    cn += B2V * (fp.YawDamper * R + 0.02 * P) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
+  // Damping.
+  const double P = X.mom_x, Q = X.mom_y, R = X.mom_z;
+  const double TVT = 0.5 / X.vt;
+  const double B2V = fp.WingSpan * TVT;
+  const double CQ = X.mom_y * fp.MeanChord * TVT;
+  cx += CQ * fp.DragDamper;
+  cy += B2V * (0.9 * R + 0.2 * P);
+  cz += CQ * fp.LiftDamper;
+  cl += B2V * (0.2 * R + fp.RollDamper * P);
+  cm += CQ * fp.PitchDamper - kCentreOfGravity * cz;
+  cn += B2V * (fp.YawDamper * R + 0.02 * P) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
 
-    const double salp = std::sin(X.alpha), calp = std::cos(X.alpha);
-    const double sbet = std::sin(X.beta), cbet = std::cos(X.beta);
-    const double sphi = std::sin(X.phi), cphi = std::cos(X.phi);
-    const double sthe = std::sin(X.theta);
-    double cthe = std::cos(X.theta);
-    const double spsi = std::sin(X.psi), cpsi = std::cos(X.psi);
+  const double salp = std::sin(X.alpha), calp = std::cos(X.alpha);
+  const double sbet = std::sin(X.beta), cbet = std::cos(X.beta);
+  const double sphi = std::sin(X.phi), cphi = std::cos(X.phi);
+  const double sthe = std::sin(X.theta);
+  double cthe = std::cos(X.theta);
+  const double spsi = std::sin(X.psi), cpsi = std::cos(X.psi);
 
-    const double vt = X.vt;
-    const double U = vt * calp * cbet;
-    const double V = vt * sbet;
-    const double W = vt * salp * cbet;
+  const double vt = X.vt;
+  const double U = vt * calp * cbet;
+  const double V = vt * sbet;
+  const double W = vt * salp * cbet;
 
-    const double F = ground.onGround ? GroundFriction : 0.0;
-    const double gx = ground.onGround ? 0.0 : g;
+  const double F = ground.onGround ? GroundFriction : 0.0;
+  const double gx = ground.onGround ? 0.0 : g;
 
-    // Forces. On the ground only the forward component of gravity is removed.
-    const double qS = q * S;
-    const double AY = qS * cy * invMass;
-    const double AZ = qS * cz * invMass;
-    const double UD = R * V - Q * W - gx * sthe + (qS * cx + T - F) * invMass;
-    const double VD = P * W - R * U + g * cthe * sphi + AY;
-    double WD = Q * U - P * V + g * cthe * cphi + AZ;
+  // Forces. On the ground only the forward component of gravity is removed.
+  const double qS = q * S;
+  const double AY = qS * cy * invMass;
+  const double AZ = qS * cz * invMass;
+  const double UD = R * V - Q * W - gx * sthe + (qS * cx + T - F) * invMass;
+  const double VD = P * W - R * U + g * cthe * sphi + AY;
+  double WD = Q * U - P * V + g * cthe * cphi + AZ;
 
-    const bool bothEnds = ground.contactMin != 0 && ground.contactMax != 0;
-    if (bothEnds && WD > 0) WD = 0;
+  const bool bothEnds = ground.contactMin != 0 && ground.contactMax != 0;
+  if (bothEnds && WD > 0) WD = 0;
 
-    double DUM = U * U + W * W;
-    if (std::fabs(DUM) < 0.1) DUM = 0.1;
+  double DUM = U * U + W * W;
+  if (std::fabs(DUM) < 0.1) DUM = 0.1;
 
-    if (X.vt != 0) {
-        XD.vt = static_cast<float>((U * UD + V * VD + W * WD) / X.vt);
-        XD.alpha = static_cast<float>((U * WD - W * UD) / DUM);
-        XD.beta = static_cast<float>((X.vt * VD - XD.vt * V) * cbet / DUM);
-    }
+  if (X.vt != 0) {
+    XD.vt = static_cast<float>((U * UD + V * VD + W * WD) / X.vt);
+    XD.alpha = static_cast<float>((U * WD - W * UD) / DUM);
+    XD.beta = static_cast<float>((X.vt * VD - XD.vt * V) * cbet / DUM);
+  }
 
-    // Keeps the angle rates finite at a pitch of +-90 degrees.
-    if (std::fabs(cthe) < 0.001) cthe = 0.001;
+  // Keeps the angle rates finite at a pitch of +-90 degrees.
+  if (std::fabs(cthe) < 0.001) cthe = 0.001;
 
-    XD.phi = static_cast<float>(P + (Q * sphi + R * cphi) * sthe / cthe);
-    XD.theta = static_cast<float>(Q * cphi - R * sphi);
-    XD.psi = static_cast<float>((Q * sphi + R * cphi) / cthe);
+  XD.phi = static_cast<float>(P + (Q * sphi + R * cphi) * sthe / cthe);
+  XD.theta = static_cast<float>(Q * cphi - R * sphi);
+  XD.psi = static_cast<float>((Q * sphi + R * cphi) / cthe);
 
-    // Moments.
-    const double qSb = qS * fp.WingSpan;
-    XD.mom_x = static_cast<float>((3 * cl + cn) * qSb);
-    XD.mom_y = static_cast<float>(qS * fp.MeanChord * 3 * cm);
-    XD.mom_z = static_cast<float>((3 * cn + cl) * qSb);
+  // Moments.
+  const double qSb = qS * fp.WingSpan;
+  XD.mom_x = static_cast<float>((3 * cl + cn) * qSb);
+  XD.mom_y = static_cast<float>(qS * fp.MeanChord * 3 * cm);
+  XD.mom_z = static_cast<float>((3 * cn + cl) * qSb);
 
-    // Pitch on the ground: resting on both ends holds the nose, resting on one
-    // end lets the load turn the airplane about it.
-    const double load = g * cthe * cphi + AZ;
-    const int cA = ground.contactMin != 0 ? ground.contactMin
-                   : ground.contactMax != 0 ? ground.contactMax
-                                            : 0;
-    const int cB = bothEnds ? ground.contactMax : 0;
-    if (cA != 0 && cB != 0) {
-        X.mom_y = 0;
-    } else if (cA != 0) {
-        XD.mom_y = static_cast<float>(XD.mom_y + std::fabs(load) * cA / 250);
-    }
+  // Pitch on the ground: resting on both ends holds the nose, resting on one
+  // end lets the load turn the airplane about it.
+  const double load = g * cthe * cphi + AZ;
+  const int cA = ground.contactMin != 0 ? ground.contactMin : ground.contactMax != 0 ? ground.contactMax : 0;
+  const int cB = bothEnds ? ground.contactMax : 0;
+  if (cA != 0 && cB != 0) {
+    X.mom_y = 0;
+  } else if (cA != 0) {
+    XD.mom_y = static_cast<float>(XD.mom_y + std::fabs(load) * cA / 250);
+  }
 
-    // Navigation: body velocities turned into earth axes.
-    const double T1 = sphi * cpsi, T2 = cphi * sthe, T3 = sphi * spsi;
-    const double S1 = cpsi * cthe, S2 = spsi * cthe;
-    const double S3 = T1 * sthe - cphi * spsi;
-    const double S4 = T3 * sthe + cphi * cpsi;
-    const double S5 = sphi * cthe;
-    const double S6 = T2 * cpsi + T3;
-    const double S7 = T2 * spsi - T1;
-    const double S8 = cphi * cthe;
-    XD.pos_x = static_cast<float>(U * S1 + V * S3 + W * S6);
-    XD.pos_y = static_cast<float>(U * S2 + V * S4 + W * S7);
-    XD.pos_z = static_cast<float>(U * sthe - V * S5 - W * S8);
+  // Navigation: body velocities turned into earth axes.
+  const double T1 = sphi * cpsi, T2 = cphi * sthe, T3 = sphi * spsi;
+  const double S1 = cpsi * cthe, S2 = spsi * cthe;
+  const double S3 = T1 * sthe - cphi * spsi;
+  const double S4 = T3 * sthe + cphi * cpsi;
+  const double S5 = sphi * cthe;
+  const double S6 = T2 * cpsi + T3;
+  const double S7 = T2 * spsi - T1;
+  const double S8 = cphi * cthe;
+  XD.pos_x = static_cast<float>(U * S1 + V * S3 + W * S6);
+  XD.pos_y = static_cast<float>(U * S2 + V * S4 + W * S7);
+  XD.pos_z = static_cast<float>(U * sthe - V * S5 - W * S8);
 
-    // Resting on both ends, the airplane cannot climb.
-    if (bothEnds && XD.pos_z > 0) XD.pos_z = 0;
+  // Resting on both ends, the airplane cannot climb.
+  if (bothEnds && XD.pos_z > 0) XD.pos_z = 0;
 }
 
 void FlightStep(double dt, FlightState& fs, const GroundContact& ground, const FlightParams& params) {
-    FlightDerivatives(fs, ground, params);
+  FlightDerivatives(fs, ground, params);
 
-    constexpr std::size_t kThrottle = 13;
-    for (std::size_t i = 0; i < FlightVars::kCount; ++i) {
-        if (i == kThrottle) continue;
-        fs.state[i] = static_cast<float>(fs.state[i] + static_cast<double>(fs.rates[i]) * dt);
-    }
+  constexpr std::size_t kThrottle = 13;
+  for (std::size_t i = 0; i < FlightVars::kCount; ++i) {
+    if (i == kThrottle) continue;
+    fs.state[i] = static_cast<float>(fs.state[i] + static_cast<double>(fs.rates[i]) * dt);
+  }
 
-    FlightVars& X = fs.state;
-    LimitSpeed(X.vt);
-    if (X.alpha > kMaxAlpha) X.alpha = static_cast<float>(kMaxAlpha);
-    if (X.alpha < -kMaxAlpha) X.alpha = static_cast<float>(-kMaxAlpha);
-    if (X.beta > kMaxBeta) X.beta = static_cast<float>(kMaxBeta);
-    if (X.beta < -kMaxBeta) X.beta = static_cast<float>(-kMaxBeta);
+  FlightVars& X = fs.state;
+  LimitSpeed(X.vt);
+  if (X.alpha > kMaxAlpha) X.alpha = static_cast<float>(kMaxAlpha);
+  if (X.alpha < -kMaxAlpha) X.alpha = static_cast<float>(-kMaxAlpha);
+  if (X.beta > kMaxBeta) X.beta = static_cast<float>(kMaxBeta);
+  if (X.beta < -kMaxBeta) X.beta = static_cast<float>(-kMaxBeta);
 }

@@ -9,15 +9,15 @@
 // What the airplane update found about ground contact before this step, and
 // the lowest point of the model that stands the airplane on the ground.
 struct GroundContact {
-    // Smallest model-space z (whole model units, <= 0) of the touching
-    // vertices; 0 if none of them has a negative z.
-    std::int16_t contactMin = 0;
-    // Largest such z (>= 0); 0 if none of them has z >= 1.
-    std::int16_t contactMax = 0;
-    // 1 when the previous update found ground contact.
-    std::int16_t onGround = 1;
-    // The lowest y of the airplane model in model units (250 to the metre).
-    std::int16_t modelLowestY = 0;
+  // Smallest model-space z (whole model units, <= 0) of the touching
+  // vertices; 0 if none of them has a negative z.
+  std::int16_t contactMin = 0;
+  // Largest such z (>= 0); 0 if none of them has z >= 1.
+  std::int16_t contactMax = 0;
+  // 1 when the previous update found ground contact.
+  std::int16_t onGround = 1;
+  // The lowest y of the airplane model in model units (250 to the metre).
+  std::int16_t modelLowestY = 0;
 };
 
 // Friction subtracted from the axial force while on the ground.
@@ -26,9 +26,7 @@ constexpr double GroundFriction = 0.2;
 // Computes the rates of fs.state into fs.rates from the control inputs; also
 // sets vt's limits, power, the three deflections, the ground floor of pos_z,
 // alpha on the ground and, with both ends on the ground, clears mom_y.
-void FlightDerivatives(FlightState& fs, const GroundContact& ground,
-                       const FlightParams& params = flightParams);
+void FlightDerivatives(FlightState& fs, const GroundContact& ground, const FlightParams& params = flightParams);
 
 // One explicit Euler step of dt seconds, then the limits of vt, alpha, beta.
-void FlightStep(double dt, FlightState& fs, const GroundContact& ground,
-                const FlightParams& params = flightParams);
+void FlightStep(double dt, FlightState& fs, const GroundContact& ground, const FlightParams& params = flightParams);

@@ -14,9 +14,9 @@ constexpr std::size_t kLineChars = 79;
 
 // The keys in the order they are read, each with its field.
 struct KeyField {
-    const char* key;
-    double FlightParams::*field;
-    bool divisor;  // the flight model divides by this value
+  const char* key;
+  double FlightParams::*field;
+  bool divisor;  // the flight model divides by this value
 };
 
 constexpr KeyField kKeys[] = {
@@ -41,51 +41,49 @@ constexpr KeyField kKeys[] = {
 
 char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool StartsWith(const char* p, const char* word) {
-    while (*word != '\0') {
-        if (*p++ != *word++) return false;
-    }
-    return true;
+  while (*word != '\0') {
+    if (*p++ != *word++) return false;
+  }
+  return true;
 }
 
 // The value of an unsigned decimal number text that from_chars found out of
 // range: infinity when it is too large, zero when it is too small.
 double OutOfRange(const char* first, const char* last) {
-    long position = 0;  // decimal exponent of the first non-zero digit, plus one
-    bool seenNonZero = false;
-    bool afterPoint = false;
-    const char* p = first;
-    for (; p != last && (IsDigit(*p) || *p == '.'); ++p) {
-        if (*p == '.') {
-            afterPoint = true;
-        } else if (!seenNonZero) {
-            if (*p != '0') {
-                seenNonZero = true;
-                if (!afterPoint) position = 1;
-            } else if (afterPoint) {
-                --position;
-            }
-        } else if (!afterPoint) {
-            ++position;
-        }
+  long position = 0;  // decimal exponent of the first non-zero digit, plus one
+  bool seenNonZero = false;
+  bool afterPoint = false;
+  const char* p = first;
+  for (; p != last && (IsDigit(*p) || *p == '.'); ++p) {
+    if (*p == '.') {
+      afterPoint = true;
+    } else if (!seenNonZero) {
+      if (*p != '0') {
+        seenNonZero = true;
+        if (!afterPoint) position = 1;
+      } else if (afterPoint) {
+        --position;
+      }
+    } else if (!afterPoint) {
+      ++position;
     }
-    long exponent = 0;
-    if (p != last && *p == 'e') {
-        ++p;
-        bool negative = false;
-        if (p != last && (*p == '+' || *p == '-')) negative = (*p++ == '-');
-        for (; p != last && IsDigit(*p); ++p) {
-            if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
-        }
-        if (negative) exponent = -exponent;
+  }
+  long exponent = 0;
+  if (p != last && *p == 'e') {
+    ++p;
+    bool negative = false;
+    if (p != last && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+    for (; p != last && IsDigit(*p); ++p) {
+      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
     }
-    return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (negative) exponent = -exponent;
+  }
+  return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 // Reads a number as the formatted input of a double does, on lower-case text:
@@ -93,40 +91,40 @@ double OutOfRange(const char* first, const char* last) {
 // optional exponent; also the words "inf", "infinity" and "nan". Returns false
 // when the text does not begin with a number.
 bool ScanNumber(const char* p, double& out) {
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
 
-    double value = 0;
-    if (StartsWith(p, "inf")) {
-        value = std::numeric_limits<double>::infinity();
-    } else if (StartsWith(p, "nan")) {
-        value = std::numeric_limits<double>::quiet_NaN();
-    } else {
-        const char* first = p;
-        int digits = 0;
-        while (IsDigit(*p)) ++p, ++digits;
-        if (*p == '.') {
-            ++p;
-            while (IsDigit(*p)) ++p, ++digits;
-        }
-        if (digits == 0) return false;
-        if (*p == 'e') {
-            const char* q = p + 1;
-            if (*q == '+' || *q == '-') ++q;
-            if (IsDigit(*q)) {
-                while (IsDigit(*q)) ++q;
-                p = q;
-            }
-        }
-        const auto result = std::from_chars(first, p, value, std::chars_format::general);
-        if (result.ec == std::errc::result_out_of_range) {
-            value = OutOfRange(first, p);
-        } else if (result.ec != std::errc()) {
-            return false;
-        }
+  double value = 0;
+  if (StartsWith(p, "inf")) {
+    value = std::numeric_limits<double>::infinity();
+  } else if (StartsWith(p, "nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    const char* first = p;
+    int digits = 0;
+    while (IsDigit(*p)) ++p, ++digits;
+    if (*p == '.') {
+      ++p;
+      while (IsDigit(*p)) ++p, ++digits;
     }
-    out = negative ? -value : value;
-    return true;
+    if (digits == 0) return false;
+    if (*p == 'e') {
+      const char* q = p + 1;
+      if (*q == '+' || *q == '-') ++q;
+      if (IsDigit(*q)) {
+        while (IsDigit(*q)) ++q;
+        p = q;
+      }
+    }
+    const auto result = std::from_chars(first, p, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+      value = OutOfRange(first, p);
+    } else if (result.ec != std::errc()) {
+      return false;
+    }
+  }
+  out = negative ? -value : value;
+  return true;
 }
 
 // Matches one lower-case line against "key =%lf": the key from the first
@@ -134,85 +132,85 @@ bool ScanNumber(const char* p, double& out) {
 // number was converted, -1 when the line ended before the number, 0 on a
 // mismatch.
 int ScanEntry(const char* line, const std::string& key, double& value) {
-    const char* p = line;
-    for (char k : key) {
-        if (*p == '\0') return -1;
-        if (*p != k) return 0;
-        ++p;
-    }
-    while (IsSpace(*p)) ++p;
+  const char* p = line;
+  for (char k : key) {
     if (*p == '\0') return -1;
-    if (*p != '=') return 0;
+    if (*p != k) return 0;
     ++p;
-    while (IsSpace(*p)) ++p;
-    if (*p == '\0') return -1;
-    return ScanNumber(p, value) ? 1 : 0;
+  }
+  while (IsSpace(*p)) ++p;
+  if (*p == '\0') return -1;
+  if (*p != '=') return 0;
+  ++p;
+  while (IsSpace(*p)) ++p;
+  if (*p == '\0') return -1;
+  return ScanNumber(p, value) ? 1 : 0;
 }
 
 // Reads the next line as a fixed-size line buffer does: at most kLineChars
 // characters, up to and including the line end. Returns false at the end of
 // the file. The line ends at its first NUL character, if any.
 bool ReadLine(std::istream& in, std::string& line) {
-    line.clear();
-    char c;
-    while (line.size() < kLineChars && in.get(c)) {
-        line.push_back(c);
-        if (c == '\n') break;
-    }
-    if (line.empty()) return false;
-    const auto nul = line.find('\0');
-    if (nul != std::string::npos) line.resize(nul);
-    return true;
+  line.clear();
+  char c;
+  while (line.size() < kLineChars && in.get(c)) {
+    line.push_back(c);
+    if (c == '\n') break;
+  }
+  if (line.empty()) return false;
+  const auto nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
+  return true;
 }
 
 std::string FormatValue(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);  // shortest exact form
-    return std::string(text, result.ptr);
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);  // shortest exact form
+  return std::string(text, result.ptr);
 }
 
 // Whether the flight model can work with this value of the key.
 bool Usable(const KeyField& key, double value) {
-    if (!std::isfinite(value)) return false;
-    return !key.divisor || std::isfinite(1.0 / value);
+  if (!std::isfinite(value)) return false;
+  return !key.divisor || std::isfinite(1.0 / value);
 }
 
 }  // namespace
 
 std::string FlightParamError::Message() const {
-    return file + ": " + key + " = " + FormatValue(value) + " would stop the flight model";
+  return file + ": " + key + " = " + FormatValue(value) + " would stop the flight model";
 }
 
 std::int16_t ReadParam(const char* fileName, const char* key, double& value) {
-    std::string pattern;
-    for (const char* k = key; *k != '\0'; ++k) pattern.push_back(ToLower(*k));
+  std::string pattern;
+  for (const char* k = key; *k != '\0'; ++k) pattern.push_back(ToLower(*k));
 
-    std::ifstream in(fileName);
-    if (!in) return 0;
+  std::ifstream in(fileName);
+  if (!in) return 0;
 
-    std::int16_t found = 0;
-    std::string line;
-    while (ReadLine(in, line)) {
-        for (char& c : line) c = ToLower(c);
-        if (ScanEntry(line.c_str(), pattern, value) != 0) found = 1;
-    }
-    return found;
+  std::int16_t found = 0;
+  std::string line;
+  while (ReadLine(in, line)) {
+    for (char& c : line) c = ToLower(c);
+    if (ScanEntry(line.c_str(), pattern, value) != 0) found = 1;
+  }
+  return found;
 }
 
 int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamError* error) {
-    for (const KeyField& key : kKeys) {
-        double value = params.*key.field;
-        if (ReadParam(fileName, key.key, value) != 0 && !Usable(key, value)) {
-            if (error != nullptr) *error = FlightParamError{fileName, key.key, value};
-            return 0;
-        }
-        params.*key.field = value;
+  for (const KeyField& key : kKeys) {
+    double value = params.*key.field;
+    if (ReadParam(fileName, key.key, value) != 0 && !Usable(key, value)) {
+      if (error != nullptr) *error = FlightParamError{fileName, key.key, value};
+      return 0;
     }
-    return 1;
+    params.*key.field = value;
+  }
+  return 1;
 }
 
 int LoadFlightParams(const char* fileName, FlightParamError* error) {
-    return LoadFlightParams(fileName, flightParams, error);
+  return LoadFlightParams(fileName, flightParams, error);
 }

@@ -7,23 +7,23 @@
 // The seventeen parameters of one airplane, in the order of the .FM keys.
 // The defaults apply where no file or no matching line provides a value.
 struct FlightParams {
-    double Gravity = 9.81;          // gravitational acceleration, m/s^2
-    double Weight = 2.5;            // weight; the mass is Weight / Gravity
-    double PitchRate = 1.0;         // elevator deflection per stick unit, times 2
-    double RollRate = 1.0;          // aileron deflection per stick unit, times 2
-    double YawRate = 1.0;           // rudder deflection per stick unit, times 2
-    double Engine = 0.5;            // engine factor of the thrust term
-    double WingSpan = 1.4;          // wing span, m
-    double MeanChord = 0.25;        // mean chord, m
-    double RollFromRudder = 0.03;   // rolling moment from rudder deflection
-    double YawFromAileron = -0.01;  // yawing moment from aileron deflection
-    double LiftFactor = 1.0;        // multiplier of the normal-force coefficient
-    double DragFactor = 2.0;        // multiplier of the axial-force coefficient
-    double RollDamper = -2.4;       // roll damping
-    double PitchDamper = -35.0;     // pitch damping
-    double YawDamper = -1.4;        // yaw damping
-    double LiftDamper = -15.0;      // normal force per normalised pitch rate
-    double DragDamper = 2.0;        // axial force per normalised pitch rate
+  double Gravity = 9.81;          // gravitational acceleration, m/s^2
+  double Weight = 2.5;            // weight; the mass is Weight / Gravity
+  double PitchRate = 1.0;         // elevator deflection per stick unit, times 2
+  double RollRate = 1.0;          // aileron deflection per stick unit, times 2
+  double YawRate = 1.0;           // rudder deflection per stick unit, times 2
+  double Engine = 0.5;            // engine factor of the thrust term
+  double WingSpan = 1.4;          // wing span, m
+  double MeanChord = 0.25;        // mean chord, m
+  double RollFromRudder = 0.03;   // rolling moment from rudder deflection
+  double YawFromAileron = -0.01;  // yawing moment from aileron deflection
+  double LiftFactor = 1.0;        // multiplier of the normal-force coefficient
+  double DragFactor = 2.0;        // multiplier of the axial-force coefficient
+  double RollDamper = -2.4;       // roll damping
+  double PitchDamper = -35.0;     // pitch damping
+  double YawDamper = -1.4;        // yaw damping
+  double LiftDamper = -15.0;      // normal force per normalised pitch rate
+  double DragDamper = 2.0;        // axial force per normalised pitch rate
 };
 
 // The parameters of the airplane of this run.
@@ -31,12 +31,12 @@ extern FlightParams flightParams;
 
 // Why a .FM file was refused: the file, the key and the value it gave.
 struct FlightParamError {
-    std::string file;
-    std::string key;
-    double value = 0;
+  std::string file;
+  std::string key;
+  double value = 0;
 
-    // "TRAINER.FM: Weight = 0 would stop the flight model"
-    std::string Message() const;
+  // "TRAINER.FM: Weight = 0 would stop the flight model"
+  std::string Message() const;
 };
 
 // Scans the file for lines "key = number" (key case-insensitive, at the start
@@ -52,8 +52,7 @@ std::int16_t ReadParam(const char* fileName, const char* key, double& value);
 // that dividing by it overflows, for Gravity, Weight and WingSpan) is not taken:
 // the function returns 0, leaves that field unchanged and, when error is given,
 // fills it in. Returns 1 otherwise.
-int LoadFlightParams(const char* fileName, FlightParams& params,
-                     FlightParamError* error = nullptr);
+int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamError* error = nullptr);
 
 // The same into the global flightParams.
 int LoadFlightParams(const char* fileName, FlightParamError* error = nullptr);

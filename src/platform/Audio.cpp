@@ -26,9 +26,7 @@ void Audio::attach(AudioSink* sink) {
   sinks_.push_back(sink);
 }
 
-void Audio::detach(AudioSink* sink) {
-  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
-}
+void Audio::detach(AudioSink* sink) { sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end()); }
 
 void Audio::renderTo(Time until) {
   std::uint64_t target = FrameAt(until);

@@ -9,8 +9,8 @@
 
 namespace pc {
 
-using Time = std::uint64_t;               // PIT input clocks since power-on
-constexpr Time kPitHz = 1193182;          // PIT input clocks per second
+using Time = std::uint64_t;       // PIT input clocks since power-on
+constexpr Time kPitHz = 1193182;  // PIT input clocks per second
 
 // Converts between clocks and human units, truncating.
 constexpr Time ClocksFromMicroseconds(std::uint64_t us) { return us * kPitHz / 1000000; }

@@ -123,9 +123,11 @@ void Console::put(unsigned char ch) {
   int row = std::clamp(machine_.bios.cursorRow(0), 0, s.rows - 1);
   int column = std::clamp(machine_.bios.cursorColumn(0), 0, s.columns - 1);
   switch (ch) {
-    case '\n': ++row; break;           // a line feed only, as the console library does
+    case '\n': ++row; break;  // a line feed only, as the console library does
     case '\r': column = 0; break;
-    case '\b': if (column > 0) --column; break;
+    case '\b':
+      if (column > 0) --column;
+      break;
     case '\a': break;
     default: {
       machine_.bios.setCursor(0, row, column);

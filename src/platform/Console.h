@@ -50,7 +50,9 @@ class Console {
 
   void clear();
   void setColour(int colour) { attribute_ = static_cast<std::uint8_t>((attribute_ & 0xF0) | (colour & 0x0F)); }
-  void setBackground(int colour) { attribute_ = static_cast<std::uint8_t>((attribute_ & 0x0F) | ((colour & 0x07) << 4)); }
+  void setBackground(int colour) {
+    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x0F) | ((colour & 0x07) << 4));
+  }
   std::uint8_t attribute() const { return attribute_; }
   void gotoXY(int x, int y);
   int x() const;

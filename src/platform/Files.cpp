@@ -50,9 +50,7 @@ bool Match(const char* p, const char* n) {
 
 }  // namespace
 
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-  return Match(pattern.c_str(), name.c_str());
-}
+bool WildcardMatch(const std::string& pattern, const std::string& name) { return Match(pattern.c_str(), name.c_str()); }
 
 std::vector<std::string> FindFiles(const std::string& pattern) {
   std::vector<std::string> found;

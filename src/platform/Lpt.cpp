@@ -63,15 +63,13 @@ void Lpt::scheduleTrainPulse() {
 
 std::uint8_t Lpt::in(std::uint16_t port) {
   switch (port) {
-    case 0x378:
-      return data_;
+    case 0x378: return data_;
     case 0x379:
       // Bit 7 is the inverted busy line, bit 5 paper out, bit 4 selected,
       // bit 3 the inverted error line: not busy, acknowledge high, paper
       // in, online, no error.
       return 0xDF;
-    default:
-      return static_cast<std::uint8_t>(control_ | 0xE0);
+    default: return static_cast<std::uint8_t>(control_ | 0xE0);
   }
 }
 

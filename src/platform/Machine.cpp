@@ -88,7 +88,7 @@ void Machine::deliverPending() {
     ++handlerDepth_;
     if (InterruptHandler handler = vectors_[Pic::kVectorBase + *irq]) handler();
     --handlerDepth_;
-    interruptsEnabled_ = true;   // IRET
+    interruptsEnabled_ = true;  // IRET
     Time spent = clock.now() - at;
     clock.set(std::max(resume + spent, clock.now()));
   }

@@ -79,12 +79,9 @@ bool Pit::output(int ch, Time t) const {
   if (!c.loaded || !c.gate || t < s.start) return c.mode != 0;
   std::uint64_t elapsed = t - s.start;
   switch (c.mode) {
-    case 2:
-      return elapsed % s.reload != s.reload - 1;
-    case 3:
-      return SquareHalf(s.reload, elapsed).high;
-    default:
-      return elapsed >= s.reload;
+    case 2: return elapsed % s.reload != s.reload - 1;
+    case 3: return SquareHalf(s.reload, elapsed).high;
+    default: return elapsed >= s.reload;
   }
 }
 
@@ -212,12 +209,8 @@ void Pit::out(std::uint16_t port, std::uint8_t value) {
   int ch = port - 0x40;
   Channel& c = channels_[ch];
   switch (c.access) {
-    case 1:
-      loadCount(ch, value);
-      break;
-    case 2:
-      loadCount(ch, static_cast<std::uint32_t>(value) << 8);
-      break;
+    case 1: loadCount(ch, value); break;
+    case 2: loadCount(ch, static_cast<std::uint32_t>(value) << 8); break;
     default:
       if (!c.writeHigh) {
         c.lowByte = value;

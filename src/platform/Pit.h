@@ -44,19 +44,19 @@ class Pit : public PortDevice {
  private:
   struct Channel {
     int mode = 3;
-    int access = 3;           // 1 low byte, 2 high byte, 3 low then high
+    int access = 3;  // 1 low byte, 2 high byte, 3 low then high
     std::uint32_t reload = 0x10000;
-    Time start = 0;           // when the current reload began counting
-    bool loaded = true;       // a count has been written since the control word
+    Time start = 0;      // when the current reload began counting
+    bool loaded = true;  // a count has been written since the control word
     bool gate = true;
     std::optional<std::uint32_t> pendingReload;  // takes effect at pendingAt
     Time pendingAt = 0;
     std::optional<std::uint16_t> latch;
-    bool readHigh = false;    // next byte of a low-then-high read
-    bool latchHigh = false;   // next byte of a latched low-then-high read
-    bool writeHigh = false;   // next byte of a low-then-high write
+    bool readHigh = false;   // next byte of a low-then-high read
+    bool latchHigh = false;  // next byte of a latched low-then-high read
+    bool writeHigh = false;  // next byte of a low-then-high write
     std::uint8_t lowByte = 0;
-    Clock::EventId event = 0; // channel 0's next IRQ
+    Clock::EventId event = 0;  // channel 0's next IRQ
   };
   struct Segment {
     Time start;

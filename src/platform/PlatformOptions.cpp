@@ -36,19 +36,24 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
       if (v.empty()) problem = "--audio-out needs a file name";
       o.audioOut = v;
     } else if (Value(a, "--ppm=", v)) {
-      if (v != "audio" && v != "gamepad" && v != "off") problem = "--ppm must be audio, gamepad or off";
-      else o.ppm = v;
+      if (v != "audio" && v != "gamepad" && v != "off")
+        problem = "--ppm must be audio, gamepad or off";
+      else
+        o.ppm = v;
     } else if (Value(a, "--scale=", v)) {
       int n = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 16) problem = "--scale must be 1 to 16";
-      else o.scale = n;
+      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 16)
+        problem = "--scale must be 1 to 16";
+      else
+        o.scale = n;
     } else if (Value(a, "--watchdog=", v)) {
       double s = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
       if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s <= 0 || s > 86400)
         problem = "--watchdog must be seconds, more than 0";
-      else o.watchdogSeconds = s;
+      else
+        o.watchdogSeconds = s;
     } else {
       problem = "unknown platform option " + std::string(a);
     }

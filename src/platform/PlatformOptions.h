@@ -8,11 +8,11 @@ namespace pc {
 
 struct PlatformOptions {
   bool headless = false;
-  std::string input;      // --input=FILE
-  std::string audioOut;   // --audio-out=FILE.wav
+  std::string input;          // --input=FILE
+  std::string audioOut;       // --audio-out=FILE.wav
   std::string ppm = "audio";  // --ppm=audio|gamepad|off
   bool fullscreen = false;
-  int scale = 0;          // --scale=N, 0 for the frontend's choice
+  int scale = 0;  // --scale=N, 0 for the frontend's choice
   // --watchdog=SECONDS: a headless run stops this long after the script's
   // last event (or after start without a script).
   double watchdogSeconds = 30.0;

@@ -40,8 +40,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   const std::size_t args = w.size() - 3;
   auto count = [&](std::size_t n) -> std::string {
     if (args == n) return {};
-    return "\"" + kind + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") +
-           ", found " + std::to_string(args);
+    return "\"" + kind + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", found " +
+           std::to_string(args);
   };
   if (kind == "key") {
     e.kind = ScriptEvent::Kind::Key;
@@ -67,9 +67,12 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     e.kind = ScriptEvent::Kind::Button;
     if (auto bad = count(2); !bad.empty()) return bad;
     if (!ParseInteger(w[3], e.index) || e.index < 0 || e.index > 3) return "button must be 0 to 3";
-    if (w[4] == "down") e.down = true;
-    else if (w[4] == "up") e.down = false;
-    else return "button state must be \"down\" or \"up\"";
+    if (w[4] == "down")
+      e.down = true;
+    else if (w[4] == "up")
+      e.down = false;
+    else
+      return "button state must be \"down\" or \"up\"";
   } else if (kind == "mouse") {
     e.kind = ScriptEvent::Kind::Mouse;
     if (auto bad = count(2); !bad.empty()) return bad;

@@ -33,18 +33,10 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
     case Kind::Text:
       for (KeyCode k : e.keys) machine_.console.keyboard.push(k);
       break;
-    case Kind::Joystick:
-      machine_.gamePort.setAxis(e.index, e.position);
-      break;
-    case Kind::Button:
-      machine_.gamePort.setButton(e.index, e.down);
-      break;
-    case Kind::Mouse:
-      machine_.mouse.move(e.dx, e.dy);
-      break;
-    case Kind::Ppm:
-      machine_.lpt.setPulseTrain(e.intervals, machine_.now());
-      break;
+    case Kind::Joystick: machine_.gamePort.setAxis(e.index, e.position); break;
+    case Kind::Button: machine_.gamePort.setButton(e.index, e.down); break;
+    case Kind::Mouse: machine_.mouse.move(e.dx, e.dy); break;
+    case Kind::Ppm: machine_.lpt.setPulseTrain(e.intervals, machine_.now()); break;
     case Kind::Screenshot: {
       std::string error;
       if (!WritePng(e.path, machine_.display.snapshot(), &error)) {
@@ -53,9 +45,7 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
       }
       break;
     }
-    case Kind::Quit:
-      machine_.console.requestClose();
-      break;
+    case Kind::Quit: machine_.console.requestClose(); break;
   }
 }
 

@@ -21,9 +21,7 @@ constexpr std::uint64_t kRetraceLines = 2;
 using Wide = unsigned __int128;
 
 // The pixel clock running at virtual time t.
-std::uint64_t PixelAt(Time t) {
-  return static_cast<std::uint64_t>(static_cast<Wide>(t) * kPixelHz / kPitHz);
-}
+std::uint64_t PixelAt(Time t) { return static_cast<std::uint64_t>(static_cast<Wide>(t) * kPixelHz / kPitHz); }
 
 // The first virtual time whose pixel clock has reached p.
 Time TimeOfPixel(std::uint64_t p) {
@@ -42,9 +40,10 @@ std::array<Rgb, 256> MakeDefaultDac() {
   // saturations (the dimmest component). Each circle walks the six edges of
   // the colour hexagon blue - magenta - red - yellow - green - cyan in four
   // steps each.
-  struct Circle { int high, low; };
-  const Circle circles[9] = {{63, 0}, {63, 31}, {63, 45}, {28, 0}, {28, 14},
-                             {28, 20}, {16, 0}, {16, 8},  {16, 11}};
+  struct Circle {
+    int high, low;
+  };
+  const Circle circles[9] = {{63, 0}, {63, 31}, {63, 45}, {28, 0}, {28, 14}, {28, 20}, {16, 0}, {16, 8}, {16, 11}};
   int index = 32;
   for (const Circle& c : circles) {
     auto level = [&](int step) {  // step 0..4 from low to high
@@ -68,10 +67,22 @@ std::array<Rgb, 256> MakeDefaultDac() {
 
 const std::array<Rgb, 16>& Vga::EgaPalette() {
   static const std::array<Rgb, 16> palette = {{
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+      {0, 0, 0},
+      {0, 0, 42},
+      {0, 42, 0},
+      {0, 42, 42},
+      {42, 0, 0},
+      {42, 0, 42},
+      {42, 21, 0},
+      {42, 42, 42},
+      {21, 21, 21},
+      {21, 21, 63},
+      {21, 63, 21},
+      {21, 63, 63},
+      {63, 21, 21},
+      {63, 21, 63},
+      {63, 63, 21},
+      {63, 63, 63},
   }};
   return palette;
 }
@@ -102,12 +113,8 @@ bool Vga::setMode(int mode, bool clear) {
           textMemory_[i + 1] = 0x07;
         }
         break;
-      case kModeGraphics:
-        std::fill(graphics_.begin(), graphics_.end(), 0);
-        break;
-      case kModePlanar:
-        std::fill(planar_.begin(), planar_.end(), 0);
-        break;
+      case kModeGraphics: std::fill(graphics_.begin(), graphics_.end(), 0); break;
+      case kModePlanar: std::fill(planar_.begin(), planar_.end(), 0); break;
     }
   }
   resetDac();
@@ -115,8 +122,7 @@ bool Vga::setMode(int mode, bool clear) {
 }
 
 void Vga::setDac(int index, Rgb colour) {
-  dac_[index & 0xFF] = {static_cast<std::uint8_t>(colour.r & 0x3F),
-                        static_cast<std::uint8_t>(colour.g & 0x3F),
+  dac_[index & 0xFF] = {static_cast<std::uint8_t>(colour.r & 0x3F), static_cast<std::uint8_t>(colour.g & 0x3F),
                         static_cast<std::uint8_t>(colour.b & 0x3F)};
 }
 
@@ -163,12 +169,9 @@ std::uint8_t Vga::inputStatus(Time t) const {
 
 std::uint8_t Vga::in(std::uint16_t port) {
   switch (port) {
-    case 0x3C6:
-      return 0xFF;  // pixel mask: every bit passes
-    case 0x3C7:
-      return lastIndexWasRead_ ? 0x03 : 0x00;  // DAC state
-    case 0x3C8:
-      return writeIndex_;
+    case 0x3C6: return 0xFF;                             // pixel mask: every bit passes
+    case 0x3C7: return lastIndexWasRead_ ? 0x03 : 0x00;  // DAC state
+    case 0x3C8: return writeIndex_;
     case 0x3C9: {
       const Rgb& c = dac_[readIndex_];
       std::uint8_t v = readComponent_ == 0 ? c.r : readComponent_ == 1 ? c.g : c.b;
@@ -178,10 +181,8 @@ std::uint8_t Vga::in(std::uint16_t port) {
       }
       return v;
     }
-    case 0x3DA:
-      return inputStatus(machine_.now());
-    default:
-      return 0xFF;
+    case 0x3DA: return inputStatus(machine_.now());
+    default: return 0xFF;
   }
 }
 
@@ -205,8 +206,7 @@ void Vga::out(std::uint16_t port, std::uint8_t value) {
         writeIndex_ = static_cast<std::uint8_t>(writeIndex_ + 1);
       }
       break;
-    default:
-      break;  // the pixel mask and status 1 take no writes here
+    default: break;  // the pixel mask and status 1 take no writes here
   }
 }
 

@@ -90,9 +90,7 @@ class Vga : public PortDevice {
   void out(std::uint16_t port, std::uint8_t value) override;
 
  private:
-  static std::size_t pageOffset(int page) {
-    return static_cast<std::size_t>(page & (kTextPages - 1)) * kTextPageBytes;
-  }
+  static std::size_t pageOffset(int page) { return static_cast<std::size_t>(page & (kTextPages - 1)) * kTextPageBytes; }
 
   Machine& machine_;
   int mode_ = kModeText;

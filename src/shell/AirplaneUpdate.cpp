@@ -13,14 +13,13 @@ std::int16_t contactMin = 0;
 std::int16_t contactMax = 0;
 std::int16_t onGround = 1;
 std::int16_t bumpCount = 0;
-Matrix shadowMatrix = {{Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0),
-                        Vector(0, 0, 0, 0)}};
+Matrix shadowMatrix = {{Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0)}};
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kLevelStep = 0.05;          // radians per update
+constexpr double kLevelStep = 0.05;  // radians per update
 
 Angle ToTenths(double radians) { return TruncToInt16(radians * kRadToTenths); }
 
@@ -62,8 +61,7 @@ void AutoLevel(FlightVars& s) {
   if (s.theta > 0) s.theta = static_cast<float>(s.theta - kLevelStep);
   if (s.phi < 0) s.phi = static_cast<float>(s.phi + kLevelStep);
   if (s.theta < 0) s.theta = static_cast<float>(s.theta + kLevelStep);
-  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep)
-    levelRequest = 0;
+  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep) levelRequest = 0;
 }
 
 void WrapAngles(FlightVars& s) {
@@ -142,8 +140,7 @@ void UpdateAirplane(Object& airplane) {
 void UpdateShadow(Object& shadow) {
   shadow.matrix = shadowMatrix;
   const Fixed k = FixedDiv(IntToFixed(200), FixedAdd(shadow.matrix[3].y, IntToFixed(200)));
-  Matrix scale = {{Vector(k, 0, 0, 0), Vector(0, k, 0, 0), Vector(0, 0, k, 0),
-                   Vector(0, 0, 0, kFixedOne)}};
+  Matrix scale = {{Vector(k, 0, 0, 0), Vector(0, k, 0, 0), Vector(0, 0, k, 0), Vector(0, 0, 0, kFixedOne)}};
   Matrix result;  // identity: MatrixMultiply leaves its column 3 alone
   MatrixMultiply(shadow.matrix, scale, result);
   shadow.matrix = result;

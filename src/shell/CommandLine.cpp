@@ -29,8 +29,7 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out, "\n\n");
 }
 
-CommandLineResult ParseCommandLine(int argc, const char* const* argv, StartupOptions& options,
-                                   std::FILE* out) {
+CommandLineResult ParseCommandLine(int argc, const char* const* argv, StartupOptions& options, std::FILE* out) {
   const char* model = nullptr;  // the last model argument, if any
 
   for (int i = 1; i < argc; ++i) {
@@ -43,9 +42,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, StartupOpt
           case 'd': options.timeDump = 1; break;
           case 's': options.setupFirst = 1; break;
           case '?':
-          case 'h':
-            PrintUsage(out);
-            return CommandLineResult::UsageShown;
+          case 'h': PrintUsage(out); return CommandLineResult::UsageShown;
           default: break;  // the "-" or "/" itself and unknown letters
         }
       }
@@ -60,15 +57,15 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, StartupOpt
     const std::size_t total = length + (addExtension ? std::strlen(kDefaultExtension) : 0);
     if (total >= kModelNameSize) {
       std::fprintf(out, "\n\nError : Model name too long : %s\n", model);
-      std::fprintf(out, "A model name has at most %zu characters, counting the %s added "
-                        "to a name without \".\".\n\n",
+      std::fprintf(out,
+                   "A model name has at most %zu characters, counting the %s added "
+                   "to a name without \".\".\n\n",
                    kModelNameSize - 1, kDefaultExtension);
       return CommandLineResult::NameTooLong;
     }
     std::memcpy(options.modelName, model, length + 1);
   }
-  if (std::strchr(options.modelName, '.') == nullptr)
-    std::strcat(options.modelName, kDefaultExtension);
+  if (std::strchr(options.modelName, '.') == nullptr) std::strcat(options.modelName, kDefaultExtension);
 
   if (options.timeDump) options.useTimer = 1;
   return CommandLineResult::Fly;

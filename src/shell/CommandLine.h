@@ -18,9 +18,9 @@ struct StartupOptions {
 };
 
 enum class CommandLineResult {
-  Fly,            // the options are set; go on with the start-up
-  UsageShown,     // -? or -h: the usage text was printed; end with status 0
-  NameTooLong,    // the model name does not fit; a message was printed
+  Fly,          // the options are set; go on with the start-up
+  UsageShown,   // -? or -h: the usage text was printed; end with status 0
+  NameTooLong,  // the model name does not fit; a message was printed
 };
 
 // Reads arguments 1 to argc - 1 into options. Option letters come grouped
@@ -28,8 +28,7 @@ enum class CommandLineResult {
 // which gets ".POL" when it has no ".". On "?" or "h" the usage text is
 // printed at once and the remaining arguments are not looked at. A model name
 // longer than modelName holds is refused with a message. Texts go to out.
-CommandLineResult ParseCommandLine(int argc, const char* const* argv, StartupOptions& options,
-                                   std::FILE* out = stdout);
+CommandLineResult ParseCommandLine(int argc, const char* const* argv, StartupOptions& options, std::FILE* out = stdout);
 
 // The usage text.
 void PrintUsage(std::FILE* out = stdout);

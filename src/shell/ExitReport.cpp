@@ -9,8 +9,8 @@ std::int32_t Times(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void PrintExitReport(std::int32_t elapsedTicks, std::int32_t frames, std::int32_t frameTimeUs,
-                     std::int32_t dumpTimeUs, bool useTimer, bool timeDump, std::FILE* out) {
+void PrintExitReport(std::int32_t elapsedTicks, std::int32_t frames, std::int32_t frameTimeUs, std::int32_t dumpTimeUs,
+                     bool useTimer, bool timeDump, std::FILE* out) {
   std::fprintf(out, "\n\n");
   std::fprintf(out, "Thank you for flying with SKYRIG.\n\n");
   std::fprintf(out, "We hope you enjoyed the flight and that\n");
@@ -22,16 +22,14 @@ void PrintExitReport(std::int32_t elapsedTicks, std::int32_t frames, std::int32_
   std::fprintf(out, "Tour Statistics :\n");
   // 18.2 ticks per second, in whole seconds; at least 1 here.
   std::int32_t seconds = Times(elapsedTicks, 10) / 182;
-  if (seconds < 1) seconds = 1;  // only a tick count beyond any day gets here
+  if (seconds < 1) seconds = 1;                           // only a tick count beyond any day gets here
   const std::int32_t rate = Times(frames, 10) / seconds;  // ten times the frame rate
-  std::fprintf(out, "\nAverage Frames per second : %d.%d\n", static_cast<int>(rate / 10),
-               static_cast<int>(rate % 10));
+  std::fprintf(out, "\nAverage Frames per second : %d.%d\n", static_cast<int>(rate / 10), static_cast<int>(rate % 10));
 
   if (useTimer)
     std::fprintf(out, "\nFrametime (Timed)         : %ld uS\n", static_cast<long>(frameTimeUs));
   else
     std::fprintf(out, "\nFrametime (Calculated)    : %ld uS\n", static_cast<long>(frameTimeUs));
 
-  if (timeDump)
-    std::fprintf(out, "\nGraph Buffer Dumptime     : %ld uS\n", static_cast<long>(dumpTimeUs));
+  if (timeDump) std::fprintf(out, "\nGraph Buffer Dumptime     : %ld uS\n", static_cast<long>(dumpTimeUs));
 }

@@ -86,8 +86,8 @@ void DrawBackdrop(double cameraYaw, double cameraPitch) {
                 kBackdropWidth);
 
   for (int row = mountainTop; row <= mountainBottom; ++row)
-    CopyBlock(gb + row * kSurfaceWidth + kBackdropLeft,
-              Backdrop + (row - h + kHorizonInBackdrop) * kSurfaceWidth + x, kBackdropWidth);
+    CopyBlock(gb + row * kSurfaceWidth + kBackdropLeft, Backdrop + (row - h + kHorizonInBackdrop) * kSurfaceWidth + x,
+              kBackdropWidth);
 }
 
 void ResetView(FrameLoopState& loop) {

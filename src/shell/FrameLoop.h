@@ -30,10 +30,10 @@ struct FrameLoopState {
   double prevDistance = 0;    // distance of the previous pass
   std::int32_t frames = 0;    // passes completed
   std::int16_t frameCountdown = kFrameCountdown;
-  std::int32_t dumpTime = 0;  // microseconds of the last ShowWindow (-d)
-  std::uint32_t startTicks = 0;   // BIOS ticks when the flight began
-  HiResTimer* timer = nullptr;    // with -t or -d
-  bool timeDump = false;          // -d: time the window copy too
+  std::int32_t dumpTime = 0;     // microseconds of the last ShowWindow (-d)
+  std::uint32_t startTicks = 0;  // BIOS ticks when the flight began
+  HiResTimer* timer = nullptr;   // with -t or -d
+  bool timeDump = false;         // -d: time the window copy too
 };
 
 // The loop's state for the run.

@@ -77,8 +77,7 @@ void ComposeBackdrop(const Image& mount) {
   std::uint8_t* gb = TheScreen.graphBuffer;
   TheScreen.Clear(kGroundColour);
   for (int k = 0; k <= kSkyRowsInBackdrop; ++k)
-    std::memcpy(gb + (kSkyRowsInBackdrop - k) * kSurfaceWidth, SkyPicture + k * kSurfaceWidth,
-                kSurfaceWidth);
+    std::memcpy(gb + (kSkyRowsInBackdrop - k) * kSurfaceWidth, SkyPicture + k * kSurfaceWidth, kSurfaceWidth);
   const std::uint8_t* m = mount.Pixels();
   const int rows = std::min<int>(kMountainRows, mount.height);
   const int columns = std::min<int>(kSurfaceWidth, mount.width);
@@ -179,8 +178,7 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
   }
   SoundSilence();
   TheScreen.SetTextMode();
-  PrintExitReport(elapsed, loop.frames, frameTime, loop.dumpTime, options.useTimer != 0,
-                  options.timeDump != 0);
+  PrintExitReport(elapsed, loop.frames, frameTime, loop.dumpTime, options.useTimer != 0, options.timeDump != 0);
 }
 
 int SimulatorMain(int argc, char** argv) {

@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kChannels = 9;
 // Modulator operator of each channel; its carrier is 3 higher.
-constexpr std::uint8_t kOperatorOffset[kChannels] = {0x00, 0x01, 0x02, 0x08, 0x09,
-                                                     0x0A, 0x10, 0x11, 0x12};
+constexpr std::uint8_t kOperatorOffset[kChannels] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
 
 // Register offset n of a channel, or -1 for a channel outside 1-9 (such a
 // call does nothing rather than write past the shadows).
@@ -29,8 +28,7 @@ void WriteC0(int n) { FmWriteRegister(0xC0 + n, ShadowC0[n]); }
 
 const char kSignature[4] = {'S', 'B', 'I', 0};
 const char kDefaultName[] = "SBFM Default Voice";
-const std::uint8_t kDefaultInstrument[11] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2,
-                                             0x53, 0x74, 0x00, 0x00, 0x00};
+const std::uint8_t kDefaultInstrument[11] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2, 0x53, 0x74, 0x00, 0x00, 0x00};
 
 }  // namespace
 

@@ -17,17 +17,11 @@ unsigned Bits(int value) { return static_cast<unsigned>(value); }
 
 }  // namespace
 
-void FmVoiceSetLevel(FmVoice& voice, int op, int value) {
-  SetField(voice, op, kFmModLevel, 0x3F, Bits(value) & 0x3F);
-}
+void FmVoiceSetLevel(FmVoice& voice, int op, int value) { SetField(voice, op, kFmModLevel, 0x3F, Bits(value) & 0x3F); }
 
-void FmVoiceSetWave(FmVoice& voice, int op, int value) {
-  SetField(voice, op, kFmModWave, 0x03, Bits(value) & 0x03);
-}
+void FmVoiceSetWave(FmVoice& voice, int op, int value) { SetField(voice, op, kFmModWave, 0x03, Bits(value) & 0x03); }
 
-void FmVoiceSetSustaining(FmVoice& voice, int op) {
-  SetField(voice, op, kFmModCharacter, 0x20, 0x20);
-}
+void FmVoiceSetSustaining(FmVoice& voice, int op) { SetField(voice, op, kFmModCharacter, 0x20, 0x20); }
 
 void FmVoiceSetMultiple(FmVoice& voice, int op, int value) {
   SetField(voice, op, kFmModCharacter, 0x0F, Bits(value) & 0x0F);

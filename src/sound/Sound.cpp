@@ -29,10 +29,8 @@ constexpr EngineVoiceSetting kVoiceSettings[4] = {{0, 0}, {1, 10}, {1, 10}, {4, 
 // Truncation toward zero, kept inside int; what is not a number gives 0.
 int Trunc(double value) {
   if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
+  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(value);
 }
 

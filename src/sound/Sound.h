@@ -8,9 +8,9 @@
 #include "sound/FmVoice.h"
 
 // Module state, one copy.
-extern std::int16_t SoundEnabled;   // 0 until SoundSetEnabled(1)
-extern std::int16_t UseFm;          // 1 once the FM chip has been found and set up
-extern FmVoice EngineVoice[4];      // instruments of channels 1-4
+extern std::int16_t SoundEnabled;  // 0 until SoundSetEnabled(1)
+extern std::int16_t UseFm;         // 1 once the FM chip has been found and set up
+extern FmVoice EngineVoice[4];     // instruments of channels 1-4
 
 void SoundSetEnabled(int flag);
 // Detects the FM chip and, when found, sets up the engine and bump voices.

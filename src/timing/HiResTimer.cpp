@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::uint16_t kPitCommand = 0x43;
 constexpr std::uint16_t kPitChannel0 = 0x40;
-constexpr std::uint8_t kMode2 = 0x34;       // channel 0, low then high byte, rate generator
-constexpr std::uint8_t kMode3 = 0x36;       // channel 0, low then high byte, square wave
+constexpr std::uint8_t kMode2 = 0x34;  // channel 0, low then high byte, rate generator
+constexpr std::uint8_t kMode3 = 0x36;  // channel 0, low then high byte, square wave
 constexpr std::uint8_t kLatchChannel0 = 0x00;
 constexpr int kTimerVector = 0x08;
 

@@ -27,9 +27,9 @@ class HiResTimer {
   std::uint32_t StartTicks;  // TickCount at Start
 
   // Module state, one copy for the program.
-  static std::int16_t InstallCount;              // live instances
-  static std::uint32_t TickCount;                // timer interrupts seen, never reset
-  static pc::InterruptHandler OldTickHandler;    // interrupt 08h before the hook
+  static std::int16_t InstallCount;            // live instances
+  static std::uint32_t TickCount;              // timer interrupts seen, never reset
+  static pc::InterruptHandler OldTickHandler;  // interrupt 08h before the hook
 };
 
 // The interrupt 08h handler installed while a stopwatch exists: counts the

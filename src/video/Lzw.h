@@ -14,9 +14,9 @@ constexpr int kLzwMaxCodes = 4096;
 
 enum LzwResult {
   kLzwOk = 0,
-  kLzwCodeTooHigh = 4,   // a code beyond the next free one
-  kLzwNoPrevious = 5,    // the next free code with no string before it
-  kLzwTruncated = 6,     // the stream ends before its end code
+  kLzwCodeTooHigh = 4,  // a code beyond the next free one
+  kLzwNoPrevious = 5,   // the next free code with no string before it
+  kLzwTruncated = 6,    // the stream ends before its end code
 };
 
 // Decodes the stream in[0..inSize) into out[0..outSize); bytes beyond

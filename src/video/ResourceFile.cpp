@@ -13,8 +13,7 @@ bool ReadBytes(std::FILE* f, void* dst, std::size_t n) { return std::fread(dst, 
 bool WriteBytes(std::FILE* f, const void* src, std::size_t n) { return std::fwrite(src, 1, n, f) == n; }
 
 std::uint32_t GetU32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 void PutU32(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
@@ -175,8 +174,7 @@ int ResourceFile::Add(const char* archiveName, const char* name, const char* dat
     if (temp) {
       if (archiveEmptied) {
         std::FILE* restore = std::fopen(archiveName, "wb");
-        bool restored = restore && std::fseek(temp, 0, SEEK_SET) == 0 &&
-                        CopyRest(temp, restore, buffer.get());
+        bool restored = restore && std::fseek(temp, 0, SEEK_SET) == 0 && CopyRest(temp, restore, buffer.get());
         if (restore && std::fclose(restore) != 0) restored = false;
         keepCopy = !restored;
       }
@@ -226,8 +224,7 @@ int ResourceFile::Add(const char* archiveName, const char* name, const char* dat
   for (int i = 0; ok && i < oldCount; ++i) ok = WriteEntry(file, directory[i]);
   ok = ok && WriteEntry(file, entry);
   ReleaseDirectory();
-  if (ok && temp)
-    ok = std::fseek(temp, 2L + 32L * oldCount, SEEK_SET) == 0 && CopyRest(temp, file, buffer.get());
+  if (ok && temp) ok = std::fseek(temp, 2L + 32L * oldCount, SEEK_SET) == 0 && CopyRest(temp, file, buffer.get());
   ok = ok && CopyRest(data, file, buffer.get());
   if (!ok) return fail();
   int closed = std::fclose(file);

@@ -3,9 +3,9 @@
 #include <new>
 #include <utility>
 
-#include "platform/Ports.h"
 #include "platform/Bios.h"
 #include "platform/Display.h"
+#include "platform/Ports.h"
 
 Screen TheScreen;
 
@@ -80,8 +80,7 @@ void Screen::ShowWindow() {
 }
 
 void Screen::Plot(std::uint8_t* surface, int x, int y, std::uint8_t colour) const {
-  if (x >= 0 && x < kSurfaceWidth && y >= 0 && y < kSurfaceHeight)
-    surface[y * kSurfaceWidth + x] = colour;
+  if (x >= 0 && x < kSurfaceWidth && y >= 0 && y < kSurfaceHeight) surface[y * kSurfaceWidth + x] = colour;
 }
 
 void Screen::PutPixel(int x, int y, int colour) { Plot(Target(), x, y, LowByte(colour)); }

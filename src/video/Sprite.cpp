@@ -35,7 +35,8 @@ Sprite::Sprite(int w, int h, int key, const std::uint8_t* image, std::uint8_t* s
   ok = 1;
   FillBlock(pixels, keyColour, static_cast<std::uint16_t>(size));
   if (image)
-    for (int r = 0; r < h; ++r) CopyBlock(pixels + (r + kMargin) * width + kMargin, image + r * w, static_cast<std::uint16_t>(w));
+    for (int r = 0; r < h; ++r)
+      CopyBlock(pixels + (r + kMargin) * width + kMargin, image + r * w, static_cast<std::uint16_t>(w));
 }
 
 Sprite::~Sprite() {
@@ -103,5 +104,6 @@ void Sprite::Restore() {
   if (savedX == -1 || !ok) return;
   std::uint8_t* surface = Surface();
   for (int r = 0; r < height; ++r)
-    CopyBlock(surface + (savedY + r) * kSurfaceWidth + savedX, saveBuffer + r * width, static_cast<std::uint16_t>(width));
+    CopyBlock(surface + (savedY + r) * kSurfaceWidth + savedX, saveBuffer + r * width,
+              static_cast<std::uint16_t>(width));
 }

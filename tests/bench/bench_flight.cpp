@@ -7,54 +7,54 @@
 namespace {
 
 FlightState Cruising() {
-    FlightState fs;
-    fs.state.vt = 15;
-    fs.state.alpha = 0.05f;
-    fs.state.beta = 0.02f;
-    fs.state.phi = 0.3f;
-    fs.state.theta = 0.1f;
-    fs.state.psi = 1.5707964f;
-    fs.state.pos_x = 5;
-    fs.state.pos_z = 50;
-    fs.throttleInput = 60;
-    fs.aileronInput = -5;
-    fs.elevatorInput = -3;
-    return fs;
+  FlightState fs;
+  fs.state.vt = 15;
+  fs.state.alpha = 0.05f;
+  fs.state.beta = 0.02f;
+  fs.state.phi = 0.3f;
+  fs.state.theta = 0.1f;
+  fs.state.psi = 1.5707964f;
+  fs.state.pos_x = 5;
+  fs.state.pos_z = 50;
+  fs.throttleInput = 60;
+  fs.aileronInput = -5;
+  fs.elevatorInput = -3;
+  return fs;
 }
 
 void BM_FlightStepInFlight(benchmark::State& state) {
-    const FlightState start = Cruising();
-    FlightState fs = start;
-    GroundContact air;
-    air.onGround = 0;
-    int steps = 0;
-    for (auto _ : state) {
-        FlightStep(0.025, fs, air);
-        benchmark::DoNotOptimize(fs);
-        if (++steps == 400) {  // keep the flight near its start, ten seconds at a time
-            fs = start;
-            steps = 0;
-        }
+  const FlightState start = Cruising();
+  FlightState fs = start;
+  GroundContact air;
+  air.onGround = 0;
+  int steps = 0;
+  for (auto _ : state) {
+    FlightStep(0.025, fs, air);
+    benchmark::DoNotOptimize(fs);
+    if (++steps == 400) {  // keep the flight near its start, ten seconds at a time
+      fs = start;
+      steps = 0;
     }
-    state.SetItemsProcessed(state.iterations());
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FlightStepInFlight);
 
 void BM_FlightStepOnTheGround(benchmark::State& state) {
-    FlightState fs;
-    fs.state.vt = 2;
-    fs.state.pos_x = 5;
-    fs.state.psi = 1.5707964f;
-    fs.throttleInput = 100;
-    GroundContact ground;
-    ground.contactMin = -100;
-    ground.contactMax = 100;
-    ground.modelLowestY = -50;
-    for (auto _ : state) {
-        FlightStep(0.025, fs, ground);
-        benchmark::DoNotOptimize(fs);
-    }
-    state.SetItemsProcessed(state.iterations());
+  FlightState fs;
+  fs.state.vt = 2;
+  fs.state.pos_x = 5;
+  fs.state.psi = 1.5707964f;
+  fs.throttleInput = 100;
+  GroundContact ground;
+  ground.contactMin = -100;
+  ground.contactMax = 100;
+  ground.modelLowestY = -50;
+  for (auto _ : state) {
+    FlightStep(0.025, fs, ground);
+    benchmark::DoNotOptimize(fs);
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FlightStepOnTheGround);
 

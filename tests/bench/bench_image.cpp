@@ -70,7 +70,8 @@ void BM_SkyLzwDecode(benchmark::State& state) {
   if (s.resource.empty()) return state.SkipWithError("no sky in skyrig.res");
   std::vector<std::uint8_t> out(64000);
   for (auto _ : state) {
-    int r = LzwDecode(s.resource.data() + kImageHeaderBytes, s.resource.size() - kImageHeaderBytes, out.data(), out.size());
+    int r =
+        LzwDecode(s.resource.data() + kImageHeaderBytes, s.resource.size() - kImageHeaderBytes, out.data(), out.size());
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(out.data());
   }

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,8 +36,7 @@ inline std::string InTimeOrder(const std::string& script) {
     if (!line.empty()) lines.emplace_back(std::strtol(line.c_str() + 3, nullptr, 10), line);
     at = end + 1;
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (const auto& l : lines) out += l.second + "\n";
   return out;
@@ -45,15 +44,15 @@ inline std::string InTimeOrder(const std::string& script) {
 
 // Runs skyrig with args in the field's folder; script, when given, becomes
 // the --input file.
-inline Run RunSkyrig(const fixture::FlyingField& field, const std::string& args,
-                     const std::string& script = "", const std::string& extra = "") {
+inline Run RunSkyrig(const fixture::FlyingField& field, const std::string& args, const std::string& script = "",
+                     const std::string& extra = "") {
   std::string options = "--headless";
   if (!script.empty()) {
     std::ofstream(field.path("flight.txt")) << InTimeOrder(script);
     options += " --input=flight.txt";
   }
-  const std::string command = "cd '" + field.dir() + "' && '" SKYRIG_FLY_DIR "/skyrig' " + options +
-                              " " + extra + " " + args + " 2>stderr.txt";
+  const std::string command =
+      "cd '" + field.dir() + "' && '" SKYRIG_FLY_DIR "/skyrig' " + options + " " + extra + " " + args + " 2>stderr.txt";
   Run run;
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return run;

@@ -30,8 +30,8 @@ struct Result {
 
 Result RunDemo(const std::string& name, const std::string& script, const std::string& extra = "") {
   WriteText(name + ".txt", script);
-  std::string command = std::string(PCDEMO_BIN) + " --headless --input=" + name + ".txt " + extra + " >" +
-                        name + ".out 2>" + name + ".err";
+  std::string command = std::string(PCDEMO_BIN) + " --headless --input=" + name + ".txt " + extra + " >" + name +
+                        ".out 2>" + name + ".err";
   int raw = std::system(command.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -122,11 +122,11 @@ TEST(PcdemoTest, TheSoundIsAtTheFrequenciesTheDemoPlayed) {
     double hertz;  // 0: silence
   };
   const Expect parts[] = {
-      {0, 90, 0},            // nothing yet
+      {0, 90, 0},                               // nothing yet
       {120, 380, 1193182.0 / (1193182 / 880)},  // speaker, at the PIT's rounding of 880 Hz
-      {420, 490, 0},         // between the two
-      {540, 780, 440.0},     // the FM note
-      {900, 990, 0},         // key off, released
+      {420, 490, 0},                            // between the two
+      {540, 780, 440.0},                        // the FM note
+      {900, 990, 0},                            // key off, released
   };
   for (const Expect& p : parts) {
     Tone t = Measure(s, p.from, p.to);
@@ -151,9 +151,8 @@ TEST(PcdemoTest, TheScreenshotShowsTheDrawing) {
     std::uint8_t r, g, b;
   };
   const Pixel pixels[] = {
-      {50, 40, 255, 0, 0},      {160, 40, 0, 255, 0},     {300, 40, 0, 0, 255},
-      {0, 100, 0, 0, 0},        {319, 100, 255, 255, 255}, {160, 170, 255, 255, 255},
-      {100, 170, 0, 0, 0},
+      {50, 40, 255, 0, 0},       {160, 40, 0, 255, 0},      {300, 40, 0, 0, 255}, {0, 100, 0, 0, 0},
+      {319, 100, 255, 255, 255}, {160, 170, 255, 255, 255}, {100, 170, 0, 0, 0},
   };
   for (const Pixel& q : pixels) {
     const std::uint8_t* c = p.at(q.x, q.y);

@@ -29,8 +29,7 @@ const std::string kTakeOff =
 
 TEST(SkyrigRunTest, EscEndsWithTheFarewellAndTheTourStatistics) {
   fixture::FlyingField field;
-  const e2e::Run run =
-      RunSkyrig(field, "-q", "at 1000 key F3\nat 1500 text dd\nat 4000 key Esc\n");
+  const e2e::Run run = RunSkyrig(field, "-q", "at 1000 key F3\nat 1500 text dd\nat 4000 key Esc\n");
   EXPECT_EQ(run.status, 0);
   const std::regex report(kFarewell +
                           "Tour Statistics :\n"
@@ -68,8 +67,7 @@ TEST(SkyrigRunTest, TimerOptionsAddTheirLines) {
     fixture::FlyingField field;
     const e2e::Run run = RunSkyrig(field, c.args, "at 3000 key Esc\n");
     EXPECT_EQ(run.status, 0) << c.args;
-    const std::regex report(kFarewell + "Tour Statistics :\n\nAverage Frames per second : [0-9]+\\.[0-9]\n" +
-                            c.tail);
+    const std::regex report(kFarewell + "Tour Statistics :\n\nAverage Frames per second : [0-9]+\\.[0-9]\n" + c.tail);
     EXPECT_TRUE(std::regex_match(run.out, report)) << c.args << "\n" << run.out;
   }
 }
@@ -192,15 +190,15 @@ TEST(SkyrigFlightTest, ASteepDiveIntoTheGroundRestartsTheFlight) {
 TEST(SkyrigFlightTest, PicturesMatchTheGoldenOnes) {
   fixture::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q",
-                                 kTakeOff + "at 50 screenshot first.png\nat 4500 key h\n"
-                                            "at 5000 screenshot flight.png\nat 5200 key Esc\n");
+                                 kTakeOff +
+                                     "at 50 screenshot first.png\nat 4500 key h\n"
+                                     "at 5000 screenshot flight.png\nat 5200 key Esc\n");
   ASSERT_EQ(run.status, 0);
   for (const char* name : {"first.png", "flight.png"}) {
     const std::string golden = std::string(SKYRIG_TEST_DATA "/golden/") + name;
     if (std::getenv("SKYRIG_RENEW_GOLDEN")) {
       std::filesystem::create_directories(SKYRIG_TEST_DATA "/golden");
-      std::filesystem::copy_file(field.path(name), golden,
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(field.path(name), golden, std::filesystem::copy_options::overwrite_existing);
     }
     const e2e::Rgb want = ReadPng(golden), got = ReadPng(field.path(name));
     ASSERT_FALSE(want.empty()) << golden;

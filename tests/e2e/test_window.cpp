@@ -65,8 +65,7 @@ class Xvfb {
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
       std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               nullptr);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -140,7 +139,8 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   std::ofstream("window.txt") << "at 8000 quit\n";
   std::remove("window.rc");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
-  std::string command = "( " + env + PCDEMO_BIN + " --input=window.txt >window.out 2>window.err; echo $? >window.rc.tmp;" +
+  std::string command = "( " + env + PCDEMO_BIN +
+                        " --input=window.txt >window.out 2>window.err; echo $? >window.rc.tmp;" +
                         " mv window.rc.tmp window.rc ) &";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
@@ -185,8 +185,8 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
 struct Field {
   int groundLeft = 1 << 30, groundRight = -1, groundTop = 1 << 30;
   long groundPixels = 0, skyPixels = 0;
-  int distanceBarRight = -1;       // orange, left of the picture
-  int powerBarLeft = 1 << 30;      // lime, right of the picture
+  int distanceBarRight = -1;   // orange, left of the picture
+  int powerBarLeft = 1 << 30;  // lime, right of the picture
 };
 
 Field FindField(const Ppm& p) {

@@ -119,12 +119,9 @@ struct ResortCase {
 
 TEST_F(DisplayListTest, ResortIsAStableSort) {
   const ResortCase cases[] = {
-      {"ABCDE", {1, 2, 3, 4, 5}, "ABCDE"},
-      {"ABCDE", {5, 4, 3, 2, 1}, "EDCBA"},
-      {"ABCDE", {2, 2, 1, 1, 2}, "CDABE"},
-      {"ABCD", {0, -1, 0, -1}, "BDAC"},
-      {"ABC", {3, 1, 2}, "BCA"},
-      {"ABC", {INT32_MIN, INT32_MAX, INT32_MIN}, "ACB"},
+      {"ABCDE", {1, 2, 3, 4, 5}, "ABCDE"}, {"ABCDE", {5, 4, 3, 2, 1}, "EDCBA"},
+      {"ABCDE", {2, 2, 1, 1, 2}, "CDABE"}, {"ABCD", {0, -1, 0, -1}, "BDAC"},
+      {"ABC", {3, 1, 2}, "BCA"},           {"ABC", {INT32_MIN, INT32_MAX, INT32_MIN}, "ACB"},
   };
   for (const auto& c : cases) {
     list.InitList();

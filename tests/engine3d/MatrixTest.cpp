@@ -48,8 +48,8 @@ TEST(TransformPoint, IdentityKeepsThePointAndTheOutputW) {
 
 TEST(TransformPoint, RoundsEachProductThenAddsTheTranslationWrapping) {
   // Column x: 0.5 * 1 step (rounds up to 1) + 0.5 * 1 step (1) + 0 + translation.
-  Matrix m = Rows(Vector(0x8000, 0, 0, 0), Vector(0x8000, kOne, 0, 0), Vector(0, 0, kOne, 0),
-                  Vector(10, INT32_MAX, -5, kOne));
+  Matrix m =
+      Rows(Vector(0x8000, 0, 0, 0), Vector(0x8000, kOne, 0, 0), Vector(0, 0, kOne, 0), Vector(10, INT32_MAX, -5, kOne));
   Vector out;
   TransformPoint(m, Vector(1, 1, 3), out);
   EXPECT_EQ(out.x, 1 + 1 + 10);  // a single rounding of the sum would give 11
@@ -104,12 +104,9 @@ struct RotateCase {
 TEST(Rotate, NinetyDegreesOnTheIdentity) {
   const Vector t(3, 4, 5, 77);
   const RotateCase cases[] = {
-      {"RotateX", RotateX,
-       Rows(Vector(kOne, 0, 0, 0), Vector(0, 0, kOne, 0), Vector(0, -kOne, 0, 0), t)},
-      {"RotateY", RotateY,
-       Rows(Vector(0, 0, -kOne, 0), Vector(0, kOne, 0, 0), Vector(kOne, 0, 0, 0), t)},
-      {"RotateZ", RotateZ,
-       Rows(Vector(0, kOne, 0, 0), Vector(-kOne, 0, 0, 0), Vector(0, 0, kOne, 0), t)},
+      {"RotateX", RotateX, Rows(Vector(kOne, 0, 0, 0), Vector(0, 0, kOne, 0), Vector(0, -kOne, 0, 0), t)},
+      {"RotateY", RotateY, Rows(Vector(0, 0, -kOne, 0), Vector(0, kOne, 0, 0), Vector(kOne, 0, 0, 0), t)},
+      {"RotateZ", RotateZ, Rows(Vector(0, kOne, 0, 0), Vector(-kOne, 0, 0, 0), Vector(0, 0, kOne, 0), t)},
   };
   for (const auto& c : cases) {
     Matrix m;
@@ -165,8 +162,7 @@ TEST(SetRotation, EqualsTheTransposedProductOfTheAxisTurns) {
   struct Angles {
     Angle a, b, c;
   };
-  const Angles cases[] = {{0, 900, 0}, {0, 0, 900}, {0, 450, 0}, {0, 0, -1234},
-                          {300, 0, 0}, {250, 600, -800}};
+  const Angles cases[] = {{0, 900, 0}, {0, 0, 900}, {0, 450, 0}, {0, 0, -1234}, {300, 0, 0}, {250, 600, -800}};
   for (const auto& k : cases) {
     Matrix m;
     SetRotation(m, k.a, k.b, k.c);
@@ -176,8 +172,7 @@ TEST(SetRotation, EqualsTheTransposedProductOfTheAxisTurns) {
     RotateY(p, k.b);
     RotateZ(p, k.c);
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(m[r][c], p[c][r], 4) << k.a << " " << k.b << " " << k.c << " @" << r << c;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[r][c], p[c][r], 4) << k.a << " " << k.b << " " << k.c << " @" << r << c;
   }
   // Single-axis starts are exact.
   Matrix m;

@@ -54,9 +54,9 @@ struct ProjectionCase {
 
 TEST_F(ObjectDrawTest, ProjectsWithTheDefaultZoomAndRejectsOutOfBounds) {
   const ProjectionCase cases[] = {
-      {0, 0, -1000, false, 160, 100},  {100, 0, -1000, false, 192, 100}, {0, 100, -1000, false, 160, 68},
-      {600, 0, -1000, false, 352, 100}, {140, 0, -300, false, 309, 100}, {150, 0, -300, true, 0, 0},
-      {0, 299, -300, true, 0, 0},      {-140, 0, -300, false, 11, 100},  {0, -100, -1000, false, 160, 132},
+      {0, 0, -1000, false, 160, 100},   {100, 0, -1000, false, 192, 100}, {0, 100, -1000, false, 160, 68},
+      {600, 0, -1000, false, 352, 100}, {140, 0, -300, false, 309, 100},  {150, 0, -300, true, 0, 0},
+      {0, 299, -300, true, 0, 0},       {-140, 0, -300, false, 11, 100},  {0, -100, -1000, false, 160, 132},
       {0, 0, 1000, true, 0, 0},
   };
   for (const auto& c : cases) {

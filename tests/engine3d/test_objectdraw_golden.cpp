@@ -132,7 +132,8 @@ TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   ASSERT_EQ(golden.size(), static_cast<std::size_t>(kSurfaceBytes)) << "cannot read " << kGolden;
   int differing = 0, firstX = -1, firstY = -1;
   for (int i = 0; i < kSurfaceBytes; ++i)
-    if (golden[i] != TheScreen.graphBuffer[i] && differing++ == 0) firstX = i % kSurfaceWidth, firstY = i / kSurfaceWidth;
+    if (golden[i] != TheScreen.graphBuffer[i] && differing++ == 0)
+      firstX = i % kSurfaceWidth, firstY = i / kSurfaceWidth;
   EXPECT_EQ(differing, 0) << "first difference at " << firstX << "," << firstY;
 
   // The picture holds the model's colours and its shadow, and nothing is

@@ -214,7 +214,8 @@ TEST_P(MalformedPolTest, EndsThroughTheFatalErrorExitNamingFileAndLine) {
           PrepareChild();
           load("BAD.POL");
         },
-        ::testing::ExitedWithCode(1), std::string("\n\nError : BAD\\.POL, ") + "[^\n]*" + GetParam().message + "[^\n]*\n\n\\[mode 3\\]");
+        ::testing::ExitedWithCode(1),
+        std::string("\n\nError : BAD\\.POL, ") + "[^\n]*" + GetParam().message + "[^\n]*\n\n\\[mode 3\\]");
   }
   fs::current_path(saved_);
   fs::remove_all(dir);

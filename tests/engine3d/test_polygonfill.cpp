@@ -181,8 +181,10 @@ TEST_F(PolygonFillTest, DrawSpansClipsToTheViewport) {
   for (const auto& c : cases) {
     TheScreen.Clear(0);
     std::vector<Span> spans = c.spans;
-    DrawSpans(SpanList{static_cast<std::int16_t>(spans.size()), static_cast<std::int16_t>(c.topRow), spans.data()}, 0x105);
-    EXPECT_EQ(Lit(5), FromRows(c.expected)) << "top row " << c.topRow << ", first span " << c.spans[0].first << ".." << c.spans[0].last;
+    DrawSpans(SpanList{static_cast<std::int16_t>(spans.size()), static_cast<std::int16_t>(c.topRow), spans.data()},
+              0x105);
+    EXPECT_EQ(Lit(5), FromRows(c.expected))
+        << "top row " << c.topRow << ", first span " << c.spans[0].first << ".." << c.spans[0].last;
   }
 }
 

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the .FM reader as a file: it must never read or
 // write out of bounds, and whatever it accepts must be finite.
+#include <unistd.h>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "flight/FlightParams.h"
 
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FlightParams params;
   FlightParamError error;
   if (LoadFlightParams(path.c_str(), params, &error)) {
-    const double values[] = {params.Gravity, params.Weight, params.WingSpan, params.Engine,
-                             params.LiftFactor, params.DragFactor};
+    const double values[] = {params.Gravity, params.Weight,     params.WingSpan,
+                             params.Engine,  params.LiftFactor, params.DragFactor};
     for (double v : values) {
       if (!std::isfinite(v)) std::abort();
     }

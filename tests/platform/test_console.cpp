@@ -36,13 +36,12 @@ struct KeyCase {
 
 TEST_F(ConsoleTest, EveryScriptKeyArrivesAsItsGetchCodes) {
   const KeyCase cases[] = {
-      {"Esc", {27}},      {"Enter", {13}},    {"Space", {32}},    {"Tab", {9}},
-      {"Backspace", {8}}, {"Up", {0, 72}},    {"Down", {0, 80}},  {"Left", {0, 75}},
-      {"Right", {0, 77}}, {"Home", {0, 71}},  {"End", {0, 79}},   {"PgUp", {0, 73}},
-      {"PgDn", {0, 81}},  {"Ins", {0, 82}},   {"Del", {0, 83}},   {"F1", {0, 59}},
-      {"F4", {0, 62}},    {"F10", {0, 68}},   {"F11", {0, 133}},  {"F12", {0, 134}},
-      {"KP5", {0, 76}},   {"H", {72}},        {"h", {104}},       {"+", {43}},
-      {",", {44}},        {"~", {126}},       {"0", {48}},
+      {"Esc", {27}},    {"Enter", {13}},   {"Space", {32}},   {"Tab", {9}},       {"Backspace", {8}},
+      {"Up", {0, 72}},  {"Down", {0, 80}}, {"Left", {0, 75}}, {"Right", {0, 77}}, {"Home", {0, 71}},
+      {"End", {0, 79}}, {"PgUp", {0, 73}}, {"PgDn", {0, 81}}, {"Ins", {0, 82}},   {"Del", {0, 83}},
+      {"F1", {0, 59}},  {"F4", {0, 62}},   {"F10", {0, 68}},  {"F11", {0, 133}},  {"F12", {0, 134}},
+      {"KP5", {0, 76}}, {"H", {72}},       {"h", {104}},      {"+", {43}},        {",", {44}},
+      {"~", {126}},     {"0", {48}},
   };
   for (const KeyCase& k : cases) {
     press(k.name);
@@ -55,7 +54,8 @@ TEST_F(ConsoleTest, EveryScriptKeyArrivesAsItsGetchCodes) {
 }
 
 TEST_F(ConsoleTest, UnknownKeyNamesAreRejected) {
-  for (const char* name : {"", "Escape", "F13", "f1", "ab", " ", "\x7f"}) EXPECT_FALSE(pc::KeyCodeForName(name)) << name;
+  for (const char* name : {"", "Escape", "F13", "f1", "ab", " ", "\x7f"})
+    EXPECT_FALSE(pc::KeyCodeForName(name)) << name;
 }
 
 TEST_F(ConsoleTest, GetchWaitsOnTheClockUntilAKeyComes) {

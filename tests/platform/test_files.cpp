@@ -49,12 +49,12 @@ TEST(Wildcard, MatchesLikeDos) {
     const char* name;
     bool match;
   } cases[] = {
-      {"STAT*.POL", "STAT1.POL", true},   {"STAT*.POL", "stat_tower.pol", true},
-      {"STAT*.POL", "STAT.POL", true},    {"STAT*.POL", "XSTAT1.POL", false},
-      {"STAT*.POL", "STAT1.POLX", false}, {"STAT*.POL", "STAT1.FM", false},
-      {"*.POL", "TRAINER.POL", true},     {"?RAINER.POL", "TRAINER.POL", true},
+      {"STAT*.POL", "STAT1.POL", true},     {"STAT*.POL", "stat_tower.pol", true},
+      {"STAT*.POL", "STAT.POL", true},      {"STAT*.POL", "XSTAT1.POL", false},
+      {"STAT*.POL", "STAT1.POLX", false},   {"STAT*.POL", "STAT1.FM", false},
+      {"*.POL", "TRAINER.POL", true},       {"?RAINER.POL", "TRAINER.POL", true},
       {"?RAINER.POL", "RAINER.POL", false}, {"*", "", true},
-      {"a*b*c", "aXXbYYc", true},         {"a*b*c", "aXXbYY", false},
+      {"a*b*c", "aXXbYYc", true},           {"a*b*c", "aXXbYY", false},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

@@ -52,9 +52,8 @@ TEST_P(OneShotTest, AxisBitFallsAfterTheStickTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, OneShotTest,
-                         ::testing::Values(AxisCase{-1.0, 24.2}, AxisCase{-0.5, 299.2},
-                                           AxisCase{0.0, 574.2}, AxisCase{0.5, 849.2},
-                                           AxisCase{1.0, 1124.2},
+                         ::testing::Values(AxisCase{-1.0, 24.2}, AxisCase{-0.5, 299.2}, AxisCase{0.0, 574.2},
+                                           AxisCase{0.5, 849.2}, AxisCase{1.0, 1124.2},
                                            // Beyond the ends the stick stops.
                                            AxisCase{-3.0, 24.2}, AxisCase{7.5, 1124.2},
                                            AxisCase{std::numeric_limits<double>::quiet_NaN(), 574.2}));

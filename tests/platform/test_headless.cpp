@@ -34,9 +34,8 @@ class HeadlessTest : public ::testing::Test {
     std::string error;
     auto script = pc::Script::Parse(in, "t", &error);
     ASSERT_TRUE(script) << error;
-    frontend = std::make_unique<pc::HeadlessFrontend>(
-        m(), std::make_unique<pc::ScriptPlayer>(m(), std::move(*script)),
-        static_cast<pc::Time>(watchdogSeconds * pc::kPitHz));
+    frontend = std::make_unique<pc::HeadlessFrontend>(m(), std::make_unique<pc::ScriptPlayer>(m(), std::move(*script)),
+                                                      static_cast<pc::Time>(watchdogSeconds * pc::kPitHz));
     frontend->setStop([this](int status) { throw Stopped(status, frontend->watchdogMessage()); });
     m().setFrontend(frontend.get());
     frontend->start();

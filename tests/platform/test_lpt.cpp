@@ -65,14 +65,13 @@ TEST_P(PulseTrainTest, GivesTheIntervalsThenTheSyncGapEveryFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trains, PulseTrainTest,
-    ::testing::Values(TrainCase{{1500, 1500, 1000, 1500, 1500, 1500, 1500, 1500}, 22500 - 11500},
-                      TrainCase{{1000, 2000, 1234}, 22500 - 4234},
-                      // Long channels: the frame grows so that the gap keeps 4 ms.
-                      TrainCase{{2500, 2500, 2500, 2500, 2500, 2500, 2500, 2500}, 4000},
-                      // Intervals below one microsecond count as one.
-                      TrainCase{{0, -5, 700}, 22500 - 702}));
+INSTANTIATE_TEST_SUITE_P(Trains, PulseTrainTest,
+                         ::testing::Values(TrainCase{{1500, 1500, 1000, 1500, 1500, 1500, 1500, 1500}, 22500 - 11500},
+                                           TrainCase{{1000, 2000, 1234}, 22500 - 4234},
+                                           // Long channels: the frame grows so that the gap keeps 4 ms.
+                                           TrainCase{{2500, 2500, 2500, 2500, 2500, 2500, 2500, 2500}, 4000},
+                                           // Intervals below one microsecond count as one.
+                                           TrainCase{{0, -5, 700}, 22500 - 702}));
 
 TEST_F(LptTest, NewTrainReplacesTheOldAndEmptyStopsIt) {
   m().lpt.setPulseTrain({1000, 1000}, m().now());

@@ -46,9 +46,9 @@ struct TimerCase {
   const char* name;
   int countRegister;  // 02h or 03h
   int count;
-  int control;        // register 04h
-  double stepUs;      // 80 or 320
-  std::uint8_t flags; // status under E0h once it has run out
+  int control;         // register 04h
+  double stepUs;       // 80 or 320
+  std::uint8_t flags;  // status under E0h once it has run out
 };
 
 class OplTimerTest : public Opl2Test, public ::testing::WithParamInterface<TimerCase> {};
@@ -72,15 +72,14 @@ TEST_P(OplTimerTest, FlagIsSetExactlyWhenTheTimerRunsOut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timers, OplTimerTest,
-    ::testing::Values(TimerCase{"timer 1, one step", 0x02, 0xFF, 0x21, 80, 0xC0},
-                      TimerCase{"timer 1, 56 steps", 0x02, 200, 0x01, 80, 0xC0},
-                      TimerCase{"timer 2, one step", 0x03, 0xFF, 0x42, 320, 0xA0},
-                      TimerCase{"timer 2, 16 steps", 0x03, 240, 0x02, 320, 0xA0},
-                      TimerCase{"timer 1 masked", 0x02, 0xFF, 0x41, 80, 0x00},
-                      TimerCase{"timer 2 masked", 0x03, 0xFF, 0x22, 320, 0x00}),
-    [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Timers, OplTimerTest,
+                         ::testing::Values(TimerCase{"timer 1, one step", 0x02, 0xFF, 0x21, 80, 0xC0},
+                                           TimerCase{"timer 1, 56 steps", 0x02, 200, 0x01, 80, 0xC0},
+                                           TimerCase{"timer 2, one step", 0x03, 0xFF, 0x42, 320, 0xA0},
+                                           TimerCase{"timer 2, 16 steps", 0x03, 240, 0x02, 320, 0xA0},
+                                           TimerCase{"timer 1 masked", 0x02, 0xFF, 0x41, 80, 0x00},
+                                           TimerCase{"timer 2 masked", 0x03, 0xFF, 0x22, 320, 0x00}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(Opl2Test, BothTimersSetBothFlags) {
   WriteRegister(0x02, 0xFF);

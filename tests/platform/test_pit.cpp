@@ -96,8 +96,7 @@ TEST_P(PitLatchTest, IntervalAcrossAReloadIsRightModuloTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PitLatchTest,
-                         ::testing::Values(LatchCase{"bios mode 3", 0, 0, 2},
-                                           LatchCase{"mode 2, 65536", 0x34, 0, 1},
+                         ::testing::Values(LatchCase{"bios mode 3", 0, 0, 2}, LatchCase{"mode 2, 65536", 0x34, 0, 1},
                                            LatchCase{"mode 3 rewritten, 65536", 0x36, 0, 2}),
                          [](const auto& info) { return std::to_string(info.index); });
 

@@ -19,14 +19,14 @@ struct Line {
   const char* name;
   double rate = 44100;
   bool inverted = false;
-  double amplitude = 0.5;   // pulse height, full scale 1.0
-  double offset = 0;        // DC offset
+  double amplitude = 0.5;     // pulse height, full scale 1.0
+  double offset = 0;          // DC offset
   double driftPerSecond = 0;  // slow linear drift of the level
-  double wobble = 0;        // amplitude of a slow 0.7 Hz sine on the level
-  double noise = 0;         // standard deviation of white noise
-  double lowPassUs = 0;     // time constant of an extra first-order low-pass
-  double highPassMs = 0;    // time constant of AC coupling (0: DC coupled)
-  double pulseUs = 400;     // pulse width
+  double wobble = 0;          // amplitude of a slow 0.7 Hz sine on the level
+  double noise = 0;           // standard deviation of white noise
+  double lowPassUs = 0;       // time constant of an extra first-order low-pass
+  double highPassMs = 0;      // time constant of AC coupling (0: DC coupled)
+  double pulseUs = 400;       // pulse width
 };
 
 // Leading edges of a train of eight channels, 22.5 ms frames, channel
@@ -146,8 +146,14 @@ const Line kLines[] = {
     {.name = "acCoupled", .highPassMs = 20},
     {.name = "acCoupledInverted", .inverted = true, .noise = 0.005, .highPassMs = 20},
     {.name = "filtered", .lowPassUs = 12},
-    {.name = "everything", .inverted = true, .offset = 0.1, .driftPerSecond = -0.1, .wobble = 0.05,
-     .noise = 0.008, .lowPassUs = 8, .highPassMs = 50},
+    {.name = "everything",
+     .inverted = true,
+     .offset = 0.1,
+     .driftPerSecond = -0.1,
+     .wobble = 0.05,
+     .noise = 0.008,
+     .lowPassUs = 8,
+     .highPassMs = 50},
     {.name = "narrowPulses", .noise = 0.005, .pulseUs = 250},
 };
 

@@ -17,8 +17,8 @@ TEST(PpmEncoder, PositionsToIntervals) {
     int us;
   };
   const Case cases[] = {
-      {-1.0, 1000}, {0.0, 1500}, {1.0, 2000}, {0.5, 1750}, {-0.25, 1375}, {0.0013, 1501},
-      {-7.0, 1000}, {3.0, 2000}, {NAN, 1500}, {INFINITY, 1500},
+      {-1.0, 1000},   {0.0, 1500},  {1.0, 2000}, {0.5, 1750}, {-0.25, 1375},
+      {0.0013, 1501}, {-7.0, 1000}, {3.0, 2000}, {NAN, 1500}, {INFINITY, 1500},
   };
   for (const Case& c : cases) EXPECT_EQ(PpmIntervalFor(c.position), c.us) << c.position;
 }

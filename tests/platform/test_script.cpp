@@ -69,12 +69,11 @@ TEST(ScriptTest, KeyNamesGiveTheCodesTheBiosQueues) {
     const char* name;
     pc::KeyCode code;
   } cases[] = {
-      {"Esc", 0x011B},  {"Enter", 0x1C0D}, {"Space", 0x3920}, {"Tab", 0x0F09},  {"Backspace", 0x0E08},
-      {"Up", 0x4800},   {"Down", 0x5000},  {"Left", 0x4B00},  {"Right", 0x4D00}, {"Home", 0x4700},
-      {"End", 0x4F00},  {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"Ins", 0x5200},   {"Del", 0x5300},
-      {"F1", 0x3B00},   {"F4", 0x3E00},    {"F10", 0x4400},   {"F11", 0x8500},   {"F12", 0x8600},
-      {"KP5", 0x4C00},  {"a", 0x1E61},     {"A", 0x1E41},     {"1", 0x0231},     {"!", 0x0221},
-      {"+", 0x0D2B},    {"-", 0x0C2D},     {",", 0x332C},     {".", 0x342E},     {"z", 0x2C7A},
+      {"Esc", 0x011B},  {"Enter", 0x1C0D}, {"Space", 0x3920}, {"Tab", 0x0F09},  {"Backspace", 0x0E08}, {"Up", 0x4800},
+      {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00}, {"Home", 0x4700}, {"End", 0x4F00},       {"PgUp", 0x4900},
+      {"PgDn", 0x5100}, {"Ins", 0x5200},   {"Del", 0x5300},   {"F1", 0x3B00},   {"F4", 0x3E00},        {"F10", 0x4400},
+      {"F11", 0x8500},  {"F12", 0x8600},   {"KP5", 0x4C00},   {"a", 0x1E61},    {"A", 0x1E41},         {"1", 0x0231},
+      {"!", 0x0221},    {"+", 0x0D2B},     {"-", 0x0C2D},     {",", 0x332C},    {".", 0x342E},         {"z", 0x2C7A},
       {"x", 0x2D78},    {"?", 0x353F},     {"`", 0x2960},     {"\\", 0x2B5C},
   };
   for (const auto& c : cases) {

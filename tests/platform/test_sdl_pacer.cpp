@@ -15,10 +15,10 @@ constexpr Time kVirtualMs = pc::kPitHz / 1000;  // 1193 clocks, truncated
 TEST(RealTimePacer, FollowsSleepsAndCaps) {
   struct Case {
     const char* what;
-    std::int64_t hostNs;  // host time since start
-    Time virt;            // program's virtual time since start
-    Time advanceTo;       // expected, since start (tolerance 1 clock)
-    std::int64_t sleepMs; // expected sleep, whole ms (tolerance 0.01 ms)
+    std::int64_t hostNs;   // host time since start
+    Time virt;             // program's virtual time since start
+    Time advanceTo;        // expected, since start (tolerance 1 clock)
+    std::int64_t sleepMs;  // expected sleep, whole ms (tolerance 0.01 ms)
   };
   const Case cases[] = {
       {"in step", 10 * kMs, pc::kPitHz / 100, pc::kPitHz / 100, 0},

@@ -149,8 +149,8 @@ TEST_F(VgaTest, DefaultDacStartsWithEgaColoursAndAGreyRamp) {
   EXPECT_EQ(dac[16], (Rgb{0, 0, 0}));
   EXPECT_EQ(dac[31], (Rgb{63, 63, 63}));
   for (int i = 17; i < 32; ++i) EXPECT_GT(dac[i].r, dac[i - 1].r);
-  EXPECT_EQ(dac[32], (Rgb{0, 0, 63}));   // the first hue circle begins at blue
-  EXPECT_EQ(dac[40], (Rgb{63, 0, 0}));   // and passes red
+  EXPECT_EQ(dac[32], (Rgb{0, 0, 63}));  // the first hue circle begins at blue
+  EXPECT_EQ(dac[40], (Rgb{63, 0, 0}));  // and passes red
   for (const Rgb& c : dac) {
     EXPECT_LE(c.r, 63);
     EXPECT_LE(c.g, 63);

@@ -37,8 +37,8 @@ TEST(WavTest, HeaderAndSamples) {
   EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "RIFF");
   EXPECT_EQ(Le32(f, 4), 36u + 12u);
   EXPECT_EQ(std::string(f.begin() + 8, f.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(Le16(f, 20), 1);       // PCM
-  EXPECT_EQ(Le16(f, 22), 1);       // mono
+  EXPECT_EQ(Le16(f, 20), 1);  // PCM
+  EXPECT_EQ(Le16(f, 22), 1);  // mono
   EXPECT_EQ(Le32(f, 24), 44100u);
   EXPECT_EQ(Le32(f, 28), 88200u);
   EXPECT_EQ(Le16(f, 32), 2);

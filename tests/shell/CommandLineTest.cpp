@@ -19,9 +19,8 @@ struct Parsed {
 Parsed Parse(std::vector<const char*> args) {
   args.insert(args.begin(), "SKYRIG");
   Parsed p{};
-  p.output = CaptureOutput([&](std::FILE* f) {
-    p.result = ParseCommandLine(static_cast<int>(args.size()), args.data(), p.options, f);
-  });
+  p.output = CaptureOutput(
+      [&](std::FILE* f) { p.result = ParseCommandLine(static_cast<int>(args.size()), args.data(), p.options, f); });
   return p;
 }
 
@@ -37,15 +36,15 @@ TEST(ParseCommandLine, OptionsAndModelNames) {
       {{"-qt"}, 1, 1, 0, 0, "TRAINER.POL"},
       {{"/q/t"}, 1, 1, 0, 0, "TRAINER.POL"},
       {{"-q", "/s"}, 1, 0, 0, 1, "TRAINER.POL"},
-      {{"-Q"}, 0, 0, 0, 0, "TRAINER.POL"},          // letters are case-sensitive
+      {{"-Q"}, 0, 0, 0, 0, "TRAINER.POL"},  // letters are case-sensitive
       {{"-qs"}, 1, 0, 0, 1, "TRAINER.POL"},
-      {{"-d"}, 0, 1, 1, 0, "TRAINER.POL"},          // -d forces -t
+      {{"-d"}, 0, 1, 1, 0, "TRAINER.POL"},  // -d forces -t
       {{"-xyz-", "-", "/"}, 0, 0, 0, 0, "TRAINER.POL"},
-      {{"-q t"}, 1, 0, 0, 0, "TRAINER.POL"},        // a blank ends the group
+      {{"-q t"}, 1, 0, 0, 0, "TRAINER.POL"},  // a blank ends the group
       {{"CESSNA"}, 0, 0, 0, 0, "CESSNA.POL"},
       {{"CESSNA.X"}, 0, 0, 0, 0, "CESSNA.X"},
-      {{"CUB", "-q", "CESSNA"}, 1, 0, 0, 0, "CESSNA.POL"},  // the last name wins
-      {{"q"}, 0, 0, 0, 0, "q.POL"},                 // no dash: a model name
+      {{"CUB", "-q", "CESSNA"}, 1, 0, 0, 0, "CESSNA.POL"},                           // the last name wins
+      {{"q"}, 0, 0, 0, 0, "q.POL"},                                                  // no dash: a model name
       {{"ABCDEFGHIJKLMNOPQRSTUVWXY"}, 0, 0, 0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY.POL"},  // 29 in all
   };
   for (const auto& c : cases) {
@@ -89,16 +88,15 @@ TEST(ParseCommandLine, HelpPrintsUsageAndStopsAtOnce) {
 
 TEST(ParseCommandLine, RefusesNamesThatDoNotFit) {
   const char* tooLong[] = {
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZ",                  // 26 + .POL = 30
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.X",            // 32 with its own dot
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZ012.",              // 30
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ",        // 26 + .POL = 30
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123.X",  // 32 with its own dot
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ012.",    // 30
       "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ",
   };
   for (const char* name : tooLong) {
     const Parsed p = Parse({"-q", name});
     EXPECT_EQ(p.result, CommandLineResult::NameTooLong) << name;
-    EXPECT_NE(p.output.find("Model name too long : " + std::string(name)), std::string::npos)
-        << p.output;
+    EXPECT_NE(p.output.find("Model name too long : " + std::string(name)), std::string::npos) << p.output;
     EXPECT_STREQ(p.options.modelName, "TRAINER.POL") << name;
   }
   // Exactly 29 characters fit, with or without the added extension.

@@ -54,17 +54,16 @@ TEST(PrintExitReport, FarewellAndStatistics) {
        "\nFrametime (Calculated)    : 50000 uS\n"},
   };
   for (const auto& c : cases) {
-    const std::string text = CaptureOutput([&](std::FILE* f) {
-      PrintExitReport(c.ticks, c.frames, c.frameTime, c.dumpTime, c.useTimer, c.timeDump, f);
-    });
+    const std::string text = CaptureOutput(
+        [&](std::FILE* f) { PrintExitReport(c.ticks, c.frames, c.frameTime, c.dumpTime, c.useTimer, c.timeDump, f); });
     EXPECT_EQ(text, kFarewell + c.statistics) << c.ticks << " ticks, " << c.frames << " frames";
   }
 }
 
 TEST(PrintExitReport, TickCountsBeyondADayDoNotTrap) {
   // Far beyond any real count the products wrap; the report must still end.
-  const std::string text = CaptureOutput(
-      [](std::FILE* f) { PrintExitReport(INT32_MAX, INT32_MAX, 1, 1, false, false, f); });
+  const std::string text =
+      CaptureOutput([](std::FILE* f) { PrintExitReport(INT32_MAX, INT32_MAX, 1, 1, false, false, f); });
   EXPECT_EQ(text.rfind(kFarewell + "Tour Statistics :\n", 0), 0u);
 }
 

@@ -39,7 +39,7 @@ TEST(PrintFlightState, MemoryThenEveryFieldAnglesInDegrees) {
 
   const std::string expected =
       "\nvt\t\t12.500 "
-      "\nalpha\t\t5.730 "        // 0.1 rad
+      "\nalpha\t\t5.730 "  // 0.1 rad
       "\nbeta\t\t-2.865 "
       "\ntheta\t\t14.324 "
       "\nphi\t\t-57.296 "

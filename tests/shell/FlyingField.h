@@ -23,8 +23,8 @@
 namespace fixture {
 
 // Palette indices of the test art.
-inline constexpr int kSkyLow = 1;        // sky 1 .. 10, lighter towards the top
-inline constexpr int kMountain = 40;     // mountains 40 and 41
+inline constexpr int kSkyLow = 1;     // sky 1 .. 10, lighter towards the top
+inline constexpr int kMountain = 40;  // mountains 40 and 41
 inline constexpr int kGround = 50;
 inline constexpr int kFuselage = 81;
 

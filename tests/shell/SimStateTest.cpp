@@ -6,9 +6,8 @@ namespace {
 
 TEST(SimState, StartValues) {
   EXPECT_EQ(frameTime, 50000);
-  for (std::int16_t v : {restartRequest, levelRequest, instructorMode, ControlAileron,
-                         ControlElevator, ControlRudder, ControlThrottle, quit, showSticks,
-                         hudFrames})
+  for (std::int16_t v : {restartRequest, levelRequest, instructorMode, ControlAileron, ControlElevator, ControlRudder,
+                         ControlThrottle, quit, showSticks, hudFrames})
     EXPECT_EQ(v, 0);
   EXPECT_STREQ(hudText, "");
   EXPECT_EQ(EyePosition, Vector(0, 300 * 65536, 0));

@@ -16,9 +16,10 @@ struct ProgramRun {
 };
 
 ProgramRun RunSkyrig(const std::string& args) {
-  const std::string command = std::string("cd '") + SKYRIG_FLY_DIR +
-                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ./skyrig " +
-                              args + " 2>/dev/null";
+  const std::string command =
+      std::string("cd '") + SKYRIG_FLY_DIR +
+      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ./skyrig " + args +
+      " 2>/dev/null";
   ProgramRun run;
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return run;
@@ -41,8 +42,7 @@ TEST(SkyrigBinary, HelpOptionsPrintTheUsageAndEndWithStatusZero) {
 TEST(SkyrigBinary, ModelNameTooLongIsRefused) {
   const ProgramRun run = RunSkyrig("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("Model name too long : ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("Model name too long : ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << run.output;
 }
 
 }  // namespace

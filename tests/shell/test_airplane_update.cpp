@@ -63,8 +63,14 @@ TEST_F(AirplaneUpdateTest, GroundContactTakesTheTouchingVerticesAlongTheLength) 
       {"a negative world y touches", {{IntToFixed(-20), IntToFixed(-3)}}, -20, 0},
       {"0 <= z < 1 leaves both at 0", {{0xFFFF, 0}, {0, 0}}, 0, 0},
       {"z rounds towards minus infinity", {{-0x8000, 0}, {0x18000, 0}}, -1, 1},
-      {"the extremes of several", {{IntToFixed(40), 0}, {IntToFixed(-240), 0}, {IntToFixed(90), IntToFixed(9)},
-                                   {IntToFixed(-100), 0}, {IntToFixed(10), 0}}, -240, 40},
+      {"the extremes of several",
+       {{IntToFixed(40), 0},
+        {IntToFixed(-240), 0},
+        {IntToFixed(90), IntToFixed(9)},
+        {IntToFixed(-100), 0},
+        {IntToFixed(10), 0}},
+       -240,
+       40},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -97,11 +103,8 @@ TEST_F(AirplaneUpdateTest, AutoLevelStepsTowardsLevelAndSettlesInABand) {
     float phiAfter, thetaAfter;
   };
   const Case cases[] = {
-      {0.30f, 0.0f, 0.25f, 0.0f},
-      {0.03f, 0.0f, 0.03f, 0.0f},   // lowered to -0.02, raised again
-      {-0.03f, 0.0f, 0.02f, 0.0f},
-      {-0.5f, 0.4f, -0.45f, 0.35f},
-      {0.0f, -0.2f, 0.0f, -0.15f},
+      {0.30f, 0.0f, 0.25f, 0.0f},  {0.03f, 0.0f, 0.03f, 0.0f},  // lowered to -0.02, raised again
+      {-0.03f, 0.0f, 0.02f, 0.0f}, {-0.5f, 0.4f, -0.45f, 0.35f}, {0.0f, -0.2f, 0.0f, -0.15f},
   };
   for (bool instructor : {false, true}) {
     for (const Case& c : cases) {
@@ -195,11 +198,10 @@ TEST_F(AirplaneUpdateTest, OnTheGroundTheAirplaneLiesUprightOrOnItsBack) {
     float phi, settled;
   };
   const Case cases[] = {
-      {1.745f, kPi},      // 100 degrees
-      {1.396f, 0.0f},     // 80 degrees
-      {-1.745f, -kPi},    // -100 degrees
-      {-1.396f, 0.0f},
-      {4.8f, 0.0f},       // beyond three quarters of a turn
+      {1.745f, kPi},                  // 100 degrees
+      {1.396f, 0.0f},                 // 80 degrees
+      {-1.745f, -kPi},                // -100 degrees
+      {-1.396f, 0.0f}, {4.8f, 0.0f},  // beyond three quarters of a turn
       {0.3f, 0.0f},
   };
   for (const Case& c : cases) {
@@ -225,10 +227,10 @@ TEST_F(AirplaneUpdateTest, ASteepDiveIntoTheGroundIsACrash) {
     bool crash;
   };
   const Case cases[] = {
-      {30.0f, -kPi / 2, true},   // straight down at 30 m/s
-      {14.0f, -1.0f, true},      // about 12 m/s down
-      {10.0f, -1.0f, false},     // about 8 m/s down
-      {20.0f, 0.0f, false},      // level
+      {30.0f, -kPi / 2, true},  // straight down at 30 m/s
+      {14.0f, -1.0f, true},     // about 12 m/s down
+      {10.0f, -1.0f, false},    // about 8 m/s down
+      {20.0f, 0.0f, false},     // level
   };
   for (const Case& c : cases) {
     SetUp();
@@ -239,8 +241,7 @@ TEST_F(AirplaneUpdateTest, ASteepDiveIntoTheGroundIsACrash) {
     s().theta = c.theta;
     s().pos_z = 3.0f;
     UpdateAirplane(airplane);
-    EXPECT_EQ(restartRequest, c.crash ? 1 : 0) << c.vt << " " << c.theta << " sink "
-                                               << flightState.rates.pos_z;
+    EXPECT_EQ(restartRequest, c.crash ? 1 : 0) << c.vt << " " << c.theta << " sink " << flightState.rates.pos_z;
     EXPECT_EQ(flightState.rates.pos_z < -10.0f, c.crash);
   }
 }

@@ -21,9 +21,7 @@ struct ControlsTest : ::testing::Test {
     ZoomFactor = -2.0;
     EyePosition = Vector(0, IntToFixed(300), 0);
   }
-  static void Press(int scan, int character) {
-    pc::Machine::get().console.keyboard.push(pc::MakeKey(scan, character));
-  }
+  static void Press(int scan, int character) { pc::Machine::get().console.keyboard.push(pc::MakeKey(scan, character)); }
   static void PressChar(char c) { Press(0, static_cast<unsigned char>(c)); }
 };
 
@@ -47,28 +45,17 @@ TEST_F(ControlsTest, EachKeyChangesItsControlValue) {
   };
   const Values mid{20, -30, 40, 50};
   const Case cases[] = {
-      {"d", 'd', 0, mid, {20, -30, 40, 55}},
-      {"e", 'e', 0, mid, {20, -30, 40, 45}},
-      {"e at 5", 'e', 0, {0, 0, 0, 5}, {0, 0, 0, 0}},
-      {"e at 3", 'e', 0, {0, 0, 0, 3}, {0, 0, 0, 3}},
-      {"F1", 0, 59, mid, {20, -30, 40, 0}},
-      {"F2", 0, 60, mid, {20, -30, 40, 45}},
-      {"F3", 0, 61, mid, {20, -30, 40, 55}},
-      {"F4", 0, 62, mid, {20, -30, 40, 100}},
-      {"Up", 0, 72, mid, {20, -20, 40, 50}},
-      {"Down", 0, 80, mid, {20, -40, 40, 50}},
-      {"Left", 0, 75, mid, {10, -30, 40, 50}},
-      {"Right", 0, 77, mid, {30, -30, 40, 50}},
-      {"keypad centre", 0, 76, mid, {0, 0, 0, 50}},
-      {"End", 0, 79, mid, {20, -30, 50, 50}},
-      {"PgDn", 0, 81, mid, {20, -30, 30, 50}},
-      {",", ',', 0, mid, {20, -30, 50, 50}},
-      {".", '.', 0, mid, {20, -30, 30, 50}},
-      {"x", 'x', 0, mid, {20, -30, 50, 50}},
-      {"z", 'z', 0, mid, {20, -30, 30, 50}},
-      {"D (letters are case-sensitive)", 'D', 0, mid, mid},
-      {"Home (no command)", 0, 71, mid, mid},
-      {"scan 59 as a character is no F1", 59, 0, mid, mid},
+      {"d", 'd', 0, mid, {20, -30, 40, 55}},          {"e", 'e', 0, mid, {20, -30, 40, 45}},
+      {"e at 5", 'e', 0, {0, 0, 0, 5}, {0, 0, 0, 0}}, {"e at 3", 'e', 0, {0, 0, 0, 3}, {0, 0, 0, 3}},
+      {"F1", 0, 59, mid, {20, -30, 40, 0}},           {"F2", 0, 60, mid, {20, -30, 40, 45}},
+      {"F3", 0, 61, mid, {20, -30, 40, 55}},          {"F4", 0, 62, mid, {20, -30, 40, 100}},
+      {"Up", 0, 72, mid, {20, -20, 40, 50}},          {"Down", 0, 80, mid, {20, -40, 40, 50}},
+      {"Left", 0, 75, mid, {10, -30, 40, 50}},        {"Right", 0, 77, mid, {30, -30, 40, 50}},
+      {"keypad centre", 0, 76, mid, {0, 0, 0, 50}},   {"End", 0, 79, mid, {20, -30, 50, 50}},
+      {"PgDn", 0, 81, mid, {20, -30, 30, 50}},        {",", ',', 0, mid, {20, -30, 50, 50}},
+      {".", '.', 0, mid, {20, -30, 30, 50}},          {"x", 'x', 0, mid, {20, -30, 50, 50}},
+      {"z", 'z', 0, mid, {20, -30, 30, 50}},          {"D (letters are case-sensitive)", 'D', 0, mid, mid},
+      {"Home (no command)", 0, 71, mid, mid},         {"scan 59 as a character is no F1", 59, 0, mid, mid},
   };
   for (const Case& c : cases) {
     Set(c.before);
@@ -156,10 +143,9 @@ TEST_F(ControlsTest, TheThrottleIsLimitedInEveryPass) {
     int after;
   };
   const Case cases[] = {
-      {3, 60, 0, 0},      // F2 from 3 gives -2, raised to 0 in the same pass
-      {100, 0, 'd', 100},
-      {98, 61, 0, 100},   // F3
-      {140, 0, 0, 100},   // no key: still limited
+      {3, 60, 0, 0},                         // F2 from 3 gives -2, raised to 0 in the same pass
+      {100, 0, 'd', 100}, {98, 61, 0, 100},  // F3
+      {140, 0, 0, 100},                      // no key: still limited
       {-7, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -194,10 +180,9 @@ TEST_F(StickDisplayTest, GaugesShowTheStickMarks) {
     int markColumn, markRow;
   };
   const Case cases[] = {
-      {0, 0, 25, 25},
-      {30, 30, 35, 15},      // right and up: mark right and high
-      {-31, -44, 15, 39},    // divisions truncate towards zero
-      {300, -300, 40, 40},   // limited to 15
+      {0, 0, 25, 25},      {30, 30, 35, 15},  // right and up: mark right and high
+      {-31, -44, 15, 39},                     // divisions truncate towards zero
+      {300, -300, 40, 40},                    // limited to 15
       {-300, 300, 10, 10},
   };
   for (const Case& c : cases) {

@@ -75,7 +75,8 @@ TEST(FatalError, MalformedModelEndsWithItsOwnMessage) {
         displayList.InitList();
         if (!LoadModel("BROKEN.POL")) FatalError("Initializing model failed");
       },
-      ::testing::ExitedWithCode(1), "^\n\nError : BROKEN\\.POL, line 1: 2 vertices but the file ends first\n\n\\[mode 3, speaker 0\\]$");
+      ::testing::ExitedWithCode(1),
+      "^\n\nError : BROKEN\\.POL, line 1: 2 vertices but the file ends first\n\n\\[mode 3, speaker 0\\]$");
 }
 
 class PrintAtTest : public ::testing::Test {

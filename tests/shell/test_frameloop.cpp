@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Machine.h"
 #include "flight/FlightState.h"
+#include "platform/Machine.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"
@@ -42,17 +42,17 @@ struct BackdropTest : ::testing::Test {
 };
 
 TEST_F(BackdropTest, LevelViewHasSkyMountainsAndGround) {
-  DrawBackdrop(0, 0);  // horizon on row 80, no scroll
-  EXPECT_EQ(At(100, 199), 50);      // ground
-  EXPECT_EQ(At(100, 95), 50);       // below the mountains' rows
-  EXPECT_EQ(At(100, 94), 64);       // the last mountain row (backdrop row 64)
-  EXPECT_EQ(At(100, 80), 50);       // backdrop row 50 on the horizon
-  EXPECT_EQ(At(100, 30), 0);        // backdrop row 0
-  EXPECT_EQ(At(100, 29), 100 + 51); // sky above: picture row 80 - 29
+  DrawBackdrop(0, 0);                // horizon on row 80, no scroll
+  EXPECT_EQ(At(100, 199), 50);       // ground
+  EXPECT_EQ(At(100, 95), 50);        // below the mountains' rows
+  EXPECT_EQ(At(100, 94), 64);        // the last mountain row (backdrop row 64)
+  EXPECT_EQ(At(100, 80), 50);        // backdrop row 50 on the horizon
+  EXPECT_EQ(At(100, 30), 0);         // backdrop row 0
+  EXPECT_EQ(At(100, 29), 100 + 51);  // sky above: picture row 80 - 29
   EXPECT_EQ(At(100, 8), 100 + 72);
-  EXPECT_EQ(At(7, 100), 7);         // the bar columns are left alone
+  EXPECT_EQ(At(7, 100), 7);  // the bar columns are left alone
   EXPECT_EQ(At(312, 100), 7);
-  EXPECT_EQ(At(100, 7), 7);         // and the title rows
+  EXPECT_EQ(At(100, 7), 7);  // and the title rows
 }
 
 TEST_F(BackdropTest, ScrollAndOverheadView) {
@@ -73,8 +73,8 @@ TEST_F(BackdropTest, ScrollAndOverheadView) {
 TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
   for (int i = 0; i < 320 * 200; ++i) SkyPicture[i] = static_cast<std::uint8_t>((i / 320) * 37 + (i % 320) * 11);
   for (int i = 0; i < 320 * 75; ++i) Backdrop[i] = static_cast<std::uint8_t>((i / 320) * 13 + (i % 320) * 7 + 1);
-  const double pitches[] = {-160, -124.9, -100, -75, -70, -50, -25, 0, 120, 180, 185, 200,
-                            215, 235, 240, 250, 262, 265, 280, 300, 800};
+  const double pitches[] = {-160, -124.9, -100, -75, -70, -50, -25, 0,   120, 180, 185,
+                            200,  215,    235,  240, 250, 262, 265, 280, 300, 800};
   for (double pitch : pitches) {
     for (double yaw : {0.0, 450.0, 3599.0}) {
       TheScreen.Clear(7);
@@ -107,10 +107,10 @@ TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
 // columns; the rows above it are black.
 TEST_F(BackdropTest, BarsShowHeightDistanceAirspeedAndPower) {
   FrameLoopState loop;
-  airplaneWorld = {0, 5000, 0};    // height 100 bar units
-  loop.groundDistance = 12500;     // 250: above the picture, raised to 0
-  airspeed = 3.55;                 // 35.5
-  flightState.state.power = 40;    // 80
+  airplaneWorld = {0, 5000, 0};  // height 100 bar units
+  loop.groundDistance = 12500;   // 250: above the picture, raised to 0
+  airspeed = 3.55;               // 35.5
+  flightState.state.power = 40;  // 80
   DrawBars(loop);
   struct Case {
     int left, top, colour;
@@ -144,11 +144,10 @@ TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
     double yaw, pitch;
   };
   const Case cases[] = {
-      {0, 0, 1250, -2.0, 1800, -100},   // straight north, on the horizon
-      {1250, 0, 0, -2.0, 900, -100},    // on the x axis
-      {-1250, 0, 0, -2.0, 2700, -100},
-      {0, 0, 1250, -5.0, 1800, 50},
-      {0, 5000, 1, -2.0, 1800, 800},    // overhead: the view looks up
+      {0, 0, 1250, -2.0, 1800, -100},  // straight north, on the horizon
+      {1250, 0, 0, -2.0, 900, -100},   // on the x axis
+      {-1250, 0, 0, -2.0, 2700, -100}, {0, 0, 1250, -5.0, 1800, 50},
+      {0, 5000, 1, -2.0, 1800, 800},  // overhead: the view looks up
   };
   for (const Case& c : cases) {
     airplaneWorld = {c.x, c.y, c.z};

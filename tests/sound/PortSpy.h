@@ -22,8 +22,7 @@ struct PortAccess {
 class PortSpy : public pc::PortDevice {
  public:
   // Takes ports first..last over; `owner` keeps hearing them.
-  PortSpy(std::uint16_t first, std::uint16_t last, pc::PortDevice* owner)
-      : first_(first), owner_(owner) {
+  PortSpy(std::uint16_t first, std::uint16_t last, pc::PortDevice* owner) : first_(first), owner_(owner) {
     pc::Machine::get().bus.map(first, last, this);
   }
   PortSpy(const PortSpy&) = delete;

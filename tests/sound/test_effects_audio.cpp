@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "SoundTestSupport.h"
 #include "platform/Audio.h"
 #include "platform/Machine.h"
 #include "sound/Sound.h"
-#include "SoundTestSupport.h"
 
 namespace {
 

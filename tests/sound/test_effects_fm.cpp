@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "PortSpy.h"
+#include "SoundTestSupport.h"
 #include "platform/Machine.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
-#include "SoundTestSupport.h"
 
 namespace {
 
@@ -80,10 +80,10 @@ TEST_F(FmEffectsTest, StartBuildsTheFourEngineVoicesOnTheirChannels) {
 TEST_F(FmEffectsTest, EngineStartSetsBlocksThenFNumbersThenKeys) {
   spy->clear();
   EngineStart();
-  const Writes expected = {
-      {0xB0, 0x0C}, {0xB1, 0x0C}, {0xB2, 0x08},                              // blocks 3, 3, 2
-      {0xA0, 0x45}, {0xB0, 0x0D}, {0xA1, 0x90}, {0xB1, 0x0D}, {0xA2, 0x45}, {0xB2, 0x09},  // 325, 400, 325
-      {0xB0, 0x2D}, {0xB1, 0x2D}, {0xB2, 0x29}};                             // keys on
+  const Writes expected = {{0xB0, 0x0C}, {0xB1, 0x0C}, {0xB2, 0x08},  // blocks 3, 3, 2
+                           {0xA0, 0x45}, {0xB0, 0x0D}, {0xA1, 0x90},
+                           {0xB1, 0x0D}, {0xA2, 0x45}, {0xB2, 0x09},   // 325, 400, 325
+                           {0xB0, 0x2D}, {0xB1, 0x2D}, {0xB2, 0x29}};  // keys on
   EXPECT_EQ(spy->registerWrites, expected);
 }
 
@@ -91,8 +91,7 @@ TEST_F(FmEffectsTest, EnginePitchSetsTheFNumberOfChannelsOneAndTwo) {
   const struct {
     float pitch;
     int fnumber;  // -1: the previous pitch keeps sounding
-  } cases[] = {{460.0f, 460}, {89.9f, -1}, {90.0f, 90}, {90.9f, 90}, {1100.0f, 76},
-               {-5.0f, -1},   {1.0e30f, 1023}};
+  } cases[] = {{460.0f, 460}, {89.9f, -1}, {90.0f, 90}, {90.9f, 90}, {1100.0f, 76}, {-5.0f, -1}, {1.0e30f, 1023}};
   EngineStart();
   int previous = 400;
   for (const auto& c : cases) {
@@ -116,9 +115,8 @@ TEST_F(FmEffectsTest, EngineStopSilencesTheThreeEngineChannels) {
   EngineStart();
   spy->clear();
   EngineStop();
-  const Writes expected = {{0xA0, 0x00}, {0xB0, 0x2C}, {0xA1, 0x00}, {0xB1, 0x2C},
-                           {0xA2, 0x00}, {0xB2, 0x28}, {0xB0, 0x00}, {0xB1, 0x00},
-                           {0xB2, 0x00}};
+  const Writes expected = {{0xA0, 0x00}, {0xB0, 0x2C}, {0xA1, 0x00}, {0xB1, 0x2C}, {0xA2, 0x00},
+                           {0xB2, 0x28}, {0xB0, 0x00}, {0xB1, 0x00}, {0xB2, 0x00}};
   EXPECT_EQ(spy->registerWrites, expected);
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "PortSpy.h"
+#include "SoundTestSupport.h"
 #include "platform/Machine.h"
 #include "sound/Sound.h"
-#include "SoundTestSupport.h"
 
 namespace {
 
@@ -40,11 +40,9 @@ TEST_F(SpeakerEffectsTest, EngineTonesFollowThePitchOverFour) {
   } cases[] = {
       {89.9f, 22.0},  // trunc(22.475)
       {91.9f, 22.0},  // trunc(22.975): truncated, not rounded
-      {460.0f, 115.0},
-      {92.0f, 23.0},
-      {3.9f, 0.0},    // below 4 there is no tone to give
-      {-100.0f, 0.0},
-      {std::numeric_limits<float>::quiet_NaN(), 0.0},
+      {460.0f, 115.0},   {92.0f, 23.0},
+      {3.9f, 0.0},  // below 4 there is no tone to give
+      {-100.0f, 0.0},    {std::numeric_limits<float>::quiet_NaN(), 0.0},
       {4000.0f, 1000.0},
   };
   for (const auto& c : cases) {

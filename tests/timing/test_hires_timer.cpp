@@ -135,8 +135,7 @@ TEST_F(HiResTimerTest, StartAndElapsedLatchThenReadLowAndHighByte) {
 // themselves fall on a reload. A tick delivered on the way costs its
 // handler's time, so the moments of the latches are taken from the clock.
 TEST_F(HiResTimerTest, MeasuresTheIntervalBetweenItsLatchesAtEveryPhase) {
-  const pc::Time intervals[] = {10, 1193, 65534, 65535, 65536, 65537, 131072,
-                                10 * 65536 + 123, 4200000, 4200001};
+  const pc::Time intervals[] = {10, 1193, 65534, 65535, 65536, 65537, 131072, 10 * 65536 + 123, 4200000, 4200001};
   const pc::Time phases[] = {0, 1, 2, 3, 4, 100, 32768, 65533, 65535};
   HiResTimer timer;
   for (pc::Time clocks : intervals) {

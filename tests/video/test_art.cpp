@@ -26,10 +26,10 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"sky", 320, 200, kInFlight},      {"mount", 320, 50, kInFlightOr255}, {"rc1a", 200, 128, kInFlightOr255},
-    {"rc2", 80, 16, kInFlightOr255},   {"rc3", 80, 16, kInFlightOr255},    {"rc4", 80, 16, kInFlightOr255},
-    {"banner", 100, 400, kBanner},     {"jstick", 176, 60, kInFlight},     {"jstick1", 100, 25, kInFlight},
-    {"jstick2", 100, 25, kInFlight},   {"jstick3", 16, 16, kInFlightOr255},
+    {"sky", 320, 200, kInFlight},    {"mount", 320, 50, kInFlightOr255},  {"rc1a", 200, 128, kInFlightOr255},
+    {"rc2", 80, 16, kInFlightOr255}, {"rc3", 80, 16, kInFlightOr255},     {"rc4", 80, 16, kInFlightOr255},
+    {"banner", 100, 400, kBanner},   {"jstick", 176, 60, kInFlight},      {"jstick1", 100, 25, kInFlight},
+    {"jstick2", 100, 25, kInFlight}, {"jstick3", 16, 16, kInFlightOr255},
 };
 
 TEST(Art, EveryPictureDecodesToItsSizeWithItsColours) {

@@ -13,7 +13,8 @@ namespace {
 constexpr std::uint8_t kGuard = 0xEE;
 
 TEST(Blocks, FillBlockWritesExactlyNBytesAtAnyAlignment) {
-  for (unsigned n : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 303u, 304u, 64000u}) {
+  for (unsigned n :
+       {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 303u, 304u, 64000u}) {
     for (unsigned misalign = 0; misalign < 4; ++misalign) {
       std::vector<std::uint8_t> mem(n + 16, kGuard);
       FillBlock(mem.data() + 4 + misalign, 0x1234, static_cast<std::uint16_t>(n));

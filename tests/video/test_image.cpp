@@ -14,7 +14,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Header(std::int16_t w, std::int16_t h) {
-  return {9, 9, 9, 9, 9, std::uint8_t(w), std::uint8_t(std::uint16_t(w) >> 8), std::uint8_t(h),
+  return {9,
+          9,
+          9,
+          9,
+          9,
+          std::uint8_t(w),
+          std::uint8_t(std::uint16_t(w) >> 8),
+          std::uint8_t(h),
           std::uint8_t(std::uint16_t(h) >> 8)};
 }
 
@@ -29,8 +36,7 @@ class ImageTest : public ::testing::Test {
  protected:
   // Puts resource under name into the archive a.res.
   void Store(const char* name, const Bytes& resource) {
-    std::ofstream("blob.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(resource.data()), resource.size());
+    std::ofstream("blob.bin", std::ios::binary).write(reinterpret_cast<const char*>(resource.data()), resource.size());
     ResourceFile rf;
     ASSERT_EQ(rf.Add("a.res", name, "blob.bin"), 1);
   }

@@ -151,10 +151,8 @@ TEST(LzwEncoder, RoundTripOverManyKindsOfData) {
     std::size_t size;
     int alphabet;  // 0: a run of one value
   } cases[] = {
-      {"nothing", 0, 256},          {"one byte", 1, 256},
-      {"two bytes", 2, 256},        {"long run", 100000, 0},
-      {"two symbols", 70000, 2},    {"sixteen symbols", 64000, 16},
-      {"noise", 64000, 256},        {"big noise", 300000, 256},
+      {"nothing", 0, 256},       {"one byte", 1, 256},           {"two bytes", 2, 256}, {"long run", 100000, 0},
+      {"two symbols", 70000, 2}, {"sixteen symbols", 64000, 16}, {"noise", 64000, 256}, {"big noise", 300000, 256},
   };
   for (const Case& c : cases) {
     Bytes data(c.size);

@@ -46,7 +46,8 @@ PolModel ReadPol(const std::string& path) {
   if (!next() || std::sscanf(line.c_str(), "%d", &n) != 1 || n <= 0) return m.error = "vertex count", m;
   for (int i = 0; i < n; ++i) {
     int x, y, z;
-    if (!next() || std::sscanf(line.c_str(), "%d,%d,%d", &x, &y, &z) != 3) return m.error = "vertex " + std::to_string(i), m;
+    if (!next() || std::sscanf(line.c_str(), "%d,%d,%d", &x, &y, &z) != 3)
+      return m.error = "vertex " + std::to_string(i), m;
     m.vertices.push_back({double(x), double(y), double(z)});
   }
   int f = 0;
@@ -54,7 +55,8 @@ PolModel ReadPol(const std::string& path) {
   for (int i = 0; i < f; ++i) {
     Face face;
     int count;
-    if (!next() || std::sscanf(line.c_str(), "%d,%d", &count, &face.colour) != 2) return m.error = "face " + std::to_string(i), m;
+    if (!next() || std::sscanf(line.c_str(), "%d,%d", &count, &face.colour) != 2)
+      return m.error = "face " + std::to_string(i), m;
     if (!next()) return m.error = "corners of face " + std::to_string(i), m;
     std::stringstream corners(line);
     std::string token;
@@ -138,7 +140,8 @@ TEST(Models, EveryFaceFacesOutwards) {
       Vec normal = Cross(Sub(m.vertices[f.corners[1]], p0), Sub(m.vertices[f.corners[2]], p0));
       double len = std::sqrt(Dot(normal, normal));
       ASSERT_GT(len, 0) << s.file << " face " << i << " is degenerate";
-      for (int c : f.corners) EXPECT_LT(std::abs(Dot(Sub(m.vertices[c], p0), normal)) / len, 1.0) << s.file << " face " << i;
+      for (int c : f.corners)
+        EXPECT_LT(std::abs(Dot(Sub(m.vertices[c], p0), normal)) / len, 1.0) << s.file << " face " << i;
     }
     for (auto [p, v] : volume) EXPECT_LT(v, 0) << s.file << ": part with " << facesOfPart[p] << " faces is inside out";
     EXPECT_GE(volume.size(), 5u) << s.file;

@@ -107,7 +107,8 @@ TEST_F(PaletteTest, CrossFadeRedToBlueMovesInStraightLines) {
   for (int entry : {0, 200}) {
     SCOPED_TRACE(entry);
     EXPECT_EQ(afterStep(entry, 1), (Rgb{63, 0, 0}));  // the first step changes nothing
-    for (int s = 2; s <= 64; ++s) ASSERT_EQ(afterStep(entry, s), (Rgb{std::uint8_t(64 - s), 0, std::uint8_t(s - 1)})) << s;
+    for (int s = 2; s <= 64; ++s)
+      ASSERT_EQ(afterStep(entry, s), (Rgb{std::uint8_t(64 - s), 0, std::uint8_t(s - 1)})) << s;
     EXPECT_EQ(afterStep(entry, 32), (Rgb{32, 0, 31}));
     EXPECT_EQ(afterStep(entry, 64), (Rgb{0, 0, 63}));
     EXPECT_EQ(afterStep(entry, 63), (Rgb{1, 0, 62}));

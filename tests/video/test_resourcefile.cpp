@@ -76,15 +76,18 @@ TEST_F(ResourceFileTest, MissingArchiveFindsNothing) {
 
 TEST_F(ResourceFileTest, NamesAreComparedWithoutCaseAndFirstEntryWins) {
   // "palette" twice: the earlier entry's bytes come back.
-  WriteFile("a.res", MakeArchive(3, {{"sky", 2, 0}, {"palette", 3, 2}, {"PALETTE", 1, 5}},
-                                 {1, 2, 10, 11, 12, 99}));
+  WriteFile("a.res", MakeArchive(3, {{"sky", 2, 0}, {"palette", 3, 2}, {"PALETTE", 1, 5}}, {1, 2, 10, 11, 12, 99}));
   struct Case {
     const char* asked;
     bool found;
     Bytes bytes;
   } cases[] = {
-      {"palette", true, {10, 11, 12}}, {"PALETTE", true, {10, 11, 12}}, {"PaLeTtE", true, {10, 11, 12}},
-      {"SKY", true, {1, 2}},           {"sk", false, {}},                {"skyx", false, {}},
+      {"palette", true, {10, 11, 12}},
+      {"PALETTE", true, {10, 11, 12}},
+      {"PaLeTtE", true, {10, 11, 12}},
+      {"SKY", true, {1, 2}},
+      {"sk", false, {}},
+      {"skyx", false, {}},
       {"", false, {}},
   };
   for (const Case& c : cases) {
@@ -100,12 +103,12 @@ TEST_F(ResourceFileTest, EntryReachingPastTheEndIsRefused) {
     std::uint32_t size, offset;
     bool found;
   } cases[] = {
-      {4, 0, true},            // exactly the data area
-      {5, 0, false},           // one byte too many
-      {1, 4, false},           // starts at the end
-      {2, 3, false},           // starts inside, ends outside
-      {0xFFFFFFFFu, 0, false}, // absurd size: refused before any allocation
-      {1, 0xFFFFFFFFu, false}, // absurd offset
+      {4, 0, true},             // exactly the data area
+      {5, 0, false},            // one byte too many
+      {1, 4, false},            // starts at the end
+      {2, 3, false},            // starts inside, ends outside
+      {0xFFFFFFFFu, 0, false},  // absurd size: refused before any allocation
+      {1, 0xFFFFFFFFu, false},  // absurd offset
   };
   for (const Case& c : cases) {
     WriteFile("a.res", MakeArchive(1, {{"x", c.size, c.offset}}, {5, 6, 7, 8}));

@@ -41,9 +41,7 @@ class ScreenTest : public ::testing::Test {
   Screen screen;
 };
 
-TEST_F(ScreenTest, LineOfOnePointWritesOnePixel) {
-  EXPECT_EQ(DrawLine(10, 20, 10, 20), (std::set<Pixel>{{10, 20}}));
-}
+TEST_F(ScreenTest, LineOfOnePointWritesOnePixel) { EXPECT_EQ(DrawLine(10, 20, 10, 20), (std::set<Pixel>{{10, 20}})); }
 
 TEST_F(ScreenTest, TwoToOneLineIsDrawnAsRunsOfOneThenTwo) {
   const auto lit = DrawLine(0, 0, 8, 4);
@@ -56,10 +54,10 @@ struct LineCase {
 };
 
 TEST_F(ScreenTest, LinesAreConnectedOnePixelPerMajorStepAndDirectionBlind) {
-  const LineCase cases[] = {
-      {0, 0, 8, 4},   {3, 3, 3, 40},   {5, 9, 60, 9},   {10, 10, 30, 30}, {30, 10, 10, 30},
-      {0, 0, 319, 199}, {319, 0, 0, 199}, {50, 50, 53, 90}, {50, 50, 47, 90}, {100, 100, 170, 103},
-      {100, 100, 30, 101}, {7, 11, 20, 16}, {200, 20, 140, 57}, {1, 1, 2, 100}};
+  const LineCase cases[] = {{0, 0, 8, 4},       {3, 3, 3, 40},        {5, 9, 60, 9},       {10, 10, 30, 30},
+                            {30, 10, 10, 30},   {0, 0, 319, 199},     {319, 0, 0, 199},    {50, 50, 53, 90},
+                            {50, 50, 47, 90},   {100, 100, 170, 103}, {100, 100, 30, 101}, {7, 11, 20, 16},
+                            {200, 20, 140, 57}, {1, 1, 2, 100}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1);
     const auto down = DrawLine(c.x0, c.y0, c.x1, c.y1);
@@ -181,7 +179,7 @@ TEST(ScreenNoBuffer, WipeInClearsTheDisplayAtOnceAndDrawingGoesToTheDisplay) {
   EXPECT_EQ(screen.GetTarget(), 1);
   screen.PutPixel(3, 2, 55);
   EXPECT_EQ(display[2 * 320 + 3], 55);
-  screen.Clear(8);   // does nothing without a buffer
+  screen.Clear(8);  // does nothing without a buffer
   screen.ShowWindow();
   EXPECT_EQ(display[0], 0);
   EXPECT_EQ(screen.AllocBuffer(), 1);

@@ -121,10 +121,10 @@ TEST_F(SpriteTest, ASpriteWithoutStoresDoesNothing) {
     int w, h;
   };
   const Size sizes[] = {
-      {292, 292},    // 300 x 300 padded is more than the 16-bit store size can count
-      {65535, 1},    // the padded width wraps to 7 in 16 bits: a 63-byte store for a 65535-byte row
-      {1, 65535},    // the padded height wraps to 7
-      {32760, 1},    // the padded width wraps negative
+      {292, 292},  // 300 x 300 padded is more than the 16-bit store size can count
+      {65535, 1},  // the padded width wraps to 7 in 16 bits: a 63-byte store for a 65535-byte row
+      {1, 65535},  // the padded height wraps to 7
+      {32760, 1},  // the padded width wraps negative
   };
   for (const auto& size : sizes) {
     SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);

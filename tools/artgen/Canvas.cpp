@@ -76,8 +76,8 @@ bool WritePng(const std::string& path, const Indexed& img, const ArtPalette& pal
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
   for (int i = 0; i < 256; ++i)
     colours[i] = {png_byte((pal.rgb[i][0] * 255 + 31) / 63), png_byte((pal.rgb[i][1] * 255 + 31) / 63),

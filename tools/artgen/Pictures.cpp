@@ -80,7 +80,7 @@ ArtPalette MakePalette() {
   ramp(col::kCanopy, {5, 10, 20}, {34, 48, 60});
   ramp(col::kOranges, {44, 16, 0}, {63, 42, 10});
   // Gold: dark brown through orange to pale yellow.
-  const Rgb gold[] = {{14, 5, 0}, {26, 10, 0}, {38, 16, 0}, {48, 24, 2}, {55, 32, 4}, {60, 40, 8},
+  const Rgb gold[] = {{14, 5, 0},   {26, 10, 0},  {38, 16, 0},  {48, 24, 2},  {55, 32, 4}, {60, 40, 8},
                       {63, 47, 12}, {63, 53, 20}, {63, 58, 30}, {63, 62, 44}, {63, 63, 56}};
   for (int k = 0; k < 11; ++k) p.Set(col::kGold[k], int(gold[k].r), int(gold[k].g), int(gold[k].b));
   ramp(col::kTrees, {4, 12, 6}, {13, 27, 9});
@@ -160,7 +160,8 @@ Indexed PaintMountains(const ArtPalette& pal) {
         if (tree) {
           img.at(x, y) = RampPick(col::kTrees, 0.35f + 0.4f * Hash(x, y, 9), x, y);
         } else {
-          float t = 0.45f + 0.10f * slopeN + 0.05f * (above / 10.f) + 0.15f * (TileFbm(fx, float(y), W, 40, 16, 4, 2, 3) - 0.5f);
+          float t = 0.45f + 0.10f * slopeN + 0.05f * (above / 10.f) +
+                    0.15f * (TileFbm(fx, float(y), W, 40, 16, 4, 2, 3) - 0.5f);
           img.at(x, y) = RampPick(col::kHills, Clamp01(t), x, y);
         }
       } else if (above < hf) {
@@ -195,7 +196,8 @@ void DrawText(Indexed& img, const Font& font, int x, int y, const char* text, in
   for (int i = 0; text[i]; ++i)
     for (int gy = 0; gy < font.h; ++gy)
       for (int gx = 0; gx < font.w; ++gx)
-        if (font.Pixel(static_cast<unsigned char>(text[i]), gx, gy)) img.Put(x + i * font.w + gx, y + gy, std::uint8_t(colour));
+        if (font.Pixel(static_cast<unsigned char>(text[i]), gx, gy))
+          img.Put(x + i * font.w + gx, y + gy, std::uint8_t(colour));
 }
 
 void DrawTextCentred(Indexed& img, const Font& font, int y, const char* text, int colour) {
@@ -212,9 +214,9 @@ Indexed PaintBanner(const Fonts& fonts) {
     const char* text;
     int gap;  // rows after the line
   } lines[] = {
-      {"Version 1.3", 26}, {"RC flight", 16},    {"simulator", 30},   {"- Keys -", 22},  {"Arrows stick", 16},
-      {"d e  power", 16},  {"F1-F4 power", 16},  {"z x  rudder", 16}, {"+ -  zoom", 16}, {"y Y  eye", 16},
-      {"h  sticks", 16},   {"a  level", 16},     {"s instructor", 0},
+      {"Version 1.3", 26}, {"RC flight", 16},   {"simulator", 30},   {"- Keys -", 22},  {"Arrows stick", 16},
+      {"d e  power", 16},  {"F1-F4 power", 16}, {"z x  rudder", 16}, {"+ -  zoom", 16}, {"y Y  eye", 16},
+      {"h  sticks", 16},   {"a  level", 16},    {"s instructor", 0},
   };
   for (const Line& l : lines) {
     DrawTextCentred(img, fonts.text, y, l.text, 1);
@@ -289,11 +291,14 @@ Indexed PaintLogo(const ArtPalette& pal, const Fonts& fonts) {
         int x0 = int(std::floor(gx)), y0 = int(std::floor(gy));
         float fx = gx - float(x0), fy = gy - float(y0);
         auto p = [&](int a, int b) { return f.Pixel(static_cast<unsigned char>(word[i]), a, b) ? 1.f : 0.f; };
-        float v = (p(x0, y0) * (1 - fx) + p(x0 + 1, y0) * fx) * (1 - fy) + (p(x0, y0 + 1) * (1 - fx) + p(x0 + 1, y0 + 1) * fx) * fy;
+        float v = (p(x0, y0) * (1 - fx) + p(x0 + 1, y0) * fx) * (1 - fy) +
+                  (p(x0, y0 + 1) * (1 - fx) + p(x0 + 1, y0 + 1) * fx) * fy;
         int px = left + i * f.w * kScale + x, py = kTop - 8 + y;
         if (px >= 0 && px < W && py >= 0 && py < H) cover[std::size_t(py) * W + px] = v;
       }
-  auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H && cover[std::size_t(y) * W + x] >= 0.5f; };
+  auto inside = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < W && y < H && cover[std::size_t(y) * W + x] >= 0.5f;
+  };
   // Letter bounds, for the gradient.
   int top = H, bottom = 0;
   for (int y = 0; y < H; ++y)
@@ -330,7 +335,8 @@ Indexed PaintLogo(const ArtPalette& pal, const Fonts& fonts) {
     float t = float(x - 8) / 108.f;
     int y = int(std::lround(30 - 14 * t * t));
     for (int k = 0; k < 2; ++k)
-      if (Hash(x, k, 3) < 0.35f + 0.65f * t) img.Put(x, y + k, std::uint8_t(t > 0.5f ? col::kClouds.back() : col::kClouds[9]));
+      if (Hash(x, k, 3) < 0.35f + 0.65f * t)
+        img.Put(x, y + k, std::uint8_t(t > 0.5f ? col::kClouds.back() : col::kClouds[9]));
   }
   for (int y = 0; y < plane.h; ++y)
     for (int x = 0; x < plane.w; ++x)

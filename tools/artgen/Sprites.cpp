@@ -34,10 +34,13 @@ class Sketch {
         }
     }
   }
-  void Rect(float x0, float y0, float x1, float y1, int colour) { Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, colour); }
+  void Rect(float x0, float y0, float x1, float y1, int colour) {
+    Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, colour);
+  }
   void Disc(float cx, float cy, float rx, float ry, int colour) {
     std::vector<Pt> pts;
-    for (int i = 0; i < 24; ++i) pts.push_back({cx + rx * std::cos(i * 6.2831853f / 24), cy + ry * std::sin(i * 6.2831853f / 24)});
+    for (int i = 0; i < 24; ++i)
+      pts.push_back({cx + rx * std::cos(i * 6.2831853f / 24), cy + ry * std::sin(i * 6.2831853f / 24)});
     Polygon(pts, colour);
   }
   void Line(Pt a, Pt b, float width, int colour) {
@@ -91,12 +94,15 @@ Indexed PaintAirplane(Scheme scheme, bool noseRight, bool lowWing) {
   Sketch s(80, 16);
   // Drawn nose right; mirrored afterwards for a nose on the left.
   // Tail surfaces behind the fuselage.
-  s.Polygon({{5, 8}, {3, 1.5f}, {8, 1.5f}, {16, 7.5f}}, accent);      // fin
+  s.Polygon({{5, 8}, {3, 1.5f}, {8, 1.5f}, {16, 7.5f}}, accent);  // fin
   s.Polygon({{3, 1.5f}, {8, 1.5f}, {7.5f, 2.7f}, {3.4f, 2.7f}}, accentDark);
   // Fuselage: cabin forward, tapering to the tail.
-  s.Polygon({{6, 7}, {30, 5.8f}, {52, 5.2f}, {70, 5.6f}, {74, 7}, {74, 10}, {70, 11.2f}, {52, 11.6f}, {30, 10.8f}, {6, 9}}, main);
-  s.Polygon({{30, 9.6f}, {52, 10.2f}, {70, 10.1f}, {74, 10}, {70, 11.2f}, {52, 11.6f}, {30, 10.8f}, {8, 9.1f}}, mainDark);
-  s.Polygon({{10, 7.6f}, {70, 7.4f}, {70, 8.6f}, {10, 8.4f}}, accent);  // stripe
+  s.Polygon(
+      {{6, 7}, {30, 5.8f}, {52, 5.2f}, {70, 5.6f}, {74, 7}, {74, 10}, {70, 11.2f}, {52, 11.6f}, {30, 10.8f}, {6, 9}},
+      main);
+  s.Polygon({{30, 9.6f}, {52, 10.2f}, {70, 10.1f}, {74, 10}, {70, 11.2f}, {52, 11.6f}, {30, 10.8f}, {8, 9.1f}},
+            mainDark);
+  s.Polygon({{10, 7.6f}, {70, 7.4f}, {70, 8.6f}, {10, 8.4f}}, accent);    // stripe
   s.Polygon({{2, 7.7f}, {17, 7.7f}, {17, 8.7f}, {2, 8.7f}}, accentDark);  // tailplane
   // Cowling and spinner.
   s.Polygon({{70, 5.6f}, {74, 7}, {74, 10}, {70, 11.2f}}, accent);

@@ -42,9 +42,12 @@ void Draw() {
   for (int y = 16; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       std::uint8_t c;
-      if (y < 80) c = static_cast<std::uint8_t>(1 + x / 107);  // red, green, blue bands
-      else if (y < 140) c = static_cast<std::uint8_t>(16 + x / 5);  // grey ramp
-      else c = 0;
+      if (y < 80)
+        c = static_cast<std::uint8_t>(1 + x / 107);  // red, green, blue bands
+      else if (y < 140)
+        c = static_cast<std::uint8_t>(16 + x / 5);  // grey ramp
+      else
+        c = 0;
       screen[320 * y + x] = c;
     }
   }

@@ -111,7 +111,8 @@ bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::s
   int count = 0;
   picture.palette.clear();
   if (png_get_PLTE(png, info, &colours, &count))
-    for (int i = 0; i < count; ++i) picture.palette.insert(picture.palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
+    for (int i = 0; i < count; ++i)
+      picture.palette.insert(picture.palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
@@ -135,8 +136,10 @@ bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture,
     colours[i] = {picture.palette[3 * i], picture.palette[3 * i + 1], picture.palette[3 * i + 2]};
   std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
   std::vector<std::uint8_t> pixels = picture.pixels;
-  for (int y = 0; y < picture.height; ++y) rows[std::size_t(y)] = pixels.data() + std::size_t(y) * std::size_t(picture.width);
-  bool ok = WriteAll(png, info, f.get(), picture.width, picture.height, colours.data(), int(colours.size()), rows.data());
+  for (int y = 0; y < picture.height; ++y)
+    rows[std::size_t(y)] = pixels.data() + std::size_t(y) * std::size_t(picture.width);
+  bool ok =
+      WriteAll(png, info, f.get(), picture.width, picture.height, colours.data(), int(colours.size()), rows.data());
   png_destroy_write_struct(&png, &info);
   if (!ok) error = fileName + ": " + pngError;
   return ok;

@@ -50,7 +50,8 @@ void WriteLineIn(const char* path, double seconds) {
     samples[i] = static_cast<float>(0.1 - 0.4 * inside * kRate);
   }
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+      .write(reinterpret_cast<const char*>(samples.data()),
+             static_cast<std::streamsize>(samples.size() * sizeof(float)));
 }
 
 TEST(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {

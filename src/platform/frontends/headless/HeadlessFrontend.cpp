@@ -21,9 +21,7 @@ void HeadlessFrontend::start() {
   machine_.clock.schedule(watchdogTime(), [this] { fire(); });
 }
 
-Time HeadlessFrontend::watchdogTime() const {
-  return (script_ ? script_->lastEventTime() : 0) + watchdog_;
-}
+Time HeadlessFrontend::watchdogTime() const { return (script_ ? script_->lastEventTime() : 0) + watchdog_; }
 
 std::string HeadlessFrontend::watchdogMessage() const {
   char text[256];

@@ -9,14 +9,16 @@ namespace pc::sdl {
 
 namespace {
 constexpr SDL_GameControllerAxis kPadAxes[4] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
-                                                 SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
+                                                SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
 constexpr SDL_GameControllerButton kPadButtons[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                                                      SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+                                                     SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
 }  // namespace
 
 Joystick::~Joystick() {
-  if (controller_) SDL_GameControllerClose(controller_);
-  else if (joystick_) SDL_JoystickClose(joystick_);
+  if (controller_)
+    SDL_GameControllerClose(controller_);
+  else if (joystick_)
+    SDL_JoystickClose(joystick_);
 }
 
 void Joystick::open(Machine& m) {
@@ -47,8 +49,10 @@ void Joystick::attach(Machine& m, int deviceIndex) {
 }
 
 void Joystick::detach(Machine& m) {
-  if (controller_) SDL_GameControllerClose(controller_);
-  else if (joystick_) SDL_JoystickClose(joystick_);
+  if (controller_)
+    SDL_GameControllerClose(controller_);
+  else if (joystick_)
+    SDL_JoystickClose(joystick_);
   controller_ = nullptr;
   joystick_ = nullptr;
   id_ = -1;
@@ -71,10 +75,12 @@ void Joystick::setAxis(Machine& m, int axis, Sint16 value) {
 
 void Joystick::readAll(Machine& m) {
   for (int i = 0; i < axisCount_; ++i)
-    setAxis(m, i, controller_ ? SDL_GameControllerGetAxis(controller_, kPadAxes[i]) : SDL_JoystickGetAxis(joystick_, i));
+    setAxis(m, i,
+            controller_ ? SDL_GameControllerGetAxis(controller_, kPadAxes[i]) : SDL_JoystickGetAxis(joystick_, i));
   int buttons = controller_ ? 4 : std::min(SDL_JoystickNumButtons(joystick_), 4);
   for (int i = 0; i < buttons; ++i) {
-    bool down = controller_ ? SDL_GameControllerGetButton(controller_, kPadButtons[i]) : SDL_JoystickGetButton(joystick_, i);
+    bool down =
+        controller_ ? SDL_GameControllerGetButton(controller_, kPadButtons[i]) : SDL_JoystickGetButton(joystick_, i);
     buttons_[i] = down;
     m.gamePort.setButton(i, down);
   }
@@ -101,8 +107,7 @@ void Joystick::handle(Machine& m, const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP:
       if (joystick_ && e.jaxis.which == id_) readAll(m);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

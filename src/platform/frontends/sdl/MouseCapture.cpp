@@ -15,14 +15,11 @@ void MouseCapture::handle(Machine& m, const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (IsReleaseKey(e.key) && captured_) released_ = true;
       break;
-    case SDL_MOUSEBUTTONDOWN:
-      released_ = false;
-      break;
+    case SDL_MOUSEBUTTONDOWN: released_ = false; break;
     case SDL_MOUSEMOTION:
       if (captured_ && (e.motion.xrel || e.motion.yrel)) m.mouse.move(e.motion.xrel, e.motion.yrel);
       break;
-    default:
-      break;
+    default: break;
   }
   update(m);
 }

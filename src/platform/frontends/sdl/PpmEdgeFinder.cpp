@@ -11,8 +11,7 @@ constexpr int kPlateau = 6;    // samples averaged for each level beside the tra
 }  // namespace
 
 PpmEdgeFinder::PpmEdgeFinder(double sampleRate)
-    : rate_(sampleRate > 1000 ? sampleRate : 44100),
-      window_(static_cast<std::size_t>(rate_ * 0.030)) {}
+    : rate_(sampleRate > 1000 ? sampleRate : 44100), window_(static_cast<std::size_t>(rate_ * 0.030)) {}
 
 void PpmEdgeFinder::feed(const float* samples, std::size_t count, std::vector<double>& pulses) {
   for (std::size_t i = 0; i < count; ++i) {

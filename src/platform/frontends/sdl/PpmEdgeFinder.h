@@ -35,13 +35,13 @@ class PpmEdgeFinder {
   float at(std::uint64_t index) const { return history_[index - base_]; }
 
   double rate_;
-  std::size_t window_;        // samples over which range and mean are taken
-  std::uint64_t next_ = 0;    // index of the next sample fed
-  std::uint64_t base_ = 0;    // index of history_.front()
+  std::size_t window_;      // samples over which range and mean are taken
+  std::uint64_t next_ = 0;  // index of the next sample fed
+  std::uint64_t base_ = 0;  // index of history_.front()
   std::deque<float> history_;
   std::deque<std::uint64_t> maxQ_, minQ_;  // monotonic queues over the window
   double windowSum_ = 0;
-  int state_ = 0;             // +1 high, -1 low, 0 not yet known
+  int state_ = 0;  // +1 high, -1 low, 0 not yet known
   bool edgePending_ = false;
   std::uint64_t edgeCrossing_ = 0;  // last sample on the resting side of the midpoint
   float edgeMid_ = 0;               // the threshold when the edge was seen

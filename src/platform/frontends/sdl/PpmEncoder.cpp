@@ -20,7 +20,7 @@ std::vector<int> PpmFrame(const std::array<double, kPpmChannels>& positions) {
 }
 
 std::array<double, kPpmChannels> PpmPositionsFromGamepad(const std::array<double, 4>& axes,
-                                                          const std::array<bool, 4>& buttons) {
+                                                         const std::array<bool, 4>& buttons) {
   std::array<double, kPpmChannels> p{};
   p[0] = axes[2];   // aileron: right stick X
   p[1] = -axes[3];  // elevator: right stick Y, up positive

@@ -28,6 +28,6 @@ std::vector<int> PpmFrame(const std::array<double, kPpmChannels>& positions);
 // right Y; up is negative there, so Y is turned over), and the four buttons
 // as switch channels (held = 2.0 ms).
 std::array<double, kPpmChannels> PpmPositionsFromGamepad(const std::array<double, 4>& axes,
-                                                          const std::array<bool, 4>& buttons);
+                                                         const std::array<bool, 4>& buttons);
 
 }  // namespace pc::sdl

@@ -23,8 +23,7 @@ PpmAudioInput::~PpmAudioInput() {
 
 bool PpmAudioInput::openDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n", SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -37,8 +36,7 @@ bool PpmAudioInput::openDevice() {
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n", SDL_GetError());
     return false;
   }
   rate_ = have.freq > 0 ? have.freq : 44100;
@@ -51,9 +49,8 @@ void PpmAudioInput::Callback(void* self, Uint8* stream, int bytes) {
   auto samples = reinterpret_cast<const float*>(stream);
   std::size_t count = static_cast<std::size_t>(bytes) / sizeof(float);
   // The steady clock is the one the pacer follows.
-  std::int64_t arrived = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
+  std::int64_t arrived =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   std::lock_guard lock(in->mutex_);
   // Bounded: a program that stops polling loses old sound, not memory;
   // the stream then starts afresh.

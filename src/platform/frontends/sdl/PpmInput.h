@@ -20,9 +20,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <utility>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"

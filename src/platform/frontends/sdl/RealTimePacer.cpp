@@ -26,12 +26,10 @@ Time RealTimePacer::virtualAt(std::int64_t hostNs) const {
 std::int64_t RealTimePacer::hostAt(Time virt) const {
   if (virt < baseVirtual_) {
     Time back = baseVirtual_ - virt;
-    return baseHost_ - static_cast<std::int64_t>(back / kPitHz * kNsPerSecond +
-                                                 back % kPitHz * kNsPerSecond / kPitHz);
+    return baseHost_ - static_cast<std::int64_t>(back / kPitHz * kNsPerSecond + back % kPitHz * kNsPerSecond / kPitHz);
   }
   Time ahead = virt - baseVirtual_;
-  return baseHost_ + static_cast<std::int64_t>(ahead / kPitHz * kNsPerSecond +
-                                               ahead % kPitHz * kNsPerSecond / kPitHz);
+  return baseHost_ + static_cast<std::int64_t>(ahead / kPitHz * kNsPerSecond + ahead % kPitHz * kNsPerSecond / kPitHz);
 }
 
 RealTimePacer::Step RealTimePacer::step(std::int64_t hostNs, Time virt) {

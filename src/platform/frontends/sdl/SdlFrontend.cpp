@@ -67,15 +67,12 @@ bool SdlFrontend::open(std::string* error) {
   return true;
 }
 
-void SdlFrontend::shutdown() {
-  audio_.close();
-}
+void SdlFrontend::shutdown() { audio_.close(); }
 
 void SdlFrontend::openNow() {
   std::string error;
   if (!open(&error)) {
-    std::fprintf(stderr, "No display for the window (SDL: %s). Set DISPLAY, or run with --headless.\n",
-                 error.c_str());
+    std::fprintf(stderr, "No display for the window (SDL: %s). Set DISPLAY, or run with --headless.\n", error.c_str());
     std::exit(1);
   }
   start();
@@ -88,9 +85,7 @@ void SdlFrontend::start() {
   video_.show(machine_);
 }
 
-void SdlFrontend::sleepFor(std::int64_t ns) {
-  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-}
+void SdlFrontend::sleepFor(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
 
 void SdlFrontend::synchronise(Machine& m) {
   ensureOpen();
@@ -113,9 +108,7 @@ void SdlFrontend::synchronise(Machine& m) {
 
   for (const BiosKey& k : typematic_.due(host / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
   switch (options_.ppm) {
-    case PpmSource::Audio:
-      ppmAudio_.poll(m, pacer_);
-      break;
+    case PpmSource::Audio: ppmAudio_.poll(m, pacer_); break;
     case PpmSource::Gamepad: {
       std::array<double, kPpmChannels> positions{};
       if (joystick_.connected()) {
@@ -127,8 +120,7 @@ void SdlFrontend::synchronise(Machine& m) {
       }
       break;
     }
-    case PpmSource::Off:
-      break;
+    case PpmSource::Off: break;
   }
   m.audio.flush();
 
@@ -167,9 +159,7 @@ void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        m.console.requestClose();
-        break;
+      case SDL_QUIT: m.console.requestClose(); break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
@@ -178,21 +168,13 @@ void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
             video_.invalidate();
             video_.show(m);
             break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            typematic_.releaseAll();
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.releaseAll(); break;
+          default: break;
         }
         break;
-      case SDL_KEYDOWN:
-        handleKey(m, e.key, hostNs);
-        break;
-      case SDL_KEYUP:
-        typematic_.release(e.key.keysym.scancode);
-        break;
-      default:
-        break;
+      case SDL_KEYDOWN: handleKey(m, e.key, hostNs); break;
+      case SDL_KEYUP: typematic_.release(e.key.keysym.scancode); break;
+      default: break;
     }
     joystick_.handle(m, e);
     mouse_.handle(m, e);

@@ -2,9 +2,7 @@
 
 namespace pc::sdl {
 
-void Typematic::press(int key, BiosKey code, std::int64_t nowUs) {
-  held_ = Held{key, code, nowUs + kDelayUs};
-}
+void Typematic::press(int key, BiosKey code, std::int64_t nowUs) { held_ = Held{key, code, nowUs + kDelayUs}; }
 
 void Typematic::release(int key) {
   if (held_ && held_->key == key) held_.reset();
