@@ -6,7 +6,7 @@
 
 #include "engine3d/Matrix.h"
 #include "engine3d/PolygonFill.h"
-#include "platform/Console.h"
+#include "platform/dos/Conio.h"
 #include "shell/SimState.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Console.h"
+#include "platform/dos/Conio.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"
 

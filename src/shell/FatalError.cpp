@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Bios.h"
+#include "platform/dos/Bios.h"
 #include "sound/Sound.h"
 #include "video/Screen.h"
 

@@ -1,6 +1,6 @@
 #include "shell/FlightStatePrint.h"
 
-#include "platform/Memory.h"
+#include "platform/dos/Memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine3d/DisplayList.h"
 #include "flight/FlightState.h"
-#include "platform/Bios.h"
+#include "platform/dos/Bios.h"
 #include "shell/Controls.h"
 #include "shell/FatalError.h"
 #include "shell/SimState.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/Ports.h"
+#include "platform/dos/Ports.h"
 
 std::uint8_t ShadowA0[9];
 std::uint8_t ShadowB0[9];

@@ -1,9 +1,10 @@
 #include "sound/Sound.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
-#include "platform/Console.h"
+#include "platform/dos/Conio.h"
 #include "sound/FmDriver.h"
 
 std::int16_t SoundEnabled = 0;

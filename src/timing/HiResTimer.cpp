@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/Ports.h"
+#include "platform/dos/Ports.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // reprograms the PIT and hooks the interrupt; the last one gives both back.
 #include <cstdint>
 
-#include "platform/Interrupts.h"
+#include "platform/dos/Interrupts.h"
 
 class HiResTimer {
  public:

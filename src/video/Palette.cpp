@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/Interrupts.h"
-#include "platform/Ports.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/dos/Ports.h"
 
 Palette ThePalette;
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/dos/Files.h"
 
 namespace {
 

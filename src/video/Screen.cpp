@@ -3,9 +3,9 @@
 #include <new>
 #include <utility>
 
-#include "platform/Bios.h"
-#include "platform/Display.h"
-#include "platform/Ports.h"
+#include "platform/dos/Bios.h"
+#include "platform/dos/Display.h"
+#include "platform/dos/Ports.h"
 
 Screen TheScreen;
 

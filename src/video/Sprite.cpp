@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/Display.h"
+#include "platform/dos/Display.h"
 #include "video/Blocks.h"
 
 namespace {

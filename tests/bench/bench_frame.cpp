@@ -9,7 +9,7 @@
 
 #define SKYRIG_SHELL_FIXTURES SKYRIG_SOURCE_DIR "/tests/shell/fixtures"
 #include "../shell/FlyingField.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Bios.h"
-#include "platform/Display.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
+#include "platform/services/Display.h"
 
 namespace {
 

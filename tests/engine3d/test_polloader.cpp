@@ -17,8 +17,8 @@
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/PolLoader.h"
 #include "flight/FlightParams.h"
-#include "platform/Bios.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"
 

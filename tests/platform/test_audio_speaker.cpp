@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/Bios.h"
-#include "platform/Font.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
+#include "platform/services/Font.h"
 
 namespace {
 

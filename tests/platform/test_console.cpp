@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bios.h"
-#include "platform/Console.h"
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
+#include "platform/services/Console.h"
 
 namespace {
 

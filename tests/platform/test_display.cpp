@@ -1,10 +1,10 @@
 // Frame pacing and what the display shows.
 #include <gtest/gtest.h>
 
-#include "platform/Bios.h"
-#include "platform/Display.h"
-#include "platform/Font.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
+#include "platform/services/Display.h"
+#include "platform/services/Font.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "platform/Files.h"
+#include "platform/dos/Files.h"
 
 namespace {
 

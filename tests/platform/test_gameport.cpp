@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

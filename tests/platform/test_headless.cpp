@@ -6,12 +6,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Console.h"
-#include "platform/Machine.h"
-#include "platform/Mouse.h"
-#include "platform/PlatformOptions.h"
-#include "platform/Ports.h"
+#include "platform/dos/Mouse.h"
+#include "platform/dos/Ports.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
+#include "platform/host/PlatformOptions.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Console.h"
 
 namespace {
 

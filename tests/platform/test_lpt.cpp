@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Interrupts.h"
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The mouse driver of interrupt 33h: presence, reset, motion counters.
 #include <gtest/gtest.h>
 
-#include "platform/Machine.h"
-#include "platform/Mouse.h"
+#include "platform/dos/Mouse.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

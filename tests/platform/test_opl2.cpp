@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/Png.h"
+#include "platform/host/Png.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/Script.h"
+#include "platform/host/Script.h"
 
 namespace {
 

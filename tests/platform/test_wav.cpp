@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/Wav.h"
+#include "platform/host/Wav.h"
 
 namespace {
 

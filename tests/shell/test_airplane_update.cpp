@@ -7,7 +7,7 @@
 
 #include "engine3d/Object.h"
 #include "flight/FlightState.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/SimState.h"
 #include "sound/Sound.h"

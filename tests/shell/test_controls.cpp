@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "shell/Controls.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"

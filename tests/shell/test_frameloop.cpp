@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "flight/FlightState.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"

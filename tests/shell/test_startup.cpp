@@ -8,8 +8,8 @@
 
 #include "FlyingField.h"
 #include "flight/FlightState.h"
-#include "platform/Bios.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
 

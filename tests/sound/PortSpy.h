@@ -2,15 +2,14 @@
 // A device laid over a range of ports that logs every access and passes it
 // on to the chip that owned the ports (or answers FFh when there is none).
 // It also keeps the last value written to each register of an index/data
-// pair such as the OPL2's 388h/389h. It stays mapped until the next
-// pc::Machine::reset(), so make one per test after the reset, and let it
-// outlive everything that reaches its ports.
+// pair such as the OPL2's 388h/389h. The ports go back to their chip when
+// the spy goes away.
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/IoBus.h"
-#include "platform/Machine.h"
+#include "platform/machine/IoBus.h"
+#include "platform/machine/Machine.h"
 
 struct PortAccess {
   bool write;
@@ -23,7 +22,7 @@ class PortSpy : public pc::PortDevice {
  public:
   // Takes ports first..last over; `owner` keeps hearing them.
   PortSpy(std::uint16_t first, std::uint16_t last, pc::PortDevice* owner) : first_(first), owner_(owner) {
-    pc::Machine::get().bus.map(first, last, this);
+    mapping_ = pc::Machine::get().bus.map(first, last, this);
   }
   PortSpy(const PortSpy&) = delete;
   PortSpy& operator=(const PortSpy&) = delete;
@@ -61,6 +60,7 @@ class PortSpy : public pc::PortDevice {
   std::array<bool, 256> written{};
 
  private:
+  pc::PortMapping mapping_;
   std::uint16_t first_;
   pc::PortDevice* owner_;
   std::uint8_t index_ = 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "PortSpy.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "sound/Sound.h"
 
 inline void PowerOnWithSoundOff() {

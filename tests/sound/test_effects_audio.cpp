@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SoundTestSupport.h"
-#include "platform/Audio.h"
-#include "platform/Machine.h"
+#include "platform/machine/Audio.h"
+#include "platform/machine/Machine.h"
 #include "sound/Sound.h"
 
 namespace {

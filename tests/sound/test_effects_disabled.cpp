@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "PortSpy.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
 

@@ -6,7 +6,7 @@
 
 #include "PortSpy.h"
 #include "SoundTestSupport.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
 

@@ -8,7 +8,7 @@
 
 #include "PortSpy.h"
 #include "SoundTestSupport.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "sound/Sound.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "../sound/PortSpy.h"
-#include "platform/Bios.h"
-#include "platform/Interrupts.h"
-#include "platform/Machine.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
 #include "timing/HiResTimer.h"
 
 namespace {

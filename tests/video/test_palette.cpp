@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 #include "video/Palette.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Bios.h"
-#include "platform/Display.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Bios.h"
+#include "platform/services/Display.h"
 #include "video/Screen.h"
 
 namespace {

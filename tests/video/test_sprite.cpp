@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Display.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Display.h"
 #include "video/Screen.h"
 #include "video/Sprite.h"
 

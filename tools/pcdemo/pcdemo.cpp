@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Bios.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/Ports.h"
+#include "platform/dos/Bios.h"
+#include "platform/dos/Conio.h"
+#include "platform/dos/Display.h"
+#include "platform/dos/DosMain.h"
+#include "platform/dos/Ports.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "Palette.h"
 #include "PngFile.h"
-#include "platform/Files.h"
+#include "platform/dos/Files.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 

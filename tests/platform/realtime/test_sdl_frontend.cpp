@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/Console.h"
-#include "platform/Machine.h"
 #include "platform/frontends/sdl/SdlFrontend.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Console.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Interrupts.h"
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/dos/Ports.h"
 #include "platform/frontends/sdl/SdlFrontend.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Console.h"
 
 namespace {
 

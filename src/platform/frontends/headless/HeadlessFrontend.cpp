@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace pc {
 

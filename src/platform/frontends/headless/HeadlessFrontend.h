@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Frontend.h"
-#include "platform/ScriptPlayer.h"
+#include "platform/frontends/Frontend.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/machine/Clock.h"
 
 namespace pc {
 

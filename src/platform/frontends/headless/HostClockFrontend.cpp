@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace pc {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/Frontend.h"
-#include "platform/ScriptPlayer.h"
+#include "platform/frontends/Frontend.h"
+#include "platform/host/ScriptPlayer.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
 #include "platform/frontends/sdl/AudioOut.h"
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace pc::sdl {
 

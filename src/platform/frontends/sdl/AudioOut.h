@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/Audio.h"
 #include "platform/frontends/sdl/SampleQueue.h"
+#include "platform/machine/Audio.h"
 
 namespace pc {
 class Machine;

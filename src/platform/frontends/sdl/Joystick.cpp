@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace pc::sdl {
 

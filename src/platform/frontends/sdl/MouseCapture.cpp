@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace pc::sdl {
 

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "platform/frontends/sdl/PpmEdgeFinder.h"
 #include "platform/frontends/sdl/PpmEncoder.h"
+#include "platform/machine/Clock.h"
 
 namespace pc {
 class Machine;

@@ -9,7 +9,7 @@
 // comes in as nanoseconds.
 #include <cstdint>
 
-#include "platform/Clock.h"
+#include "platform/machine/Clock.h"
 
 namespace pc::sdl {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/Keyboard.h"
-#include "platform/Machine.h"
 #include "platform/frontends/sdl/KeyMap.h"
+#include "platform/machine/Machine.h"
+#include "platform/services/Keyboard.h"
 
 namespace pc::sdl {
 

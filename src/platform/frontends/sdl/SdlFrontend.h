@@ -18,8 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Frontend.h"
-#include "platform/ScriptPlayer.h"
+#include "platform/frontends/Frontend.h"
 #include "platform/frontends/sdl/AudioOut.h"
 #include "platform/frontends/sdl/Joystick.h"
 #include "platform/frontends/sdl/MouseCapture.h"
@@ -27,6 +26,7 @@
 #include "platform/frontends/sdl/RealTimePacer.h"
 #include "platform/frontends/sdl/Typematic.h"
 #include "platform/frontends/sdl/Video.h"
+#include "platform/host/ScriptPlayer.h"
 
 namespace pc::sdl {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/Machine.h"
-#include "platform/Png.h"
+#include "platform/host/Png.h"
+#include "platform/machine/Machine.h"
 
 namespace pc::sdl {
 

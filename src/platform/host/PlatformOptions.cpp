@@ -1,0 +1,70 @@
+#include "platform/host/PlatformOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace pc {
+
+namespace {
+bool Value(std::string_view arg, std::string_view name, std::string& out) {
+  if (arg.substr(0, name.size()) != name) return false;
+  out = std::string(arg.substr(name.size()));
+  return true;
+}
+}  // namespace
+
+bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string* error) {
+  int kept = 1;
+  bool ok = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a.substr(0, 2) != "--") {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    std::string v;
+    std::string problem;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (Value(a, "--input=", v)) {
+      if (v.empty()) problem = "--input needs a file name";
+      o.input = v;
+    } else if (Value(a, "--audio-out=", v)) {
+      if (v.empty()) problem = "--audio-out needs a file name";
+      o.audioOut = v;
+    } else if (Value(a, "--ppm=", v)) {
+      if (v != "audio" && v != "gamepad" && v != "off")
+        problem = "--ppm must be audio, gamepad or off";
+      else
+        o.ppm = v;
+    } else if (Value(a, "--scale=", v)) {
+      int n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 16)
+        problem = "--scale must be 1 to 16";
+      else
+        o.scale = n;
+    } else if (Value(a, "--watchdog=", v)) {
+      double s = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+      if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s <= 0 || s > 86400)
+        problem = "--watchdog must be seconds, more than 0";
+      else
+        o.watchdogSeconds = s;
+    } else {
+      problem = "unknown platform option " + std::string(a);
+    }
+    if (!problem.empty() && ok) {
+      ok = false;
+      if (error) *error = problem;
+    }
+  }
+  argv[kept] = nullptr;
+  argc = kept;
+  return ok;
+}
+
+}  // namespace pc

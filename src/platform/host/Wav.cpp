@@ -1,0 +1,71 @@
+#include "platform/host/Wav.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace pc {
+
+namespace {
+// A WAV's sizes are 32-bit: the data stops growing short of 4 GiB.
+constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+void Put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+}  // namespace
+
+WavWriter::~WavWriter() { close(); }
+
+bool WavWriter::open(const std::string& path, std::string* error) {
+  close();
+  out_.open(path, std::ios::binary | std::ios::trunc);
+  if (!out_) {
+    if (error) *error = path + ": cannot write the WAV file: " + std::strerror(errno);
+    return false;
+  }
+  frames_ = 0;
+  writeHeader(0);
+  return static_cast<bool>(out_);
+}
+
+void WavWriter::writeHeader(std::uint32_t dataBytes) {
+  std::uint8_t h[44];
+  std::memcpy(h, "RIFF", 4);
+  Put32(h + 4, 36 + dataBytes);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, 1);  // PCM
+  Put16(h + 22, 1);  // mono
+  Put32(h + 24, Audio::kSampleRate);
+  Put32(h + 28, Audio::kSampleRate * 2);
+  Put16(h + 32, 2);
+  Put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  Put32(h + 40, dataBytes);
+  out_.write(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+void WavWriter::write(const std::int16_t* mono, std::size_t frames) {
+  if (!out_.is_open()) return;
+  const std::uint64_t room = kMaxDataBytes / 2 - frames_;
+  frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, room));
+  std::vector<std::uint8_t> bytes(2 * frames);
+  for (std::size_t i = 0; i < frames; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(mono[i]));
+  out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  frames_ += frames;
+}
+
+bool WavWriter::close() {
+  if (!out_.is_open()) return true;
+  out_.seekp(0);
+  writeHeader(static_cast<std::uint32_t>(2 * frames_));
+  out_.close();
+  return !out_.fail();
+}
+
+}  // namespace pc

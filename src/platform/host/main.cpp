@@ -1,0 +1,122 @@
+// The process entry of every program built on the virtual PC: takes the
+// platform's "--" options out of the command line, sets up the frontend
+// (headless, or the host clock), runs the program's DosMain and, however the
+// program ends (return or exit()), renders the last of the sound and
+// finishes the WAV file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/frontends/headless/HeadlessFrontend.h"
+#include "platform/frontends/headless/HostClockFrontend.h"
+#include "platform/host/PlatformOptions.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/host/Wav.h"
+#include "platform/machine/Machine.h"
+#ifdef SKYRIG_HAVE_SDL
+#include "platform/frontends/sdl/SdlFrontend.h"
+#endif
+
+#include "platform/dos/DosMain.h"
+
+namespace {
+
+struct Run {
+  std::unique_ptr<pc::WavWriter> wav;
+  std::unique_ptr<pc::HeadlessFrontend> headless;
+  std::unique_ptr<pc::HostClockFrontend> hostClock;
+#ifdef SKYRIG_HAVE_SDL
+  std::unique_ptr<pc::sdl::SdlFrontend> sdl;
+#endif
+  bool finished = false;
+};
+
+Run& TheRun() {
+  static Run* run = new Run;  // outlives every static destructor
+  return *run;
+}
+
+void FinishRun() {
+  Run& run = TheRun();
+  if (run.finished) return;
+  run.finished = true;
+  if (run.wav) {
+    pc::Machine& m = pc::Machine::get();
+    m.audio.flush();
+    m.audio.detach(run.wav.get());
+    if (!run.wav->close()) std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
+  }
+#ifdef SKYRIG_HAVE_SDL
+  if (run.sdl) run.sdl->shutdown();
+#endif
+  pc::Machine::get().setFrontend(nullptr);
+}
+
+bool Failed() {
+  Run& run = TheRun();
+#ifdef SKYRIG_HAVE_SDL
+  if (run.sdl && run.sdl->failed()) return true;
+#endif
+  return (run.headless && run.headless->failed()) || (run.hostClock && run.hostClock->failed());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::PlatformOptions options;
+  std::string error;
+  if (!pc::TakePlatformOptions(argc, argv, options, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  std::unique_ptr<pc::ScriptPlayer> player;
+  pc::Machine& machine = pc::Machine::get();
+  if (!options.input.empty()) {
+    auto script = pc::Script::Load(options.input, &error);
+    if (!script) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    player = std::make_unique<pc::ScriptPlayer>(machine, std::move(*script));
+  }
+  Run& run = TheRun();
+  if (!options.audioOut.empty()) {
+    run.wav = std::make_unique<pc::WavWriter>();
+    if (!run.wav->open(options.audioOut, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    machine.audio.attach(run.wav.get());
+  }
+  if (options.headless) {
+    const auto watchdog = static_cast<pc::Time>(options.watchdogSeconds * static_cast<double>(pc::kPitHz));
+    run.headless = std::make_unique<pc::HeadlessFrontend>(machine, std::move(player), watchdog);
+    machine.setFrontend(run.headless.get());
+    run.headless->start();
+  } else {
+#ifdef SKYRIG_HAVE_SDL
+    // The window frontend. It opens its window when the program first needs
+    // it; without a display the run ends there, saying so: a flight without
+    // a picture is no use, and --headless is the way to run without one.
+    pc::sdl::SdlOptions sdlOptions;
+    const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+    sdlOptions.title = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
+    sdlOptions.scale = options.scale;
+    sdlOptions.fullscreen = options.fullscreen;
+    sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
+    run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
+    machine.setFrontend(run.sdl.get());
+#else
+    run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(player));
+    machine.setFrontend(run.hostClock.get());
+    run.hostClock->start();
+#endif
+  }
+  std::atexit(FinishRun);
+  int status = DosMain(argc, argv);
+  FinishRun();
+  if (status == 0 && Failed()) status = 1;
+  return status;
+}

@@ -1,0 +1,232 @@
+#include "platform/services/Console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
+
+namespace pc {
+
+namespace {
+// What one look at the key buffer costs: a BIOS call and a little work.
+constexpr Time kKeyPollCost = 20;
+// A blocked getch or a delay checks back this often.
+constexpr Time kWaitSlice = kPitHz / 1000;
+
+struct Screen {
+  int columns;
+  int rows;
+};
+
+Screen ScreenOf(int mode) {
+  switch (mode) {
+    case Vga::kModeGraphics: return {40, 25};
+    case Vga::kModePlanar: return {80, 30};
+    default: return {Vga::kTextColumns, Vga::kTextRows};
+  }
+}
+}  // namespace
+
+bool Console::keyWaiting() {
+  machine_.spend(kKeyPollCost);
+  machine_.frontend().idle(machine_);
+  return pendingScan_ >= 0 || !keyboard.empty() || (closeRequested_ && !closeEscDelivered_);
+}
+
+int Console::readKey() {
+  if (pendingScan_ >= 0) {
+    int scan = pendingScan_;
+    pendingScan_ = -1;
+    return scan;
+  }
+  machine_.spend(kKeyPollCost);
+  waitingForKey_ = true;
+  while (keyboard.empty() && !(closeRequested_ && !closeEscDelivered_)) {
+    machine_.advanceTo(machine_.now() + kWaitSlice);
+    machine_.frontend().idle(machine_);
+  }
+  waitingForKey_ = false;
+  if (keyboard.empty()) {
+    closeEscDelivered_ = true;
+    return 27;
+  }
+  KeyCode code = keyboard.pop();
+  int ch = code & 0xFF;
+  if (ch == 0 || ch == 0xE0) {
+    pendingScan_ = code >> 8;
+    return 0;
+  }
+  return ch;
+}
+
+void Console::requestClose() { closeRequested_ = true; }
+
+void Console::clear() {
+  const int mode = machine_.vga.mode();
+  if (mode == Vga::kModeText) {
+    std::uint8_t* cells = machine_.vga.text(0);
+    for (int i = 0; i < Vga::kTextColumns * Vga::kTextRows; ++i) {
+      cells[2 * i] = ' ';
+      cells[2 * i + 1] = attribute_;
+    }
+  } else if (mode == Vga::kModeGraphics) {
+    std::memset(machine_.vga.graphics(), 0, Vga::kGraphicsBytes);
+  } else if (mode == Vga::kModePlanar) {
+    std::memset(machine_.vga.planar(), (attribute_ >> 4) & 0x07,
+                static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
+  }
+  machine_.bios.setCursor(0, 0, 0);
+}
+
+void Console::gotoXY(int x, int y) {
+  const Screen s = ScreenOf(machine_.vga.mode());
+  // As the console library does, a place off the screen is ignored.
+  if (x < 1 || y < 1 || x > s.columns || y > s.rows) return;
+  machine_.bios.setCursor(0, y - 1, x - 1);
+}
+
+int Console::x() const { return machine_.bios.cursorColumn(0) + 1; }
+int Console::y() const { return machine_.bios.cursorRow(0) + 1; }
+
+void Console::scrollUp() {
+  const int mode = machine_.vga.mode();
+  if (mode == Vga::kModeText) {
+    std::uint8_t* cells = machine_.vga.text(0);
+    const std::size_t line = 2 * Vga::kTextColumns;
+    std::memmove(cells, cells + line, line * (Vga::kTextRows - 1));
+    std::uint8_t* last = cells + line * (Vga::kTextRows - 1);
+    for (int i = 0; i < Vga::kTextColumns; ++i) {
+      last[2 * i] = ' ';
+      last[2 * i + 1] = attribute_;
+    }
+  } else if (mode == Vga::kModeGraphics) {
+    std::uint8_t* p = machine_.vga.graphics();
+    const std::size_t line = static_cast<std::size_t>(Vga::kWidth) * 8;
+    std::memmove(p, p + line, Vga::kGraphicsBytes - line);
+    std::memset(p + Vga::kGraphicsBytes - line, 0, line);
+  } else if (mode == Vga::kModePlanar) {
+    std::uint8_t* p = machine_.vga.planar();
+    const std::size_t all = static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight;
+    const std::size_t line = static_cast<std::size_t>(Vga::kPlanarWidth) * 16;
+    std::memmove(p, p + line, all - line);
+    std::memset(p + all - line, (attribute_ >> 4) & 0x07, line);
+  }
+}
+
+void Console::put(unsigned char ch) {
+  const int mode = machine_.vga.mode();
+  const Screen s = ScreenOf(mode);
+  int row = std::clamp(machine_.bios.cursorRow(0), 0, s.rows - 1);
+  int column = std::clamp(machine_.bios.cursorColumn(0), 0, s.columns - 1);
+  switch (ch) {
+    case '\n': ++row; break;  // a line feed only, as the console library does
+    case '\r': column = 0; break;
+    case '\b':
+      if (column > 0) --column;
+      break;
+    case '\a': break;
+    default: {
+      machine_.bios.setCursor(0, row, column);
+      int attribute = attribute_;
+      if (mode == Vga::kModeGraphics) attribute = attribute_ & 0x0F;
+      if (mode == Vga::kModePlanar) {
+        // The cell's background first, then the glyph over it.
+        machine_.bios.writeCharAttr(0xDB, 0, (attribute_ >> 4) & 0x07, 1);
+        machine_.bios.writeCharAttr(ch, 0, 0x80 | (((attribute_ >> 4) ^ attribute_) & 0x0F), 1);
+      } else {
+        machine_.bios.writeCharAttr(ch, 0, attribute, 1);
+      }
+      if (++column >= s.columns) {
+        column = 0;
+        ++row;
+      }
+    }
+  }
+  if (row >= s.rows) {
+    scrollUp();
+    row = s.rows - 1;
+  }
+  machine_.bios.setCursor(0, row, column);
+}
+
+void Console::write(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) put(static_cast<unsigned char>(text[i]));
+}
+
+void Console::wait(unsigned milliseconds) {
+  const Time end = machine_.now() + ClocksFromMilliseconds(milliseconds);
+  while (machine_.now() < end) {
+    machine_.advanceTo(std::min(end, machine_.now() + kWaitSlice));
+    machine_.frontend().idle(machine_);
+  }
+}
+
+void Console::tone(unsigned hertz) {
+  if (hertz == 0) {
+    silence();
+    return;
+  }
+  std::uint32_t divisor = static_cast<std::uint32_t>(kPitHz / hertz);
+  if (divisor > 0xFFFF) divisor = 0;  // 0 counts 65536: the lowest tone
+  if (divisor == 1) divisor = 2;
+  outp(0x43, 0xB6);  // channel 2, low then high byte, mode 3
+  outp(0x42, static_cast<std::uint8_t>(divisor & 0xFF));
+  outp(0x42, static_cast<std::uint8_t>(divisor >> 8));
+  outp(0x61, static_cast<std::uint8_t>(inp(0x61) | 0x03));
+}
+
+void Console::silence() { outp(0x61, static_cast<std::uint8_t>(inp(0x61) & ~0x03)); }
+
+// --- the program's view
+
+int kbhit() { return Machine::get().console.keyWaiting() ? 1 : 0; }
+int getch() { return Machine::get().console.readKey(); }
+void clrscr() { Machine::get().console.clear(); }
+void textcolor(int colour) { Machine::get().console.setColour(colour); }
+void textbackground(int colour) { Machine::get().console.setBackground(colour); }
+void gotoxy(int x, int y) { Machine::get().console.gotoXY(x, y); }
+int wherex() { return Machine::get().console.x(); }
+int wherey() { return Machine::get().console.y(); }
+
+int cprintf(const char* format, ...) {
+  char small[256];
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(again);
+    return n;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    va_end(again);
+    Machine::get().console.write(small, static_cast<std::size_t>(n));
+    return n;
+  }
+  std::vector<char> big(static_cast<std::size_t>(n) + 1);
+  std::vsnprintf(big.data(), big.size(), format, again);
+  va_end(again);
+  Machine::get().console.write(big.data(), static_cast<std::size_t>(n));
+  return n;
+}
+
+int cputs(const char* text) {
+  std::size_t n = std::strlen(text);
+  Machine::get().console.write(text, n);
+  return n ? static_cast<unsigned char>(text[n - 1]) : 0;
+}
+
+void delay(unsigned milliseconds) { Machine::get().console.wait(milliseconds); }
+void sound(unsigned hertz) { Machine::get().console.tone(hertz); }
+void nosound() { Machine::get().console.silence(); }
+
+bool CloseRequested() { return Machine::get().console.closeRequested(); }
+void RequestClose() { Machine::get().console.requestClose(); }
+
+}  // namespace pc

@@ -1,0 +1,77 @@
+#include "platform/services/MouseDriver.h"
+
+#include <cstdint>
+
+#include "platform/dos/Mouse.h"
+#include "platform/machine/Machine.h"
+
+namespace pc {
+
+namespace {
+constexpr Time kDriverCallCost = 10;  // a few microseconds in the driver
+
+// The driver's counters are 16-bit and wrap.
+int Wrap16(long v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long>(v) & 0xFFFFu));
+}
+}  // namespace
+
+void MouseDriver::Entry() {
+  // Stands for the driver's resident code; calls go through MouseReset and
+  // MouseMotion. Counting keeps it a function of its own.
+  static volatile unsigned long entries = 0;
+  entries = entries + 1;
+}
+
+void MouseDriver::powerOn() { setInstalled(true); }
+
+void MouseDriver::setInstalled(bool installed) {
+  machine_.setVector(0x33, installed ? &MouseDriver::Entry : nullptr);
+  if (!installed) reset_ = false;
+}
+
+bool MouseDriver::installed() const { return machine_.vector(0x33) == &MouseDriver::Entry; }
+
+int MouseDriver::reset() {
+  dx_ = dy_ = 0;
+  reset_ = true;
+  return kButtons;
+}
+
+void MouseDriver::readMotion(int* dx, int* dy) {
+  if (dx) *dx = Wrap16(dx_);
+  if (dy) *dy = Wrap16(dy_);
+  dx_ = dy_ = 0;
+}
+
+void MouseDriver::move(int dx, int dy) {
+  dx_ = Wrap16(dx_ + dx);
+  dy_ = Wrap16(dy_ + dy);
+}
+
+void IretHandler() {}
+
+bool IsIret(InterruptHandler handler) { return handler == &IretHandler; }
+
+int MouseReset(int* buttons) {
+  Machine& m = Machine::get();
+  m.spend(kDriverCallCost);
+  if (buttons) *buttons = 0;
+  if (!m.mouse.installed()) return 0;  // no driver answers: AX comes back 0
+  int count = m.mouse.reset();
+  if (buttons) *buttons = count;
+  return 0xFFFF;
+}
+
+void MouseMotion(int* dx, int* dy) {
+  Machine& m = Machine::get();
+  m.spend(kDriverCallCost);
+  if (!m.mouse.installed()) {
+    if (dx) *dx = 0;
+    if (dy) *dy = 0;
+    return;
+  }
+  m.mouse.readMotion(dx, dy);
+}
+
+}  // namespace pc
