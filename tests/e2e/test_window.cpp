@@ -21,6 +21,12 @@
 
 namespace {
 
+#ifdef SKYRIG_HAVE_SDL
+constexpr bool kHaveWindowFrontend = true;
+#else
+constexpr bool kHaveWindowFrontend = false;
+#endif
+
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -130,6 +136,7 @@ Bands FindBands(const Ppm& p) {
 }
 
 TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -214,6 +221,7 @@ Field FindField(const Ppm& p) {
 }
 
 TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -265,6 +273,7 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   // A script quit ends the run should a window open after all.
   std::ofstream("nodisplay.txt") << "at 3000 quit\n";
   std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
