@@ -2,7 +2,7 @@
 // shadow, loaded by the loaders, placed and viewed with fixed matrices,
 // prepared, depth-sorted and drawn into the graph buffer, compared pixel
 // for pixel with fixtures/golden_scene.png (an indexed PNG whose indices
-// are the palette indices drawn). Run with SKYRIG_UPDATE_GOLDEN=1 to write
+// are the palette indices drawn). Run with SKYRIG_RENEW_GOLDEN=1 to write
 // the picture anew, only when a change means to change it.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -124,7 +124,7 @@ TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   obj = displayList.first();
   for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->drawProc(*obj);
 
-  if (std::getenv("SKYRIG_UPDATE_GOLDEN")) {
+  if (std::getenv("SKYRIG_RENEW_GOLDEN")) {
     ASSERT_TRUE(WriteIndexedPng(kGolden, TheScreen.graphBuffer));
     GTEST_SKIP() << "wrote " << kGolden;
   }
