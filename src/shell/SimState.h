@@ -66,3 +66,4 @@ extern std::uint16_t joystickAxes;     // axes found at start-up (bits 1, 2, 4, 
 inline constexpr std::uint16_t kControlKeyboard = 0x01;
 inline constexpr std::uint16_t kSoundNone = 0x10;
 inline constexpr std::uint16_t kSoundFm = 0x20;
+inline constexpr std::uint16_t kSoundSpeaker = 0x40;

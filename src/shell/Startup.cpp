@@ -10,6 +10,8 @@
 #include "flight/FlightState.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
+#include "setup/SetupConfig.h"
+#include "setup/SetupScreen.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/ExitReport.h"
 #include "shell/FatalError.h"
@@ -93,12 +95,13 @@ void ComposeBackdrop(const Image& mount) {
 }  // namespace
 
 void StartUp(StartupOptions& options, FrameLoopState& loop) {
-  // Setup file and setup screens: not yet; keyboard control, sound on the
-  // FM chip (or the speaker when there is none), no joystick options.
-  joystickOptions = 0;
-  soundChoice = kSoundFm;
-  controlMode = kControlKeyboard;
+  LoadSetup();
+  if (options.setupFirst || !SetupFileValid()) SetupScreen();
+  joystickOptions = JoystickOptions();
+  soundChoice = SoundChoice();
+  controlMode = ControlMode();
   SoundSetEnabled(soundChoice != kSoundNone ? 1 : 0);
+  SoundSetSpeakerOnly(soundChoice == kSoundSpeaker ? 1 : 0);
 
   if (!TheScreen.AllocBuffer()) FatalError("Can't get memory for Image buffer.\n");
   TheScreen.SelectTarget(1);

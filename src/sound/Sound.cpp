@@ -9,6 +9,7 @@
 
 std::int16_t SoundEnabled = 0;
 std::int16_t UseFm = 0;
+std::int16_t SpeakerOnly = 0;
 FmVoice EngineVoice[4];
 
 namespace {
@@ -57,8 +58,10 @@ void SetUpChannel(int channel, int feedback, int connection) {
 
 void SoundSetEnabled(int flag) { SoundEnabled = flag ? 1 : 0; }
 
+void SoundSetSpeakerOnly(int flag) { SpeakerOnly = flag ? 1 : 0; }
+
 void SoundStart() {
-  if (!SoundEnabled) return;
+  if (!SoundEnabled || SpeakerOnly) return;
   if (!FmDetect()) return;  // the speaker, unless an earlier start found the chip
   FmInit();
   for (int v = 0; v < 4; ++v) BuildEngineVoice(EngineVoice[v], kVoiceSettings[v]);

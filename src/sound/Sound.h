@@ -10,9 +10,13 @@
 // Module state, one copy.
 extern std::int16_t SoundEnabled;  // 0 until SoundSetEnabled(1)
 extern std::int16_t UseFm;         // 1 once the FM chip has been found and set up
+extern std::int16_t SpeakerOnly;   // the PC speaker was chosen: no FM chip is looked for
 extern FmVoice EngineVoice[4];     // instruments of channels 1-4
 
 void SoundSetEnabled(int flag);
+// With flag 1 the sounds go to the PC speaker even where an FM chip is
+// fitted: SoundStart does not look for one.
+void SoundSetSpeakerOnly(int flag);
 // Detects the FM chip and, when found, sets up the engine and bump voices.
 void SoundStart();
 // All sound off (FM: FmInit, which also reloads the default voices).

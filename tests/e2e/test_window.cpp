@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "FlyFolder.h"
+#include "SetupFixture.h"
+
 namespace {
 
 #ifdef SKYRIG_HAVE_SDL
@@ -234,7 +237,10 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   std::ofstream(here + "/field.txt") << "at 300 key F4\nat 9000 quit\n";
   std::remove("field.rc");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
-  std::string command = "( cd " SKYRIG_FLY_DIR " && " + env + "./skyrig -q --input=" + here + "/field.txt >" + here +
+  // The ready-to-fly folder of its own, set up for the keyboard.
+  fixture::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(fixture::WriteSetupFile(fly.dir(), fixture::kKeyboardOnly, fixture::kSoundFmChoice));
+  std::string command = "( cd '" + fly.dir() + "' && " + env + "./skyrig -q --input=" + here + "/field.txt >" + here +
                         "/field.out 2>" + here + "/field.err; echo $? >" + here + "/field.rc.tmp; mv " + here +
                         "/field.rc.tmp " + here + "/field.rc ) &";
   ASSERT_EQ(std::system(command.c_str()), 0);

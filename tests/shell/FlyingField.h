@@ -1,7 +1,8 @@
 // A ready-to-fly folder of our own for the tests: a resource archive with a
 // small sky, mountains and palette, and the trainer model, in a scratch
-// folder that is removed afterwards. Parts can be left out to see the
-// start-up fail.
+// folder that is removed afterwards, with a setup file that flies with the
+// keyboard and sound on. Parts can be left out to see the start-up fail or
+// the setup screens open.
 #pragma once
 
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SetupFixture.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 
@@ -33,6 +35,7 @@ struct FieldParts {
   bool mount = true;
   bool palette = true;
   bool model = true;
+  bool setup = true;  // skyrig.cfg: keyboard only, AdLib/Sound Blaster
 };
 
 inline std::vector<std::uint8_t> SkyPixels() {
@@ -100,6 +103,7 @@ class FlyingField {
     if (parts.sky) addImage(res, "sky", 320, 200, SkyPixels());
     if (parts.mount) addImage(res, "mount", 320, 50, MountPixels());
     if (parts.palette) addBytes(res, "palette", PaletteBytes());
+    if (parts.setup) WriteSetupFile(dir_, kKeyboardOnly, kSoundFmChoice);
     if (parts.model) {
       for (const char* name : {"TRAINER.POL", "TRAINER.FM"})
         std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/" + name, path(name));

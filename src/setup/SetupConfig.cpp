@@ -1,0 +1,149 @@
+#include "setup/SetupConfig.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dos/Files.h"
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+constexpr std::uint16_t kVersion = 2;
+
+constexpr MenuItem kMainDefaults[kMainItems + 1] = {
+    {"Main Flight Controls", 0, 0, 0, 0, 0},
+    {"Keyboard Only", kModeKeyboard, 1, 1, kGroupControls, kKindOneOfGroup},
+    {"Joystick + Keyboard", kModeJoystick, 1, 0, kGroupControls, kKindOneOfGroup},
+    {"Mouse + Keyboard", kModeMouse, 1, 0, kGroupControls, kKindOneOfGroup},
+    {"RC-Radio + Keyboard", kModeRadio, 1, 0, kGroupControls, kKindOneOfGroup},
+    {" ", 0, 0, 0, 0, 0},
+    {" ", 0, 0, 0, 0, 0},
+    {" ", 0, 0, 0, 0, 0},
+    {"Sound Options", 0, 0, 0, 0, 0},
+    {"None", kChoiceSoundNone, 1, 1, kGroupSound, kKindOneOfGroup},
+    {"PC Speaker", kChoiceSoundSpeaker, 1, 0, kGroupSound, kKindOneOfGroup},
+    {"Adlib/Sound Blaster", kChoiceSoundFm, 1, 0, kGroupSound, kKindOneOfGroup},
+    {" ", 0, 0, 0, 0, 0},
+    {" ", 0, 0, 0, 0, 0},
+    {"Save Setup", kCommandSave, 1, 0, kGroupCommands, 0},
+    {"Exit", kCommandLeave, 1, 0, kGroupCommands, 0},
+    {"", kEndOfTable, 0, -1, -1, -1},
+};
+
+constexpr MenuItem kJoystickDefaults[kJoystickItems + 1] = {
+    {"Joystick Options", 0, 0, 0, 0, 0},
+    {"Stick 1 - Pitch & Roll", 0x01, 1, 0, kGroupJoystick, kKindToggle},
+    {"Stick 2 - Throttle", 0x02, 1, 0, kGroupJoystick, kKindToggle},
+    {"Stick 2 - Rudder", 0x04, 1, 0, kGroupJoystick, kKindToggle},
+    {" ", 0, 0, 0, 0, 0},
+    {" ", 0, 0, 0, 0, 0},
+    {"Back", kCommandLeave, 1, 0, 0, 0},
+    {"", kEndOfTable, 0, -1, -1, -1},
+};
+
+// Reads one little-endian 16-bit word; false at the end of the file.
+bool ReadWord(std::FILE* f, std::int16_t& word) {
+  std::uint8_t b[2];
+  if (std::fread(b, 1, 2, f) != 2) return false;
+  word = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+  return true;
+}
+
+void PutWord(std::string& out, std::int16_t word) {
+  const auto w = static_cast<std::uint16_t>(word);
+  out.push_back(static_cast<char>(w & 0xFF));
+  out.push_back(static_cast<char>(w >> 8));
+}
+
+// Magic and version at the start of an open file.
+bool HasMagicAndVersion(std::FILE* f) {
+  std::uint8_t magic[4];
+  if (std::fread(magic, 1, 4, f) != 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (magic[i] != kMagic[i]) return false;
+  std::int16_t version = 0;
+  return ReadWord(f, version) && version == kVersion;
+}
+
+}  // namespace
+
+SetupConfig DefaultSetup() {
+  SetupConfig s{};
+  for (int i = 0; i <= kMainItems; ++i) s.MainTable[i] = kMainDefaults[i];
+  for (int i = 0; i <= kJoystickItems; ++i) s.JoystickTable[i] = kJoystickDefaults[i];
+  for (int n = 0; n < kChannels; ++n) {
+    s.ChannelFunction[n] = static_cast<std::int16_t>(n);
+    s.ChannelReversed[n] = 0;
+  }
+  s.CalibrateJoystick = 1;
+  return s;
+}
+
+SetupConfig setupConfig = DefaultSetup();
+
+void LoadSetup() {
+  std::FILE* f = std::fopen(kSetupFileName, "rb");
+  if (!f) return;
+  if (!HasMagicAndVersion(f)) {
+    std::fclose(f);
+    return;
+  }
+  // Word by word, as far as the file goes.
+  bool more = true;
+  for (MenuItem* table : {setupConfig.MainTable, setupConfig.JoystickTable})
+    for (MenuItem* item = table; more && item->Value != kEndOfTable; ++item) more = ReadWord(f, item->State);
+  for (std::int16_t& word : setupConfig.ChannelFunction)
+    if (more) more = ReadWord(f, word);
+  for (std::int16_t& word : setupConfig.ChannelReversed)
+    if (more) more = ReadWord(f, word);
+  std::fclose(f);
+  // A function the tables do not know is carried by no control.
+  for (std::int16_t& function : setupConfig.ChannelFunction)
+    if (function < 0 || function >= kFunctionCount) function = kFunctionNone;
+  setupConfig.CalibrateJoystick = 0;
+}
+
+int SaveSetup() {
+  std::string bytes(reinterpret_cast<const char*>(kMagic), 4);
+  PutWord(bytes, kVersion);
+  for (const MenuItem* table : {setupConfig.MainTable, setupConfig.JoystickTable})
+    for (const MenuItem* item = table; item->Value != kEndOfTable; ++item) PutWord(bytes, item->State);
+  for (std::int16_t word : setupConfig.ChannelFunction) PutWord(bytes, word);
+  for (std::int16_t word : setupConfig.ChannelReversed) PutWord(bytes, word);
+
+  // The new file beside the old one; only a complete one replaces it.
+  const std::string temp = pc::MakeTempFile();
+  if (temp.empty()) return 0;
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) written = (std::fflush(f) == 0) && written;
+  if (f) written = (std::fclose(f) == 0) && written;
+  if (written && std::rename(temp.c_str(), kSetupFileName) == 0) return 1;
+  pc::RemoveFile(temp);
+  return 0;
+}
+
+int SetupFileValid() {
+  std::FILE* f = std::fopen(kSetupFileName, "r");
+  if (!f) return 0;
+  const bool valid = HasMagicAndVersion(f);
+  std::fclose(f);
+  return valid ? 1 : 0;
+}
+
+std::uint16_t GroupSum(const MenuItem* table, int group) {
+  std::uint16_t sum = 0;
+  for (const MenuItem* item = table; item->Value != kEndOfTable; ++item)
+    if (item->Group == group && item->State != 0) sum = static_cast<std::uint16_t>(sum + item->Value);
+  return sum;
+}
+
+std::uint16_t ControlMode() { return GroupSum(setupConfig.MainTable, kGroupControls); }
+
+std::uint16_t SoundChoice() { return GroupSum(setupConfig.MainTable, kGroupSound); }
+
+std::uint16_t JoystickOptions() {
+  std::uint16_t options = GroupSum(setupConfig.JoystickTable, kGroupJoystick);
+  if (setupConfig.CalibrateJoystick) options = static_cast<std::uint16_t>(options | kJoystickCalibrate);
+  return options;
+}
