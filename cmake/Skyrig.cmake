@@ -1,7 +1,33 @@
+# The layers of the programs, each depending only on the layers before it:
+#   platform; video, flight, timing, sound; engine3d; setup; input; shell.
+# TEST (txtest) stands on the platform alone.
+set(SKYRIG_LAYERS "platform" "video|flight|timing|sound|txtest" "engine3d" "setup" "input" "shell")
+
+# The layer number of a library, or -1 for one outside the layers.
+function(skyrig_layer_of name out)
+  set(layer 0)
+  foreach(members ${SKYRIG_LAYERS})
+    if(name MATCHES "^(${members})$")
+      set(${out} ${layer} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR layer "${layer} + 1")
+  endforeach()
+  set(${out} -1 PARENT_SCOPE)
+endfunction()
+
 # skyrig_library(NAME [DEPS lib...])
 # A library built from every .cpp of the calling folder except main.cpp.
+# DEPS may name only libraries of lower layers.
 function(skyrig_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  skyrig_layer_of(${name} own)
+  foreach(dep ${ARG_DEPS})
+    skyrig_layer_of(${dep} theirs)
+    if(theirs GREATER_EQUAL 0 AND NOT theirs LESS own)
+      message(FATAL_ERROR "${name} may not depend on ${dep}: the layers are ${SKYRIG_LAYERS}")
+    endif()
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
@@ -27,7 +53,7 @@ function(skyrig_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     SKYRIG_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
     SKYRIG_FLY_DIR="${SKYRIG_FLY_DIR}")

@@ -1,3 +1,3 @@
 #include "engine3d/Object.h"
 
-std::int16_t ModelLowestY = 5000;
+std::int16_t ModelLowestY = kNoModelLowestY;

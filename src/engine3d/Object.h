@@ -58,6 +58,7 @@ struct Object {
   Fixed key() const { return viewPoint.z; }
 };
 
-// The smallest y of the airplane's vertices, scaled by the loader; 5000 until
-// a model is loaded.
+// The smallest y of the airplane's vertices, scaled by the reader;
+// kNoModelLowestY until a model is read.
+inline constexpr std::int16_t kNoModelLowestY = 5000;
 extern std::int16_t ModelLowestY;

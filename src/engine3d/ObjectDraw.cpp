@@ -6,8 +6,8 @@
 
 #include "engine3d/Matrix.h"
 #include "engine3d/PolygonFill.h"
+#include "engine3d/View.h"
 #include "platform/dos/Conio.h"
-#include "shell/SimState.h"
 
 namespace {
 

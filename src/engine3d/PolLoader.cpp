@@ -2,23 +2,27 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine3d/DisplayList.h"
 #include "engine3d/ObjectDraw.h"
-#include "flight/FlightParams.h"
-#include "shell/FatalError.h"
+#include "engine3d/Scene.h"
 
 namespace {
 
 void NoUpdate(Object&) {}
 
 constexpr std::size_t kMaxLine = 127;
+
+// What ends a reading early; ReadPolFile turns it into its error value.
+struct ReadFailure {
+  PolError error;
+};
 
 // The text lines of a model file, numbered from 1 for messages.
 struct PolFile {
@@ -29,10 +33,7 @@ struct PolFile {
   std::size_t remaining() const { return lines.size() - next; }
 
   [[noreturn]] void Fail(std::size_t lineNumber, const std::string& problem) const {
-    std::string message = name;
-    if (lineNumber > 0) message += ", line " + std::to_string(lineNumber);
-    message += ": " + problem;
-    FatalError(message.c_str());
+    throw ReadFailure{PolError{PolError::Kind::Malformed, name, lineNumber, problem}};
   }
 
   // The next line; a file that ends too early is malformed.
@@ -116,60 +117,51 @@ bool FactorUsable(double s) {
   return raw > -2147483648.0 && raw < 2147483648.0;
 }
 
-// What to do when an allocation fails. The airplane stops through the
-// fatal-error path; some of the shadow's arrays end the program directly.
-enum class Kind { Airplane, Shadow };
-
-[[noreturn]] void OutOfMemory(Kind kind, bool direct, const char* message) {
-  if (kind == Kind::Shadow && direct) {
-    std::printf("Couldn't get memory\n");
-    std::fflush(stdout);
-    std::exit(1);
-  }
-  FatalError(message);
+// An allocation that fails ends the reading; `objectOrFrameArrays` marks
+// the allocations of the object and of its per-frame arrays.
+[[noreturn]] void OutOfMemory(const char* name, bool objectOrFrameArrays, const char* message) {
+  PolError error{PolError::Kind::OutOfMemory, name, 0, message};
+  error.objectOrFrameArrays = objectOrFrameArrays;
+  throw ReadFailure{std::move(error)};
 }
 
 template <typename Vec>
-void Allocate(Vec& v, std::size_t n, Kind kind, bool direct, const char* message) {
+void Allocate(Vec& v, std::size_t n, const PolFile& file, bool objectOrFrameArrays, const char* message) {
   try {
     v.assign(n, typename Vec::value_type{});
   } catch (const std::bad_alloc&) {
-    OutOfMemory(kind, direct, message);
+    OutOfMemory(file.name.c_str(), objectOrFrameArrays, message);
   }
 }
 
-int Load(const char* name, Kind kind) {
-  if (!name) return 0;
-  const bool shadow = kind == Kind::Shadow;
-  Object* obj = new (std::nothrow) Object;
-  if (!obj) OutOfMemory(kind, true, "Couldn't get memory for Object");
+// Reads the whole model into obj; the airplane's vertices lower `lowest`,
+// which is then scaled with them.
+void Read(const char* name, PolShape kind, Object* obj, std::int16_t& lowest) {
+  const bool shadow = kind == PolShape::Shadow;
   obj->drawProc = DrawFaces;
   obj->prepareProc = shadow ? PrepareShadow : PrepareModel;
   obj->updateProc = shadow ? shadowUpdateProc : airplaneUpdateProc;
   SetIdentity(obj->matrix);
 
   PolFile file;
-  if (!ReadLines(name, file)) {
-    delete obj;  // linked nowhere
-    return 0;
-  }
+  if (!ReadLines(name, file)) throw ReadFailure{PolError{PolError::Kind::CannotOpen, name, 0, "cannot be opened"}};
 
   const long vertexCount = TakeCount(file, "vertices", 1);
-  Allocate(obj->vertices, vertexCount, kind, false, "Couldn't get memory for vertices.");
+  Allocate(obj->vertices, vertexCount, file, false, "Couldn't get memory for vertices.");
   for (long i = 0; i < vertexCount; ++i) {
     const std::string& line = file.Take("vertex");
     long v[3];
     if (ScanIntegers(line, v, 3) != 3) file.Fail(file.LineNumber(), "a vertex needs three numbers x,y,z");
     const auto y16 = static_cast<std::int16_t>(v[1]);
-    if (!shadow && y16 < ModelLowestY) ModelLowestY = y16;
+    if (!shadow && y16 < lowest) lowest = y16;
     obj->vertices[i] =
         Vector(IntToFixed(static_cast<std::int32_t>(v[0])), shadow ? 0 : IntToFixed(static_cast<std::int32_t>(v[1])),
                IntToFixed(static_cast<std::int32_t>(v[2])));
   }
 
   const long faceCount = TakeCount(file, "faces", 2);
-  Allocate(obj->faces, faceCount, kind, false, "Couldn't get memory for faces.\n");
-  Allocate(obj->FaceList, faceCount, kind, false, "Couldn't get memory for FaceList.\n");
+  Allocate(obj->faces, faceCount, file, false, "Couldn't get memory for faces.\n");
+  Allocate(obj->FaceList, faceCount, file, false, "Couldn't get memory for FaceList.\n");
   for (long i = 0; i < faceCount; ++i) {
     Face& face = obj->faces[i];
     obj->FaceList[i] = &face;
@@ -182,7 +174,7 @@ int Load(const char* name, Kind kind) {
                 "a face of " + std::to_string(head[0]) + " corners (at most " + std::to_string(kMaxFaceCorners) + ")");
     face.numVerts = static_cast<std::int16_t>(head[0]);
     face.colour = shadow ? 0 : static_cast<std::uint16_t>(head[1]);
-    Allocate(face.VertNums, face.numVerts, kind, false, "Couldn't get memory for VertNums.\n");
+    Allocate(face.VertNums, face.numVerts, file, false, "Couldn't get memory for VertNums.\n");
 
     // The corner line: tokens split at commas and line ends.
     std::string corners = file.Take("corner line");
@@ -234,9 +226,9 @@ int Load(const char* name, Kind kind) {
         file.Fail(file.LineNumber(), "scale factor " + std::to_string(i + 1) + " is not a usable number");
   }
   if (!shadow) {
-    // |ModelLowestY| < 32768 and |factor| < 32768, so the product fits.
-    const double scaled = std::trunc(ModelLowestY * factor[1]);
-    ModelLowestY = static_cast<std::int16_t>(static_cast<std::int32_t>(scaled));
+    // |lowest| < 32768 and |factor| < 32768, so the product fits.
+    const double scaled = std::trunc(lowest * factor[1]);
+    lowest = static_cast<std::int16_t>(static_cast<std::int32_t>(scaled));
   }
   const Fixed sx = FactorToFixed(factor[0]), sy = FactorToFixed(factor[1]), sz = FactorToFixed(factor[2]);
   for (auto& v : obj->vertices) {
@@ -248,13 +240,10 @@ int Load(const char* name, Kind kind) {
 
   obj->vertexCount = static_cast<std::int16_t>(vertexCount);
   obj->faceCount = static_cast<std::int16_t>(faceCount);
-  Allocate(obj->WorldVertices, vertexCount, kind, true, "Couldn't get memory for WorldVertices\n");
-  Allocate(obj->XformVertices, vertexCount, kind, true, "Couldn't get memory for XformVertices\n");
-  Allocate(obj->ProjectVertices, vertexCount, kind, true, "Couldn't get memory for ProjectVertices\n");
-  Allocate(obj->ScreenVertices, vertexCount, kind, true, "Couldn't get memory for ScreenVertices\n");
-
-  displayList.InsertSorted(*obj);
-  return 1;
+  Allocate(obj->WorldVertices, vertexCount, file, true, "Couldn't get memory for WorldVertices\n");
+  Allocate(obj->XformVertices, vertexCount, file, true, "Couldn't get memory for XformVertices\n");
+  Allocate(obj->ProjectVertices, vertexCount, file, true, "Couldn't get memory for ProjectVertices\n");
+  Allocate(obj->ScreenVertices, vertexCount, file, true, "Couldn't get memory for ScreenVertices\n");
 }
 
 }  // namespace
@@ -262,17 +251,36 @@ int Load(const char* name, Kind kind) {
 ObjectProc airplaneUpdateProc = NoUpdate;
 ObjectProc shadowUpdateProc = NoUpdate;
 
-std::string FlightModelName(const char* name) {
-  std::string fm = name ? name : "";
-  const std::size_t dot = fm.find('.');
-  if (dot != std::string::npos) fm.erase(dot);
-  return fm + ".FM";
+void ResetObjectUpdates() {
+  airplaneUpdateProc = NoUpdate;
+  shadowUpdateProc = NoUpdate;
 }
 
-int LoadModel(const char* name) {
-  FlightParamError error;
-  if (!LoadFlightParams(FlightModelName(name).c_str(), &error)) FatalError(error.Message().c_str());
-  return Load(name, Kind::Airplane);
+std::string PolError::Message() const {
+  std::string message = file;
+  if (line > 0) message += ", line " + std::to_string(line);
+  return message + ": " + problem;
 }
 
-int LoadShadow(const char* name) { return Load(name, Kind::Shadow); }
+Object* ReadPolFile(const char* name, PolShape shape, PolError* error) {
+  PolError ignored;
+  if (!error) error = &ignored;
+  *error = PolError{};
+  if (!name) {
+    *error = PolError{PolError::Kind::CannotOpen, "", 0, "no file named"};
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<Object> obj(new (std::nothrow) Object);
+    if (!obj) OutOfMemory(name, true, "Couldn't get memory for Object");
+    std::int16_t lowestY = ModelLowestY;
+    Read(name, shape, obj.get(), lowestY);
+    if (shape == PolShape::Airplane) ModelLowestY = lowestY;
+    Object* made = obj.get();
+    AddLoadedObject(std::move(obj));
+    return made;
+  } catch (ReadFailure& failure) {
+    *error = std::move(failure.error);
+    return nullptr;
+  }
+}

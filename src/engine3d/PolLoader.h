@@ -1,32 +1,46 @@
 #pragma once
-// The loaders of the .POL polygon model: the airplane (LoadModel, which
-// also has the matching .FM flight-model file read and records the model's
-// lowest point) and its shadow (LoadShadow, the same model flattened onto
-// the ground and painted in colour 0). Each links its new object into the
-// display list.
+// The reader of the .POL polygon model: the airplane, and its shadow (the
+// same model flattened onto the ground and painted in colour 0). A model
+// that reads cleanly becomes a new object of the scene, linked into the
+// display list; the airplane also lowers the model's lowest point.
 //
-// A file that cannot be opened makes a loader return 0. A file that is
-// there but malformed (a count negative or larger than the file holds, a
-// missing line, fewer numbers than a line needs, a vertex index outside the
-// model, a face of more than 8 corners, a line longer than 127 characters,
-// a scale factor that is not a usable number) ends the program through
-// FatalError with a message naming the file and the line.
+// A file that is there but malformed (a count negative or larger than the
+// file holds, a missing line, fewer numbers than a line needs, a vertex
+// index outside the model, a face of more than 8 corners, a line longer
+// than 127 characters, a scale factor that is not a usable number) is
+// reported with the file, the line and the problem, and the scene is left
+// as it was.
+#include <cstddef>
 #include <string>
 
 #include "engine3d/Object.h"
 
-// Returns 1 when the airplane was loaded and linked in, 0 when the file
-// cannot be opened.
-int LoadModel(const char* name);
-// Returns 1 when the shadow was loaded and linked in, 0 when the file
-// cannot be opened.
-int LoadShadow(const char* name);
+enum class PolShape { Airplane, Shadow };
 
-// The name of the flight-model file of a model: the name cut at its first
-// "." with ".FM" appended.
-std::string FlightModelName(const char* name);
+// Why a model was not read.
+struct PolError {
+  enum class Kind { None, CannotOpen, Malformed, OutOfMemory };
+  Kind kind = Kind::None;
+  std::string file;
+  std::size_t line = 0;  // counted from 1; 0 when no one line is at fault
+  std::string problem;   // what is wrong; for OutOfMemory the allocation's message
+  // OutOfMemory only: the allocation was of the object itself or of one of
+  // its per-frame vertex arrays.
+  bool objectOrFrameArrays = false;
 
-// The update routines the loaders give the airplane and the shadow. They
+  // "FILE, line N: problem" (", line N" only with a line).
+  std::string Message() const;
+};
+
+// Reads the model file `name` as the airplane or as its shadow. Returns the
+// new object, linked into the display list and kept with the scene's
+// loaded objects; or null with *error saying why (a null name cannot be
+// opened).
+Object* ReadPolFile(const char* name, PolShape shape, PolError* error);
+
+// The update routines the reader gives the airplane and the shadow. They
 // do nothing until the flight code installs its own.
 extern ObjectProc airplaneUpdateProc;
 extern ObjectProc shadowUpdateProc;
+// Both back to the routine that does nothing.
+void ResetObjectUpdates();

@@ -9,13 +9,9 @@
 #include "shell/Truncate.h"
 #include "sound/Sound.h"
 
-std::int16_t contactMin = 0;
-std::int16_t contactMax = 0;
-std::int16_t onGround = 1;
-std::int16_t bumpCount = 0;
-Matrix shadowMatrix = {{Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0)}};
-
 namespace {
+
+constexpr Matrix kNoPlacement = {{Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0)}};
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -84,6 +80,19 @@ void SettleRoll(FlightVars& s) {
 }
 
 }  // namespace
+
+std::int16_t contactMin = 0;
+std::int16_t contactMax = 0;
+std::int16_t onGround = 1;
+std::int16_t bumpCount = 0;
+Matrix shadowMatrix = kNoPlacement;
+
+void ResetAirplaneUpdate() {
+  contactMin = contactMax = 0;
+  onGround = 1;
+  bumpCount = 0;
+  shadowMatrix = kNoPlacement;
+}
 
 void UpdateAirplane(Object& airplane) {
   if (restartRequest) {

@@ -34,3 +34,6 @@ void UpdateShadow(Object& shadow);
 
 // Gives the loaders these two routines for the objects they build.
 void InstallObjectUpdates();
+// The ground contact, the touchdown count and the shadow's placement as at
+// program start.
+void ResetAirplaneUpdate();

@@ -1,6 +1,14 @@
 #include "shell/SimState.h"
 
-std::int32_t frameTime = 50000;
+#include <algorithm>
+#include <iterator>
+
+#include "flight/FlightParams.h"
+#include "flight/FlightState.h"
+#include "shell/AirplaneUpdate.h"
+#include "shell/FrameLoop.h"
+
+std::int32_t frameTime = kStartFrameTime;
 
 std::int16_t restartRequest = 0;
 std::int16_t levelRequest = 0;
@@ -18,10 +26,8 @@ char hudText[kHudTextLength + 1] = "";
 std::int16_t hudFrames = 0;
 
 Vector EyePosition(0, IntToFixed(300), 0);
-Matrix ViewMatrix;
 Matrix CameraTranslation;
 Matrix CameraRotation;
-double ZoomFactor = -2.0;
 
 WorldPosition airplaneWorld;
 double airspeed = 0;
@@ -33,3 +39,25 @@ std::uint16_t controlMode = 0;
 std::uint16_t soundChoice = 0;
 std::uint16_t joystickOptions = 0;
 std::uint16_t joystickAxes = 0;
+
+void ResetSimState() {
+  frameTime = kStartFrameTime;
+  restartRequest = levelRequest = instructorMode = 0;
+  ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
+  quit = showSticks = 0;
+  hudText[0] = '\0';
+  hudFrames = 0;
+  EyePosition = Vector(0, IntToFixed(300), 0);
+  CameraTranslation = Matrix{};
+  CameraRotation = Matrix{};
+  airplaneWorld = WorldPosition{};
+  airspeed = 0;
+  std::fill(std::begin(SkyPicture), std::end(SkyPicture), std::uint8_t{0});
+  std::fill(std::begin(Backdrop), std::end(Backdrop), std::uint8_t{0});
+  controlMode = soundChoice = joystickOptions = joystickAxes = 0;
+
+  frameLoop = FrameLoopState{};
+  ResetAirplaneUpdate();
+  flightState = FlightState{};
+  flightParams = FlightParams{};
+}

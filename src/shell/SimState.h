@@ -10,6 +10,7 @@
 #include "engine3d/Fixed.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/Vector.h"
+#include "engine3d/View.h"  // ViewMatrix and ZoomFactor, the view the drawing reads
 
 // Frame time in microseconds; the flight step is frameTime / 2 000 000 s.
 extern std::int32_t frameTime;
@@ -35,10 +36,8 @@ extern std::int16_t hudFrames;
 
 // The pilot's eye in world space, model units (250 per metre).
 extern Vector EyePosition;
-extern Matrix ViewMatrix;         // world to view, rebuilt each frame
 extern Matrix CameraTranslation;  // identity with row 3 = -EyePosition
 extern Matrix CameraRotation;     // the camera's turn towards the airplane
-extern double ZoomFactor;         // -5.0 .. -1.0 in steps of 0.5
 
 // The airplane's world position in model units and its airspeed.
 struct WorldPosition {
@@ -67,3 +66,7 @@ inline constexpr std::uint16_t kControlKeyboard = 0x01;
 inline constexpr std::uint16_t kSoundNone = 0x10;
 inline constexpr std::uint16_t kSoundFm = 0x20;
 inline constexpr std::uint16_t kSoundSpeaker = 0x40;
+
+// Everything above, the frame loop's state, the airplane update's state and
+// the flight state and parameters back to their values at program start.
+void ResetSimState();

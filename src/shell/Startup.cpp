@@ -5,8 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine3d/DisplayList.h"
-#include "engine3d/PolLoader.h"
+#include "engine3d/Scene.h"
 #include "flight/FlightState.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
@@ -15,6 +14,7 @@
 #include "shell/AirplaneUpdate.h"
 #include "shell/ExitReport.h"
 #include "shell/FatalError.h"
+#include "shell/ModelLoader.h"
 #include "shell/SimState.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
@@ -128,7 +128,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
 
   // Joystick detection and calibration: not yet (keyboard control).
 
-  displayList.InitList();
+  ResetScene();
   InstallObjectUpdates();
   if (!LoadModel(options.modelName)) FatalError("Initializing model failed");
   if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
@@ -186,6 +186,7 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
 
 int SimulatorMain(int argc, char** argv) {
   StartupOptions options;
+  ResetSimState();
   SetStartState(frameLoop);
   switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineResult::UsageShown: return 0;

@@ -1,6 +1,7 @@
 #include "sound/Sound.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -59,6 +60,17 @@ void SetUpChannel(int channel, int feedback, int connection) {
 void SoundSetEnabled(int flag) { SoundEnabled = flag ? 1 : 0; }
 
 void SoundSetSpeakerOnly(int flag) { SpeakerOnly = flag ? 1 : 0; }
+
+void ResetSound() {
+  SoundEnabled = 0;
+  SpeakerOnly = 0;
+  UseFm = 0;
+  for (FmVoice& voice : EngineVoice) voice = FmVoice{};
+  for (std::uint8_t* shadow : {ShadowA0, ShadowB0, ShadowC0}) std::memset(shadow, 0, sizeof ShadowA0);
+  Shadow08 = 0;
+  ShadowBD = 0;
+  DefaultVoice = FmVoice{};
+}
 
 void SoundStart() {
   if (!SoundEnabled || SpeakerOnly) return;

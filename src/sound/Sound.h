@@ -17,6 +17,9 @@ void SoundSetEnabled(int flag);
 // With flag 1 the sounds go to the PC speaker even where an FM chip is
 // fitted: SoundStart does not look for one.
 void SoundSetSpeakerOnly(int flag);
+// The module and the FM driver's shadows back to their values at program
+// start (sound disabled, no FM chip found); the chips are left alone.
+void ResetSound();
 // Detects the FM chip and, when found, sets up the engine and bump voices.
 void SoundStart();
 // All sound off (FM: FmInit, which also reloads the default voices).

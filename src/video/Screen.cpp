@@ -33,6 +33,23 @@ Screen::Screen() = default;
 
 Screen::~Screen() { delete[] graphBuffer; }
 
+void Screen::Reset() {
+  delete[] graphBuffer;
+  graphBuffer = nullptr;
+  target = nullptr;
+  textMode = 3;
+  left = 0;
+  top = 0;
+  right = kSurfaceWidth;
+  bottom = kSurfaceHeight;
+  useBuffer = 0;
+  runProc = &Screen::HorizontalRun;
+  lineSurface_ = nullptr;
+  penX_ = 0;
+  penY_ = 0;
+  penStep_ = 1;
+}
+
 int Screen::AllocBuffer() {
   if (!graphBuffer) graphBuffer = new (std::nothrow) std::uint8_t[kSurfaceBytes];
   return graphBuffer ? 1 : 0;

@@ -15,6 +15,9 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
+  // Back to the state at program start: no graph buffer, text mode 3
+  // remembered, the whole surface as the window, drawing on the display.
+  void Reset();
   // Allocates the 64000-byte graph buffer: 1 on success, 0 without memory.
   int AllocBuffer();
   // Mode 13h through the BIOS; textMode becomes 3. The buffer is untouched.

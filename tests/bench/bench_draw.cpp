@@ -11,7 +11,8 @@
 #include "engine3d/Matrix.h"
 #include "engine3d/PolLoader.h"
 #include "engine3d/PolygonFill.h"
-#include "shell/SimState.h"
+#include "engine3d/Scene.h"
+#include "engine3d/View.h"
 #include "video/Screen.h"
 
 namespace {
@@ -120,8 +121,8 @@ void BM_PrepareAndDrawModel(benchmark::State& state) {
     fs::current_path(fs::path(SKYRIG_SOURCE_DIR) / "tests/engine3d/fixtures");
     model = "GOLDEN.POL";
   }
-  displayList.InitList();
-  if (!LoadModel(model) || !LoadShadow(model)) std::abort();
+  ResetScene();
+  if (!ReadPolFile(model, PolShape::Airplane, nullptr) || !ReadPolFile(model, PolShape::Shadow, nullptr)) std::abort();
   fs::current_path(saved);
   Object* shadow = displayList.first();
   Object* airplane = shadow->next;

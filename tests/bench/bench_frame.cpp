@@ -7,12 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#define SKYRIG_SHELL_FIXTURES SKYRIG_SOURCE_DIR "/tests/shell/fixtures"
-#include "../shell/FlyingField.h"
 #include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
+#include "support/FlyingField.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ void EnsureFlying() {
   static bool started = false;
   if (started) return;
   started = true;
-  static fixture::FlyingField field;
+  static support::FlyingField field;
   if (chdir(field.dir().c_str()) != 0) return;
   StartupOptions options;
   options.quickStart = 1;

@@ -4,25 +4,20 @@
 #pragma once
 
 #include <png.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#define SKYRIG_SHELL_FIXTURES SKYRIG_TEST_DATA "/../shell/fixtures"
-#include "../shell/FlyingField.h"
+#include "support/CommandRun.h"
+#include "support/FlyingField.h"
 
 namespace e2e {
 
-struct Run {
-  std::string out;  // standard output
-  int status = -1;
-};
+using Run = support::CommandRun;
 
 // The lines of a script in time order (a stable sort on the "at" time), so
 // that tests can put parts of scripts together.
@@ -44,7 +39,7 @@ inline std::string InTimeOrder(const std::string& script) {
 
 // Runs skyrig with args in the field's folder; script, when given, becomes
 // the --input file.
-inline Run RunSkyrig(const fixture::FlyingField& field, const std::string& args, const std::string& script = "",
+inline Run RunSkyrig(const support::FlyingField& field, const std::string& args, const std::string& script = "",
                      const std::string& extra = "") {
   std::string options = "--headless";
   if (!script.empty()) {
@@ -53,15 +48,7 @@ inline Run RunSkyrig(const fixture::FlyingField& field, const std::string& args,
   }
   const std::string command =
       "cd '" + field.dir() + "' && '" SKYRIG_FLY_DIR "/skyrig' " + options + " " + extra + " " + args + " 2>stderr.txt";
-  Run run;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return support::RunCommand(command);
 }
 
 // An 8-bit RGB picture read from a PNG file; empty when it cannot be read.
@@ -94,7 +81,7 @@ inline Rgb ReadPng(const std::string& path) {
 // The screen colour of a palette index of the test art (6-bit to 8-bit as
 // the screenshots convert it).
 inline std::vector<std::uint8_t> ColourOf(int index) {
-  const std::vector<std::uint8_t> pal = fixture::PaletteBytes();
+  const std::vector<std::uint8_t> pal = support::PaletteBytes();
   std::vector<std::uint8_t> rgb(3);
   for (int k = 0; k < 3; ++k) rgb[k] = static_cast<std::uint8_t>(pal[3 * index + k] * 255 / 63);
   return rgb;

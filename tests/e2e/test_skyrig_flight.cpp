@@ -28,7 +28,7 @@ const std::string kTakeOff =
     "at 1500 key Down\nat 1600 key Down\nat 1700 key Down\n";
 
 TEST(SkyrigRunTest, EscEndsWithTheFarewellAndTheTourStatistics) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q", "at 1000 key F3\nat 1500 text dd\nat 4000 key Esc\n");
   EXPECT_EQ(run.status, 0);
   const std::regex report(kFarewell +
@@ -47,7 +47,7 @@ TEST(SkyrigRunTest, EscEndsWithTheFarewellAndTheTourStatistics) {
 }
 
 TEST(SkyrigRunTest, AShortFlightGetsOnlyTheFarewell) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q", "at 300 key Esc\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kFarewell);
@@ -64,7 +64,7 @@ TEST(SkyrigRunTest, TimerOptionsAddTheirLines) {
       {"/q/d/t", "\nFrametime \\(Timed\\)         : [0-9]+ uS\n\nGraph Buffer Dumptime     : [0-9]+ uS\n"},
   };
   for (const Case& c : cases) {
-    fixture::FlyingField field;
+    support::FlyingField field;
     const e2e::Run run = RunSkyrig(field, c.args, "at 3000 key Esc\n");
     EXPECT_EQ(run.status, 0) << c.args;
     const std::regex report(kFarewell + "Tour Statistics :\n\nAverage Frames per second : [0-9]+\\.[0-9]\n" + c.tail);
@@ -74,7 +74,7 @@ TEST(SkyrigRunTest, TimerOptionsAddTheirLines) {
 
 TEST(SkyrigRunTest, StartUpFailuresEndInTextModeWithTheirMessage) {
   struct Case {
-    fixture::FieldParts parts;
+    support::FieldParts parts;
     const char* args;
     const char* message;
   };
@@ -86,7 +86,7 @@ TEST(SkyrigRunTest, StartUpFailuresEndInTextModeWithTheirMessage) {
       {{}, "-q CESSNA", "Initializing model failed"},
   };
   for (const Case& c : cases) {
-    fixture::FlyingField field(c.parts);
+    support::FlyingField field(c.parts);
     const e2e::Run run = RunSkyrig(field, c.args, "at 100 screenshot after.png\n");
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_EQ(run.out, std::string("\n\nError : ") + c.message + "\n\n");
@@ -122,7 +122,7 @@ struct Frame {
   // The first row of the ground that reaches to the bottom, in a column at
   // the edge of the picture (the airplane is kept near the middle).
   int GroundRow() const {
-    const auto g = ColourOf(fixture::kGround);
+    const auto g = ColourOf(support::kGround);
     int y = pic.height - 1;
     while (y > 8 && pic.is(10, y - 1, g.data())) --y;
     return pic.is(10, y, g.data()) ? y : pic.height;
@@ -130,7 +130,7 @@ struct Frame {
 };
 
 TEST(SkyrigFlightTest, FullThrottleTakesOffAndClimbs) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q",
                                  kTakeOff +
                                      "at 1000 screenshot roll.png\n"
@@ -160,7 +160,7 @@ TEST(SkyrigFlightTest, FullThrottleTakesOffAndClimbs) {
 }
 
 TEST(SkyrigFlightTest, ASteepDiveIntoTheGroundRestartsTheFlight) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q DIVER",
                                  "at 300 screenshot start.png\n"
                                  "at 500 key F4\n"
@@ -188,7 +188,7 @@ TEST(SkyrigFlightTest, ASteepDiveIntoTheGroundRestartsTheFlight) {
 // Golden pictures: the first frame and one in flight. Set SKYRIG_RENEW_GOLDEN
 // to write them anew when a change means to change the picture.
 TEST(SkyrigFlightTest, PicturesMatchTheGoldenOnes) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q",
                                  kTakeOff +
                                      "at 50 screenshot first.png\nat 4500 key h\n"
@@ -256,7 +256,7 @@ double CentreHz(const std::vector<std::int16_t>& s, int rate, double from, doubl
 }
 
 TEST(SkyrigSoundTest, TheEngineRisesWithTheThrottle) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q", "at 2000 key F4\nat 4000 key Esc\n", "--audio-out=engine.wav");
   ASSERT_EQ(run.status, 0);
   int rate = 0;

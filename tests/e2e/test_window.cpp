@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "FlyFolder.h"
-#include "SetupFixture.h"
+#include "support/FlyFolder.h"
+#include "support/SetupFixture.h"
 
 namespace {
 
@@ -238,8 +238,8 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   std::remove("field.rc");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   // The ready-to-fly folder of its own, set up for the keyboard.
-  fixture::FlyFolder fly(SKYRIG_FLY_DIR);
-  ASSERT_TRUE(fixture::WriteSetupFile(fly.dir(), fixture::kKeyboardOnly, fixture::kSoundFmChoice));
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
   std::string command = "( cd '" + fly.dir() + "' && " + env + "./skyrig -q --input=" + here + "/field.txt >" + here +
                         "/field.out 2>" + here + "/field.err; echo $? >" + here + "/field.rc.tmp; mv " + here +
                         "/field.rc.tmp " + here + "/field.rc ) &";

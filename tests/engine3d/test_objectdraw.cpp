@@ -11,7 +11,8 @@
 #include "engine3d/Matrix.h"
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/PolygonFill.h"
-#include "shell/SimState.h"
+#include "engine3d/View.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -32,13 +33,8 @@ Vector Point(double x, double y, double z) {
   return Vector(static_cast<Fixed>(x * 65536), static_cast<Fixed>(y * 65536), static_cast<Fixed>(z * 65536));
 }
 
-class ObjectDrawTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetIdentity(ViewMatrix);
-    ZoomFactor = -2.0;
-  }
-};
+// Starts with the view of a new run: the identity and a zoom of -2.0.
+using ObjectDrawTest = support::SceneTest;
 
 TEST_F(ObjectDrawTest, DefaultZoomIsAFocalLengthOf320Pixels) {
   EXPECT_EQ(ProjectionScale(), -20971519);
@@ -149,9 +145,10 @@ TEST_F(ObjectDrawTest, FaceSortKeyTruncatesTheHalfDifference) {
   EXPECT_EQ(obj.FaceList, FacesOf(obj, {2, 0, 1}));
 }
 
-class DrawFacesTest : public ::testing::Test {
+class DrawFacesTest : public support::SceneTest {
  protected:
   void SetUp() override {
+    SceneTest::SetUp();
     ASSERT_EQ(TheScreen.AllocBuffer(), 1);
     TheScreen.Clear(0);
   }

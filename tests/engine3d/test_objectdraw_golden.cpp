@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "LoadedObjects.h"
 #include "engine3d/DisplayList.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/PolLoader.h"
-#include "shell/SimState.h"
+#include "engine3d/View.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -88,13 +88,13 @@ std::vector<std::uint8_t> ReadIndexedPng(const std::string& path) {
   return pixels;
 }
 
-TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
+using GoldenScene = support::SceneTest;
+
+TEST_F(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   const fs::path saved = fs::current_path();
   fs::current_path(SKYRIG_TEST_DATA "/fixtures");
-  displayList.InitList();
-  ModelLowestY = 5000;
-  ASSERT_EQ(LoadModel("GOLDEN.POL"), 1);
-  ASSERT_EQ(LoadShadow("GOLDEN.POL"), 1);
+  ASSERT_NE(ReadPolFile("GOLDEN.POL", PolShape::Airplane, nullptr), nullptr);
+  ASSERT_NE(ReadPolFile("GOLDEN.POL", PolShape::Shadow, nullptr), nullptr);
   fs::current_path(saved);
   Object* shadow = displayList.first();  // equal keys: the newest comes first
   Object* airplane = shadow->next;
@@ -150,8 +150,6 @@ TEST(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
     }
   EXPECT_GT(shadowPixels, 500);
   EXPECT_GT(wingPixels, 300);
-
-  FreeLoadedObjects();
 }
 
 }  // namespace

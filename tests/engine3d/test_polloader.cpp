@@ -1,25 +1,22 @@
-// The POL loaders: the file format, scaling, the model's lowest point, the
-// flattened shadow, the flight-model file name, and malformed files, which
-// end the program through the fatal-error exit with the file and the line.
+// The POL reader: the file format, scaling, the model's lowest point, the
+// flattened shadow, and malformed files, which it reports with the file,
+// the line and the problem, leaving the scene as it was.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "LoadedObjects.h"
 #include "engine3d/DisplayList.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/PolLoader.h"
-#include "flight/FlightParams.h"
-#include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
-#include "shell/SimState.h"
+#include "engine3d/Scene.h"
+#include "engine3d/View.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -28,23 +25,36 @@ namespace fs = std::filesystem;
 
 Vector Units(int x, int y, int z) { return Vector(x * 65536, y * 65536, z * 65536); }
 
-// Runs in the fixture folder, with a fresh display list, lowest point and
-// flight parameters.
-class PolLoaderTest : public ::testing::Test {
+int LoadModel(const char* name) { return ReadPolFile(name, PolShape::Airplane, nullptr) ? 1 : 0; }
+int LoadShadow(const char* name) { return ReadPolFile(name, PolShape::Shadow, nullptr) ? 1 : 0; }
+
+// Runs in the fixture folder, with a fresh scene.
+class PolLoaderTest : public support::SceneTest {
  protected:
   void SetUp() override {
+    SceneTest::SetUp();
     saved_ = fs::current_path();
     fs::current_path(SKYRIG_TEST_DATA "/fixtures");
-    displayList.InitList();
-    ModelLowestY = 5000;
-    flightParams = FlightParams{};
   }
   void TearDown() override {
     fs::current_path(saved_);
-    FreeLoadedObjects();
+    SceneTest::TearDown();
   }
   Object& First() { return *displayList.first(); }
+  // A scratch folder of the test's own, made the current one.
+  fs::path Scratch() {
+    const fs::path dir = fs::temp_directory_path() / ("skyrig_pol_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    scratch_ = dir;
+    return dir;
+  }
+  ~PolLoaderTest() override {
+    std::error_code ec;
+    if (!scratch_.empty()) fs::remove_all(scratch_, ec);
+  }
   fs::path saved_;
+  fs::path scratch_;
 };
 
 TEST_F(PolLoaderTest, LoadsTheExampleModel) {
@@ -97,7 +107,7 @@ TEST_F(PolLoaderTest, MissingOrShortScaleLinesKeepTheirFactorsAtOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    ModelLowestY = 5000;
+    ModelLowestY = kNoModelLowestY;
     ASSERT_EQ(LoadModel(c.file), 1);
     EXPECT_EQ(ModelLowestY, c.lowest);
     EXPECT_EQ(displayList.first()->prev, &displayList.head);
@@ -131,42 +141,14 @@ TEST_F(PolLoaderTest, AirplaneAndShadowBothJoinTheDisplayList) {
   EXPECT_EQ(first.faces.back().numVerts, 2);  // a two-corner face still loads
 }
 
-TEST_F(PolLoaderTest, FlightModelNameIsCutAtTheFirstDot) {
-  EXPECT_EQ(FlightModelName("TRAINER.POL"), "TRAINER.FM");
-  EXPECT_EQ(FlightModelName("GLIDER"), "GLIDER.FM");
-  EXPECT_EQ(FlightModelName("A.B.POL"), "A.FM");
-}
-
-TEST_F(PolLoaderTest, ReadsTheFlightModelFirstEvenWhenThePolFileIsMissing) {
-  ASSERT_EQ(LoadModel("FMTEST.POL"), 1);
-  EXPECT_DOUBLE_EQ(flightParams.Gravity, 3.7);
-  EXPECT_DOUBLE_EQ(flightParams.WingSpan, 2.25);
-  flightParams = FlightParams{};
-  EXPECT_EQ(LoadModel("NOPOL.POL"), 0);
-  EXPECT_DOUBLE_EQ(flightParams.Gravity, 1.5);
-  EXPECT_EQ(displayList.objectCount, 1);
-  EXPECT_EQ(LoadShadow("NOPOL.POL"), 0);
-  EXPECT_EQ(displayList.objectCount, 1);
-}
-
-// In the child of a death test: standard output goes to standard error
-// (which the test matches), and at exit the video mode is reported.
-void ReportModeAtExit() { std::fprintf(stderr, "[mode %d]", pc::BiosGetVideoMode()); }
-void PrepareChild() {
-  pc::Machine::reset();
-  pc::BiosSetVideoMode(0x13);
-  std::fflush(stdout);
-  dup2(2, 1);
-  std::atexit(ReportModeAtExit);
-}
-
-TEST_F(PolLoaderTest, RefusedFlightModelEndsWithItsOwnMessage) {
-  EXPECT_EXIT(
-      {
-        PrepareChild();
-        LoadModel("BADFM.POL");
-      },
-      ::testing::ExitedWithCode(1), "\n\nError : BADFM\\.FM: Weight = 0[^\n]*\n\n\\[mode 3\\]");
+TEST_F(PolLoaderTest, AFileThatCannotBeOpenedChangesNothing) {
+  PolError error;
+  EXPECT_EQ(ReadPolFile("NOPOL.POL", PolShape::Airplane, &error), nullptr);
+  EXPECT_EQ(error.kind, PolError::Kind::CannotOpen);
+  EXPECT_EQ(ReadPolFile(nullptr, PolShape::Shadow, &error), nullptr);
+  EXPECT_EQ(error.kind, PolError::Kind::CannotOpen);
+  EXPECT_EQ(displayList.objectCount, 0);
+  EXPECT_EQ(ModelLowestY, kNoModelLowestY);
 }
 
 struct MalformedCase {
@@ -203,30 +185,25 @@ const MalformedCase kMalformed[] = {
     {"3\n0,0,0\n1,0,0\n0,1,0\n1\n3,4\n0,1,2\n0,0,0\n1,1,1e300\n", "line 9: scale factor 3 is not a usable number"},
 };
 
-TEST_P(MalformedPolTest, EndsThroughTheFatalErrorExitNamingFileAndLine) {
-  const fs::path dir = fs::temp_directory_path() / ("skyrig_pol_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+TEST_P(MalformedPolTest, IsReportedWithFileLineAndProblemAndChangesNothing) {
+  const fs::path dir = Scratch();
   std::ofstream(dir / "BAD.POL", std::ios::binary) << GetParam().text;
-  for (auto load : {&LoadModel, &LoadShadow}) {
-    EXPECT_EXIT(
-        {
-          PrepareChild();
-          load("BAD.POL");
-        },
-        ::testing::ExitedWithCode(1),
-        std::string("\n\nError : BAD\\.POL, ") + "[^\n]*" + GetParam().message + "[^\n]*\n\n\\[mode 3\\]");
+  for (PolShape shape : {PolShape::Airplane, PolShape::Shadow}) {
+    PolError error;
+    EXPECT_EQ(ReadPolFile("BAD.POL", shape, &error), nullptr);
+    EXPECT_EQ(error.kind, PolError::Kind::Malformed);
+    EXPECT_EQ(error.file, "BAD.POL");
+    EXPECT_THAT(error.Message(), ::testing::ContainsRegex(std::string("^BAD\\.POL, ") + GetParam().message));
+    EXPECT_EQ(error.Message(), "BAD.POL, line " + std::to_string(error.line) + ": " + error.problem);
+    EXPECT_EQ(displayList.objectCount, 0);
+    EXPECT_EQ(ModelLowestY, kNoModelLowestY);
   }
-  fs::current_path(saved_);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedPolTest, ::testing::ValuesIn(kMalformed));
 
 TEST_F(PolLoaderTest, OverlongLineIsRefused) {
-  const fs::path dir = fs::temp_directory_path() / ("skyrig_pol_long_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const fs::path dir = Scratch();
   {
     std::ofstream out(dir / "LONG.POL", std::ios::binary);
     out << "1\n0,0,0" << std::string(122, ' ') << "\n0\n0,0,0\n";  // 127 characters: fits
@@ -236,28 +213,21 @@ TEST_F(PolLoaderTest, OverlongLineIsRefused) {
     std::ofstream out(dir / "LONG.POL", std::ios::binary);
     out << "1\n0,0,0" << std::string(123, ' ') << "\n0\n0,0,0\n";  // 128 characters
   }
-  EXPECT_EXIT(
-      {
-        PrepareChild();
-        LoadModel("LONG.POL");
-      },
-      ::testing::ExitedWithCode(1), "LONG\\.POL, line 2: line longer than 127 characters[^\n]*\n\n\\[mode 3\\]");
-  fs::current_path(saved_);
-  fs::remove_all(dir);
+  PolError error;
+  EXPECT_EQ(ReadPolFile("LONG.POL", PolShape::Airplane, &error), nullptr);
+  EXPECT_EQ(error.kind, PolError::Kind::Malformed);
+  EXPECT_EQ(error.Message(), "LONG.POL, line 2: line longer than 127 characters");
+  EXPECT_EQ(displayList.objectCount, 1);  // the first one only
 }
 
 TEST_F(PolLoaderTest, IndicesUseTheirLow16BitsAndShortFacesLoad) {
-  const fs::path dir = fs::temp_directory_path() / ("skyrig_pol_idx_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const fs::path dir = Scratch();
   std::ofstream(dir / "ODD.POL", std::ios::binary) << kHead << "3\n3,4\n65536,1,65538\n0,5\n\n2,1\n1,2\n0,0,0\n";
   ASSERT_EQ(LoadModel("ODD.POL"), 1);
   Object& obj = First();
   EXPECT_EQ(obj.faces[0].VertNums, (std::vector<std::int16_t>{0, 1, 2}));
   EXPECT_EQ(obj.faces[1].numVerts, 0);
   EXPECT_EQ(obj.faces[2].numVerts, 2);
-  fs::current_path(saved_);
-  fs::remove_all(dir);
 }
 
 TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
@@ -270,8 +240,7 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
   ASSERT_EQ(TheScreen.AllocBuffer(), 1);
   for (const auto& model : models) {
     SCOPED_TRACE(model.string());
-    displayList.InitList();
-    ModelLowestY = 5000;
+    ResetScene();
     ASSERT_EQ(LoadModel(model.string().c_str()), 1);
     ASSERT_EQ(LoadShadow(model.string().c_str()), 1);
     EXPECT_LT(ModelLowestY, 0);  // the wheels hang below the model's origin
@@ -298,7 +267,6 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
     }
     EXPECT_GT(drawn, 300);
     EXPECT_GT(black, 100);
-    FreeLoadedObjects();
   }
 }
 

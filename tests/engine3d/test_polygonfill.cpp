@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine3d/PolygonFill.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -20,9 +21,10 @@ using Pixel = std::pair<int, int>;
 // Pixels lit per row: row -> (first, last), each row one contiguous run.
 using Rows = std::map<int, std::pair<int, int>>;
 
-class PolygonFillTest : public ::testing::Test {
+class PolygonFillTest : public support::SceneTest {
  protected:
   void SetUp() override {
+    SceneTest::SetUp();
     ASSERT_EQ(TheScreen.AllocBuffer(), 1);
     TheScreen.Clear(0);
   }

@@ -8,7 +8,11 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(SKYRIG_TEST_DATA "/fixtures/") + name; }
+// The shipped trainer's flight model, or a file of the fixtures.
+std::string Fixture(const char* name) {
+  if (std::string(name) == "TRAINER.FM") return std::string(SKYRIG_MODELS_DIR "/") + name;
+  return std::string(SKYRIG_TEST_DATA "/fixtures/") + name;
+}
 
 struct LineCase {
   const char* file;

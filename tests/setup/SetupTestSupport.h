@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../video/ScratchDir.h"
-#include "SetupFixture.h"
 #include "platform/machine/Machine.h"
 #include "setup/SetupConfig.h"
+#include "support/ScratchDir.h"
+#include "support/SetupFixture.h"
 
 class SetupTest : public ::testing::Test {
  protected:
@@ -32,5 +32,5 @@ class SetupTest : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  ScratchDir scratch_;
+  support::ScratchDir scratch_;
 };

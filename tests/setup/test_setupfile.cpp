@@ -12,8 +12,8 @@
 
 namespace {
 
-using fixture::SetupChoices;
-using fixture::SetupFileBytes;
+using support::SetupChoices;
+using support::SetupFileBytes;
 
 // Selects the items of setupConfig as the choices say.
 void Choose(const SetupChoices& c) {
@@ -30,11 +30,11 @@ void Choose(const SetupChoices& c) {
 
 std::vector<SetupChoices> SomeChoices() {
   SetupChoices keyboard;
-  SetupChoices mouse{.controlMode = fixture::kMouseMode, .soundChoice = fixture::kSoundSpeakerChoice};
+  SetupChoices mouse{.controlMode = support::kMouseMode, .soundChoice = support::kSoundSpeakerChoice};
   SetupChoices joystick{
-      .controlMode = fixture::kJoystickMode, .soundChoice = fixture::kSoundFmChoice, .joystickOptions = 0x05};
-  SetupChoices radio{.controlMode = fixture::kRadioMode,
-                     .soundChoice = fixture::kSoundFmChoice,
+      .controlMode = support::kJoystickMode, .soundChoice = support::kSoundFmChoice, .joystickOptions = 0x05};
+  SetupChoices radio{.controlMode = support::kRadioMode,
+                     .soundChoice = support::kSoundFmChoice,
                      .channelFunction = {3, 2, 1, 0, 8, 8, 6, 7},
                      .channelReversed = {1, 0, 1, 0, 0, 0, 0, 1}};
   return {keyboard, mouse, joystick, radio};
@@ -81,7 +81,7 @@ TEST_F(SetupTest, ALoadedFileGivesItsChoicesWithoutTheCalibrateBit) {
 }
 
 TEST_F(SetupTest, TwoSelectedControlModesGiveBothBits) {
-  WriteBytes(SetupFileBytes({.controlMode = fixture::kMouseMode | fixture::kRadioMode}));
+  WriteBytes(SetupFileBytes({.controlMode = support::kMouseMode | support::kRadioMode}));
   LoadSetup();
   EXPECT_EQ(ControlMode(), 0x0C);
   EXPECT_EQ(GroupSum(setupConfig.MainTable, kGroupSound), 0x10);
@@ -89,9 +89,9 @@ TEST_F(SetupTest, TwoSelectedControlModesGiveBothBits) {
 }
 
 TEST_F(SetupTest, AnInvalidFileIsIgnoredAndLeftAsItWas) {
-  std::vector<std::uint8_t> version1 = SetupFileBytes({.controlMode = fixture::kMouseMode});
+  std::vector<std::uint8_t> version1 = SetupFileBytes({.controlMode = support::kMouseMode});
   version1[4] = 1;
-  std::vector<std::uint8_t> badMagic = SetupFileBytes({.controlMode = fixture::kMouseMode});
+  std::vector<std::uint8_t> badMagic = SetupFileBytes({.controlMode = support::kMouseMode});
   badMagic[3] = 0xEE;
   std::vector<std::uint8_t> random(84);
   unsigned seed = 12345;
@@ -127,7 +127,7 @@ TEST_F(SetupTest, AnInvalidFileIsIgnoredAndLeftAsItWas) {
 TEST_F(SetupTest, AShortFileIsReadAsFarAsItGoes) {
   // Up to and with the state of "Mouse + Keyboard" (offset 12), and half of
   // the next word.
-  std::vector<std::uint8_t> bytes = SetupFileBytes({.controlMode = fixture::kMouseMode});
+  std::vector<std::uint8_t> bytes = SetupFileBytes({.controlMode = support::kMouseMode});
   bytes.resize(15);
   WriteBytes(bytes);
   setupConfig.MainTable[1].State = 1;
@@ -169,7 +169,7 @@ void SaveWithFilesLimitedTo40Bytes() {
 }
 
 TEST_F(SetupTest, ASaveThatFailsHalfwayLeavesTheGoodFileWhole) {
-  const std::vector<std::uint8_t> good = SetupFileBytes({.controlMode = fixture::kRadioMode});
+  const std::vector<std::uint8_t> good = SetupFileBytes({.controlMode = support::kRadioMode});
   WriteBytes(good);
   EXPECT_EXIT(SaveWithFilesLimitedTo40Bytes(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(FileBytes(), good);

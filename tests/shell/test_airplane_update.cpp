@@ -11,6 +11,7 @@
 #include "shell/AirplaneUpdate.h"
 #include "shell/SimState.h"
 #include "sound/Sound.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -19,21 +20,14 @@ constexpr float kPi = 3.14159265f;
 // A small airplane: nose wheel forward, tail skid behind, and whatever
 // vertices a test adds; its world vertices are set by hand, as the prepare
 // step of the previous frame would have left them.
-struct AirplaneUpdateTest : ::testing::Test {
+struct AirplaneUpdateTest : support::SimulatorTest {
   Object airplane;
 
   void SetUp() override {
-    pc::Machine::reset();
-    flightState = FlightState{};
-    restartRequest = levelRequest = instructorMode = 0;
-    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
-    contactMin = contactMax = 0;
-    onGround = 1;
-    bumpCount = 0;
+    SimulatorTest::SetUp();
     soundChoice = 0x20;
     frameTime = 0;  // a step of no time: the state moves only by this routine
     ModelLowestY = -50;
-    SoundSetEnabled(0);
   }
 
   // One vertex at model z `z` (Fixed) whose world y is `worldY` (Fixed).
@@ -330,7 +324,9 @@ TEST_F(AirplaneUpdateTest, AfterARestartTheNextUpdatePlacesItFromTheFlightState)
   EXPECT_NEAR(nose.x, -kFixedOne, 64);
 }
 
-TEST(ShadowUpdate, ScalesWithHeightAndLiesOnTheGround) {
+using ShadowUpdate = support::SimulatorTest;
+
+TEST_F(ShadowUpdate, ScalesWithHeightAndLiesOnTheGround) {
   struct Case {
     int height;  // model units
     Fixed k;

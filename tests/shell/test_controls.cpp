@@ -7,20 +7,12 @@
 #include "platform/machine/Machine.h"
 #include "shell/Controls.h"
 #include "shell/SimState.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
 
-struct ControlsTest : ::testing::Test {
-  void SetUp() override {
-    pc::Machine::reset();
-    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
-    quit = showSticks = restartRequest = levelRequest = instructorMode = 0;
-    hudText[0] = '\0';
-    hudFrames = 0;
-    ZoomFactor = -2.0;
-    EyePosition = Vector(0, IntToFixed(300), 0);
-  }
+struct ControlsTest : support::SimulatorTest {
   static void Press(int scan, int character) { pc::Machine::get().console.keyboard.push(pc::MakeKey(scan, character)); }
   static void PressChar(char c) { Press(0, static_cast<unsigned char>(c)); }
 };

@@ -11,14 +11,15 @@
 #include <filesystem>
 
 #include "engine3d/DisplayList.h"
-#include "engine3d/PolLoader.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
 #include "platform/services/Console.h"
 #include "platform/services/Display.h"
 #include "shell/FatalError.h"
+#include "shell/ModelLoader.h"
 #include "sound/Sound.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -41,7 +42,9 @@ void PrepareChild() {
   std::atexit(ReportAtExit);
 }
 
-TEST(FatalError, SilencesReturnsToTextModePrintsAndExitsWithOne) {
+using FatalErrorTest = support::SimulatorTest;
+
+TEST_F(FatalErrorTest, SilencesReturnsToTextModePrintsAndExitsWithOne) {
   EXPECT_EXIT(
       {
         PrepareChild();
@@ -50,7 +53,7 @@ TEST(FatalError, SilencesReturnsToTextModePrintsAndExitsWithOne) {
       ::testing::ExitedWithCode(1), "^\n\nError : Missing or corrupt resource : SKY\n\n\\[mode 3, speaker 0\\]$");
 }
 
-TEST(FatalError, MissingModelEndsWithInitializingModelFailed) {
+TEST_F(FatalErrorTest, MissingModelEndsWithInitializingModelFailed) {
   // What start-up does with the loader's answer.
   EXPECT_EXIT(
       {
@@ -62,7 +65,7 @@ TEST(FatalError, MissingModelEndsWithInitializingModelFailed) {
       ::testing::ExitedWithCode(1), "^\n\nError : Initializing model failed\n\n\\[mode 3, speaker 0\\]$");
 }
 
-TEST(FatalError, MalformedModelEndsWithItsOwnMessage) {
+TEST_F(FatalErrorTest, MalformedModelEndsWithItsOwnMessage) {
   EXPECT_EXIT(
       {
         PrepareChild();
@@ -79,10 +82,10 @@ TEST(FatalError, MalformedModelEndsWithItsOwnMessage) {
       "^\n\nError : BROKEN\\.POL, line 1: 2 vertices but the file ends first\n\n\\[mode 3, speaker 0\\]$");
 }
 
-class PrintAtTest : public ::testing::Test {
+class PrintAtTest : public support::SimulatorTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    SimulatorTest::SetUp();
     pc::BiosSetVideoMode(0x13);
   }
   // The bounding box of the pixels of one colour on the display.

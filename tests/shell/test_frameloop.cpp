@@ -9,6 +9,7 @@
 #include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -27,9 +28,9 @@ TEST(FrameLoopTest, HorizonAndScrollFollowTheCameraAngles) {
   }
 }
 
-struct BackdropTest : ::testing::Test {
+struct BackdropTest : support::SimulatorTest {
   void SetUp() override {
-    pc::Machine::reset();
+    SimulatorTest::SetUp();
     ASSERT_TRUE(TheScreen.AllocBuffer());
     TheScreen.SelectTarget(1);
     TheScreen.Clear(7);
@@ -133,9 +134,8 @@ TEST_F(BackdropTest, BarsShowHeightDistanceAirspeedAndPower) {
   flightState = FlightState{};
 }
 
-struct AimTest : ::testing::Test {
+struct AimTest : support::SimulatorTest {
   FrameLoopState loop;
-  void SetUp() override { ZoomFactor = -2.0; }
 };
 
 TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
@@ -168,7 +168,9 @@ TEST_F(AimTest, PitchKeepsItsValueBelowTheLimitAndTheHeightIsNeverNegative) {
   EXPECT_EQ(loop.cameraPitch, 33);
 }
 
-TEST(FrameLoopRestart, ResetViewCentresTheControlsAndRebuildsTheCamera) {
+using FrameLoopRestart = support::SimulatorTest;
+
+TEST_F(FrameLoopRestart, ResetViewCentresTheControlsAndRebuildsTheCamera) {
   FrameLoopState loop;
   loop.prevDistance = 77;
   loop.cameraYaw = 1234;
@@ -188,11 +190,11 @@ TEST(FrameLoopRestart, ResetViewCentresTheControlsAndRebuildsTheCamera) {
   Matrix t;
   t[3] = Vector(0, IntToFixed(-302), 0);
   EXPECT_EQ(CameraTranslation, t);
-  EyePosition = Vector(0, IntToFixed(300), 0);
 }
 
-TEST(FrameLoopTime, FrameTimeIsWorkedOutOnceAfterSixtyPasses) {
-  pc::Machine::reset();
+using FrameLoopTime = support::SimulatorTest;
+
+TEST_F(FrameLoopTime, FrameTimeIsWorkedOutOnceAfterSixtyPasses) {
   FrameLoopState loop;
   loop.startTicks = 100;
   frameTime = 50000;

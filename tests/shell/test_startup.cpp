@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FlyingField.h"
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
+#include "support/FlyingField.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void ReportMachine() {
                m.vector(0x08) == &pc::Bios::TimerHandler ? "bios" : "hooked");
 }
 
-void StartIn(const fixture::FlyingField& field, const char* arg) {
+void StartIn(const support::FlyingField& field, const char* arg) {
   if (chdir(field.dir().c_str()) != 0) std::exit(9);
   std::atexit(ReportMachine);
   char name[] = "skyrig";
@@ -33,9 +34,11 @@ void StartIn(const fixture::FlyingField& field, const char* arg) {
   SimulatorMain(2, argv);
 }
 
-TEST(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
+using StartupDeathTest = support::SimulatorTest;
+
+TEST_F(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
   struct Case {
-    fixture::FieldParts parts;
+    support::FieldParts parts;
     const char* arg;
   };
   const Case cases[] = {
@@ -44,12 +47,14 @@ TEST(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
       {{.model = false}, "-d"},  // the timer comes only after the model
   };
   for (const Case& c : cases) {
-    fixture::FlyingField field(c.parts);
+    support::FlyingField field(c.parts);
     EXPECT_EXIT(StartIn(field, c.arg), ::testing::ExitedWithCode(1), "mode 3 timer bios");
   }
 }
 
-TEST(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) {
+using StartState = support::SimulatorTest;
+
+TEST_F(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) {
   flightState.state.alpha = 0.3f;
   flightState.rates.pos_z = -4;
   flightState.throttleInput = 80;
@@ -73,7 +78,6 @@ TEST(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) {
   EXPECT_EQ(hudFrames, 0);
   EXPECT_EQ(loop.prevDistance, 0);
   EXPECT_EQ(loop.frameCountdown, 60);
-  flightState = FlightState{};
 }
 
 }  // namespace

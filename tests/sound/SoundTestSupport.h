@@ -4,21 +4,17 @@
 // value the driver wrote.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "PortSpy.h"
 #include "platform/machine/Machine.h"
 #include "sound/Sound.h"
+#include "support/PortSpy.h"
 
 inline void PowerOnWithSoundOff() {
   pc::Machine::reset();
-  SoundEnabled = 0;
-  UseFm = 0;
-  std::memset(EngineVoice, 0, sizeof EngineVoice);
+  ResetSound();
 }
 
 // Timer control 04h aside, whose reset bit the chip does not keep.
-inline void ExpectChipHoldsWhatWasWritten(const PortSpy& spy) {
+inline void ExpectChipHoldsWhatWasWritten(const support::PortSpy& spy) {
   const pc::Opl2& chip = pc::Machine::get().opl2;
   for (int reg = 0; reg < 256; ++reg) {
     if (reg == 0x04 || !spy.written[reg]) continue;

@@ -3,17 +3,24 @@
 
 #include <memory>
 
-#include "PortSpy.h"
+#include "SoundTestSupport.h"
 #include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
+#include "support/PortSpy.h"
 
 namespace {
 
-TEST(SoundDisabled, NoOperationTouchesAPort) {
+// Each case starts and ends with the sound module as at program start.
+struct SoundDisabled : ::testing::Test {
+  void SetUp() override { PowerOnWithSoundOff(); }
+  void TearDown() override { PowerOnWithSoundOff(); }
+};
+
+TEST_F(SoundDisabled, NoOperationTouchesAPort) {
   for (std::int16_t useFm : {0, 1}) {
     pc::Machine::reset();
-    PortSpy everything(0x0000, 0xFFFF, nullptr);
+    support::PortSpy everything(0x0000, 0xFFFF, nullptr);
     SoundSetEnabled(0);
     UseFm = useFm;
     SoundStart();
@@ -30,7 +37,7 @@ TEST(SoundDisabled, NoOperationTouchesAPort) {
   UseFm = 0;
 }
 
-TEST(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
+TEST_F(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
   const struct {
     int flag;
     std::int16_t enabled;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "PortSpy.h"
 #include "SoundTestSupport.h"
 #include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
+#include "support/PortSpy.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class FmEffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PowerOnWithSoundOff();
-    spy = std::make_unique<PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
+    spy = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
     SoundSetEnabled(1);
     SoundStart();
     ASSERT_EQ(UseFm, 1);
@@ -43,7 +43,7 @@ class FmEffectsTest : public ::testing::Test {
     if (chipBehind) ExpectChipHoldsWhatWasWritten(*spy);
   }
   bool chipBehind = true;
-  std::unique_ptr<PortSpy> spy;
+  std::unique_ptr<support::PortSpy> spy;
 };
 
 TEST_F(FmEffectsTest, StartBuildsTheFourEngineVoicesOnTheirChannels) {
@@ -150,7 +150,7 @@ TEST_F(FmEffectsTest, SilenceReloadsTheDefaultVoicesAndStartBuildsTheEngineAnew)
 }
 
 TEST_F(FmEffectsTest, LaterStartWithoutTheChipKeepsUsingFm) {
-  spy = std::make_unique<PortSpy>(0x388, 0x389, nullptr);  // the chip stops answering
+  spy = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);  // the chip stops answering
   chipBehind = false;
   SoundStart();
   EXPECT_EQ(UseFm, 1);

@@ -6,10 +6,10 @@
 #include <limits>
 #include <memory>
 
-#include "PortSpy.h"
 #include "SoundTestSupport.h"
 #include "platform/machine/Machine.h"
 #include "sound/Sound.h"
+#include "support/PortSpy.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class SpeakerEffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PowerOnWithSoundOff();
-    noChip = std::make_unique<PortSpy>(0x388, 0x389, nullptr);
+    noChip = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);
     SoundSetEnabled(1);
     SoundStart();
     ASSERT_EQ(UseFm, 0);
@@ -28,7 +28,7 @@ class SpeakerEffectsTest : public ::testing::Test {
     const pc::Speaker& speaker = pc::Machine::get().speaker;
     return speaker.sounding() ? speaker.frequency() : 0.0;
   }
-  std::unique_ptr<PortSpy> noChip;
+  std::unique_ptr<support::PortSpy> noChip;
 };
 
 TEST_F(SpeakerEffectsTest, EngineTonesFollowThePitchOverFour) {
@@ -76,7 +76,7 @@ TEST_F(SpeakerEffectsTest, SilenceSwitchesTheSpeakerOff) {
 }
 
 TEST_F(SpeakerEffectsTest, ALaterStartThatFindsTheChipSwitchesToFm) {
-  noChip = std::make_unique<PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
+  noChip = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
   SoundStart();
   EXPECT_EQ(UseFm, 1);
   EngineStart();

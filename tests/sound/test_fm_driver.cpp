@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "PortSpy.h"
 #include "SoundTestSupport.h"
 #include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
+#include "support/PortSpy.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class FmDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::Machine::reset();
-    spy = std::make_unique<PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
+    spy = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
   }
   // The chip found and reset, the log empty.
   void Initialise() {
@@ -32,7 +32,7 @@ class FmDriverTest : public ::testing::Test {
     if (chipBehind) ExpectChipHoldsWhatWasWritten(*spy);
   }
   bool chipBehind = true;
-  std::unique_ptr<PortSpy> spy;
+  std::unique_ptr<support::PortSpy> spy;
 };
 
 TEST_F(FmDriverTest, DetectFindsTheEmulatedChipAndBuildsTheDefaultVoice) {
@@ -55,8 +55,8 @@ TEST_F(FmDriverTest, DetectReadsTheStatusBeforeAndAfterTimerOne) {
   // that follow a read of 388h are the ones after the two status reads.
   std::vector<std::uint8_t> status;
   for (std::size_t i = 1; i < spy->log.size(); ++i) {
-    const PortAccess& a = spy->log[i];
-    const PortAccess& prev = spy->log[i - 1];
+    const support::PortAccess& a = spy->log[i];
+    const support::PortAccess& prev = spy->log[i - 1];
     if (a.write && a.port == 0x388 && !prev.write && prev.port == 0x388) status.push_back(prev.value);
   }
   ASSERT_EQ(status.size(), 2u);
@@ -66,7 +66,7 @@ TEST_F(FmDriverTest, DetectReadsTheStatusBeforeAndAfterTimerOne) {
   // 144 reads.
   std::size_t delayReads = 0;
   for (std::size_t i = spy->log.size(); i-- > 0;) {
-    const PortAccess& a = spy->log[i];
+    const support::PortAccess& a = spy->log[i];
     if (a.write) {
       if (a.port == 0x389 && a.value == 0x21) break;
       delayReads = 0;
@@ -78,7 +78,7 @@ TEST_F(FmDriverTest, DetectReadsTheStatusBeforeAndAfterTimerOne) {
 }
 
 TEST_F(FmDriverTest, DetectWithoutAChipAnswersZeroAndKeepsTheDefaultVoice) {
-  spy = std::make_unique<PortSpy>(0x388, 0x389, nullptr);  // nothing behind the ports
+  spy = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);  // nothing behind the ports
   chipBehind = false;
   std::memset(&DefaultVoice, 0xAA, sizeof DefaultVoice);
   EXPECT_EQ(FmDetect(), 0);

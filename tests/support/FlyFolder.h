@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace fixture {
+namespace support {
 
 class FlyFolder {
  public:
@@ -40,4 +40,4 @@ class FlyFolder {
   std::string dir_;
 };
 
-}  // namespace fixture
+}  // namespace support

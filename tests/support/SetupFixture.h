@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace fixture {
+namespace support {
 
 // Control modes (one or more bits) and sound choices as the setup holds them.
 inline constexpr std::uint16_t kKeyboardOnly = 0x01;
@@ -73,4 +73,4 @@ inline bool WriteSetupFile(const std::string& folder, std::uint16_t controlMode,
   return WriteSetupFile(folder, choices);
 }
 
-}  // namespace fixture
+}  // namespace support

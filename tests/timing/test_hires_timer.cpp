@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "../sound/PortSpy.h"
 #include "platform/dos/Interrupts.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
+#include "support/PortSpy.h"
 #include "timing/HiResTimer.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST_F(HiResTimerTest, FirstInstanceHooksAndLastRestores) {
   EXPECT_EQ(HiResTimer::OldTickHandler, bios);
 
   // The second instance and the first one's end reach no port.
-  auto spy = std::make_unique<PortSpy>(0x40, 0x43, &M().pit);
+  auto spy = std::make_unique<support::PortSpy>(0x40, 0x43, &M().pit);
   auto second = std::make_unique<HiResTimer>();
   EXPECT_EQ(HiResTimer::InstallCount, 2);
   first.reset();
@@ -107,7 +107,7 @@ TEST_F(HiResTimerTest, IdleStopwatchReadsZero) {
 }
 
 TEST_F(HiResTimerTest, StartAndElapsedLatchThenReadLowAndHighByte) {
-  auto spy = std::make_unique<PortSpy>(0x40, 0x43, &M().pit);  // outlives the timer
+  auto spy = std::make_unique<support::PortSpy>(0x40, 0x43, &M().pit);  // outlives the timer
   HiResTimer timer;
   for (int read = 0; read < 3; ++read) {
     spy->clear();

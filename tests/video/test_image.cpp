@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 
@@ -40,7 +40,7 @@ class ImageTest : public ::testing::Test {
     ResourceFile rf;
     ASSERT_EQ(rf.Add("a.res", name, "blob.bin"), 1);
   }
-  ScratchDir dir;
+  support::ScratchDir dir;
 };
 
 TEST_F(ImageTest, NewImageIsEmpty) {

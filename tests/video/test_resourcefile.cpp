@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "video/ResourceFile.h"
 
 namespace {
@@ -58,7 +58,7 @@ Bytes ReadResource(const char* archive, const char* name, bool* found = nullptr)
 
 class ResourceFileTest : public ::testing::Test {
  protected:
-  ScratchDir dir;
+  support::ScratchDir dir;
 };
 
 TEST_F(ResourceFileTest, EmptyArchiveFindsNothing) {

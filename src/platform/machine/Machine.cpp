@@ -5,9 +5,12 @@
 namespace pc {
 
 namespace {
+// The holder is never destroyed: routines that run at exit (the process
+// entry's finish, a program's own at-exit reports) may still use the
+// machine after every static destructor has run.
 std::unique_ptr<Machine>& Instance() {
-  static std::unique_ptr<Machine> machine;
-  return machine;
+  static auto* machine = new std::unique_ptr<Machine>;
+  return *machine;
 }
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include "platform/machine/IoBus.h"
 #include "platform/machine/Machine.h"
 
+namespace support {
+
 struct PortAccess {
   bool write;
   std::uint16_t port;
@@ -65,3 +67,5 @@ class PortSpy : public pc::PortDevice {
   pc::PortDevice* owner_;
   std::uint8_t index_ = 0;
 };
+
+}  // namespace support

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace support {
+
 class ScratchDir {
  public:
   ScratchDir() {
@@ -29,3 +31,5 @@ class ScratchDir {
  private:
   std::filesystem::path old_, dir_;
 };
+
+}  // namespace support

@@ -1,6 +1,7 @@
 // A ready-to-fly folder of our own for the tests: a resource archive with a
-// small sky, mountains and palette, and the trainer model, in a scratch
-// folder that is removed afterwards, with a setup file that flies with the
+// small sky, mountains and palette, and a small box-bodied airplane as the
+// trainer (with the shipped trainer's flight model), in a scratch folder
+// that is removed afterwards, with a setup file that flies with the
 // keyboard and sound on. Parts can be left out to see the start-up fail or
 // the setup screens open.
 #pragma once
@@ -14,15 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "SetupFixture.h"
+#include "support/SetupFixture.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 
-#ifndef SKYRIG_SHELL_FIXTURES
-#define SKYRIG_SHELL_FIXTURES SKYRIG_TEST_DATA "/fixtures"
-#endif
-
-namespace fixture {
+namespace support {
 
 // Palette indices of the test art.
 inline constexpr int kSkyLow = 1;     // sky 1 .. 10, lighter towards the top
@@ -105,12 +102,13 @@ class FlyingField {
     if (parts.palette) addBytes(res, "palette", PaletteBytes());
     if (parts.setup) WriteSetupFile(dir_, kKeyboardOnly, kSoundFmChoice);
     if (parts.model) {
-      for (const char* name : {"TRAINER.POL", "TRAINER.FM"})
-        std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/" + name, path(name));
+      const std::string fixtures = SKYRIG_SUPPORT_FIXTURES;
+      std::filesystem::copy_file(fixtures + "/BOXPLANE.POL", path("TRAINER.POL"));
+      std::filesystem::copy_file(std::string(SKYRIG_MODELS_DIR) + "/TRAINER.FM", path("TRAINER.FM"));
       // The same airplane with a lively elevator and little pitch damping:
       // it can be put into a steep dive.
-      std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/TRAINER.POL", path("DIVER.POL"));
-      std::filesystem::copy_file(std::string(SKYRIG_SHELL_FIXTURES) + "/DIVER.FM", path("DIVER.FM"));
+      std::filesystem::copy_file(fixtures + "/BOXPLANE.POL", path("DIVER.POL"));
+      std::filesystem::copy_file(fixtures + "/DIVER.FM", path("DIVER.FM"));
     }
   }
   ~FlyingField() {
@@ -141,4 +139,4 @@ class FlyingField {
   std::string dir_;
 };
 
-}  // namespace fixture
+}  // namespace support

@@ -1,0 +1,12 @@
+// The view the drawing looks through: the world-to-view matrix of the frame
+// and the zoom the projection scales by. The frame loop and the key
+// commands set them; the prepare routines read them.
+#pragma once
+
+#include "engine3d/Matrix.h"
+
+extern Matrix ViewMatrix;  // world to view, rebuilt each frame
+extern double ZoomFactor;  // -5.0 .. -1.0 in steps of 0.5
+
+// The view of a new run: the identity matrix and a zoom of -2.0.
+void ResetViewState();

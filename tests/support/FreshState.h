@@ -1,0 +1,31 @@
+// Fixtures that give each test the state a fresh process starts with, so
+// that tests pass in any order and leave nothing behind: they reset before
+// the test and again after it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+namespace support {
+
+// A new virtual PC, the screen and the palette as at program start, and an
+// empty scene (display list, loaded objects, lowest model point, view).
+void FreshScene();
+// All of FreshScene, the sound and the simulator's own state (its shared
+// variables, the frame loop, the airplane update, the flight state).
+void FreshSimulator();
+
+// For the 3D engine's tests.
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshScene(); }
+  void TearDown() override { FreshScene(); }
+};
+
+// For the simulator's tests.
+class SimulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshSimulator(); }
+  void TearDown() override { FreshSimulator(); }
+};
+
+}  // namespace support
