@@ -194,4 +194,19 @@ TEST(SetupStart, AnInvalidSetupFileLeadsToTheSetupScreensAndNothingElse) {
   }
 }
 
+TEST(SetupStart, ClosingTheWindowOnTheSetupScreensEndsTheProgramItsNormalWay) {
+  const char* scripts[] = {
+      "at 300 quit\n",                                                                       // the main menu
+      "at 200 key Down\nat 250 key Enter\nat 300 quit\n",                                    // the joystick options
+      "at 200 key Down\nat 220 key Down\nat 240 key Down\nat 250 key Enter\nat 300 quit\n",  // the channels
+  };
+  for (const char* script : scripts) {
+    fixture::FlyingField field({.setup = false});
+    const e2e::Run run = RunSkyrig(field, "-q", script);
+    EXPECT_EQ(run.status, 0) << script;
+    EXPECT_EQ(run.out, kFarewell) << script;
+    EXPECT_FALSE(std::filesystem::exists(field.path("skyrig.cfg"))) << script;
+  }
+}
+
 }  // namespace
