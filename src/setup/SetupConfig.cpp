@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/dos/Files.h"
 
@@ -65,6 +66,16 @@ bool HasMagicAndVersion(std::FILE* f) {
   return ReadWord(f, version) && version == kVersion;
 }
 
+// The setup file's name as the folder has it: file names are matched
+// without regard to case, an exact match first; "skyrig.cfg" when there is
+// none yet.
+std::string SetupFilePath() {
+  const std::vector<std::string> found = pc::FindFiles(kSetupFileName);
+  for (const std::string& name : found)
+    if (name == kSetupFileName) return name;
+  return found.empty() ? std::string(kSetupFileName) : found.front();
+}
+
 }  // namespace
 
 SetupConfig DefaultSetup() {
@@ -82,7 +93,7 @@ SetupConfig DefaultSetup() {
 SetupConfig setupConfig = DefaultSetup();
 
 void LoadSetup() {
-  std::FILE* f = std::fopen(kSetupFileName, "rb");
+  std::FILE* f = std::fopen(SetupFilePath().c_str(), "rb");
   if (!f) return;
   if (!HasMagicAndVersion(f)) {
     std::fclose(f);
@@ -118,13 +129,13 @@ int SaveSetup() {
   bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f) written = (std::fflush(f) == 0) && written;
   if (f) written = (std::fclose(f) == 0) && written;
-  if (written && std::rename(temp.c_str(), kSetupFileName) == 0) return 1;
+  if (written && std::rename(temp.c_str(), SetupFilePath().c_str()) == 0) return 1;
   pc::RemoveFile(temp);
   return 0;
 }
 
 int SetupFileValid() {
-  std::FILE* f = std::fopen(kSetupFileName, "r");
+  std::FILE* f = std::fopen(SetupFilePath().c_str(), "r");
   if (!f) return 0;
   const bool valid = HasMagicAndVersion(f);
   std::fclose(f);

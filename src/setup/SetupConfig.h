@@ -70,6 +70,8 @@ extern SetupConfig setupConfig;
 inline constexpr const char* kSetupFileName = "skyrig.cfg";
 inline constexpr int kSetupFileSize = 84;
 
+// skyrig.cfg is found whatever the case of its name (SKYRIG.CFG from a DOS
+// disk), and a save replaces it under the name it has.
 // Reads skyrig.cfg into setupConfig when it is there with the right magic
 // and version; a short file is read as far as it goes. A channel function
 // outside 0 to 8 is taken as "None".

@@ -96,7 +96,12 @@ void ComposeBackdrop(const Image& mount) {
 
 void StartUp(StartupOptions& options, FrameLoopState& loop) {
   LoadSetup();
-  if (options.setupFirst || !SetupFileValid()) SetupScreen();
+  if (options.setupFirst || !SetupFileValid()) {
+    SetupScreen();
+    // The window closed on the setup screens, which took its Esc: the flight
+    // ends after its first pass, its normal way.
+    if (pc::CloseRequested()) quit = 1;
+  }
   joystickOptions = JoystickOptions();
   soundChoice = SoundChoice();
   controlMode = ControlMode();

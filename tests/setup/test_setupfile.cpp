@@ -148,6 +148,18 @@ TEST_F(SetupTest, AChannelFunctionOutsideTheTableIsNone) {
   for (int n = 0; n < kChannels; ++n) EXPECT_EQ(setupConfig.ChannelFunction[n], expect[n]) << "channel " << n + 1;
 }
 
+TEST_F(SetupTest, TheFileIsFoundWhateverTheCaseOfItsNameAndKeepsItsName) {
+  WriteBytes(SetupFileBytes({.controlMode = fixture::kRadioMode}), "SKYRIG.CFG");
+  EXPECT_EQ(SetupFileValid(), 1);
+  LoadSetup();
+  EXPECT_EQ(ControlMode(), 0x08);
+  setupConfig.MainTable[4].State = 0;
+  setupConfig.MainTable[3].State = 1;
+  ASSERT_EQ(SaveSetup(), 1);
+  EXPECT_EQ(scratch_.Entries(), std::vector<std::string>{"SKYRIG.CFG"});
+  EXPECT_EQ(FileBytes("SKYRIG.CFG"), SetupFileBytes({.controlMode = fixture::kMouseMode}));
+}
+
 TEST_F(SetupTest, ASaveThatCannotReplaceTheFileSaysSoAndLeavesNoTemporary) {
   // skyrig.cfg is a folder: nothing can be renamed onto it.
   std::filesystem::create_directory(kSetupFileName);

@@ -1,0 +1,52 @@
+// Start-up takes its choices from the setup file: the control mode, the
+// sound choice and the joystick options held for the run, the sound off
+// for "None", on the speaker for "PC Speaker" and on the FM chip for
+// "Adlib/Sound Blaster". Each start runs in a child of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "FlyingField.h"
+#include "SetupFixture.h"
+#include "shell/SimState.h"
+#include "shell/Startup.h"
+#include "sound/Sound.h"
+
+namespace {
+
+// Starts up in the field and reports what the start-up chose.
+void StartAndReport(const fixture::FlyingField& field) {
+  if (chdir(field.dir().c_str()) != 0) std::_Exit(9);
+  StartupOptions options;
+  options.quickStart = 1;
+  FrameLoopState loop;
+  SetStartState(loop);
+  StartUp(options, loop);
+  std::fprintf(stderr, "mode %x sound %x joystick %x enabled %d fm %d\n", controlMode, soundChoice, joystickOptions,
+               SoundEnabled, UseFm);
+  std::_Exit(0);
+}
+
+TEST(StartupSetupDeathTest, TheSetupFileGivesTheChoicesAndTheSoundPath) {
+  struct Case {
+    fixture::SetupChoices choices;
+    const char* report;
+  };
+  const Case cases[] = {
+      {{.controlMode = fixture::kKeyboardOnly, .soundChoice = fixture::kSoundNoneChoice},
+       "mode 1 sound 10 joystick 0 enabled 0 fm 0"},
+      {{.controlMode = fixture::kMouseMode, .soundChoice = fixture::kSoundSpeakerChoice, .joystickOptions = 5},
+       "mode 4 sound 40 joystick 5 enabled 1 fm 0"},
+      {{.controlMode = fixture::kKeyboardOnly, .soundChoice = fixture::kSoundFmChoice},
+       "mode 1 sound 20 joystick 0 enabled 1 fm 1"},
+  };
+  for (const Case& c : cases) {
+    fixture::FlyingField field({.setup = false});
+    ASSERT_TRUE(fixture::WriteSetupFile(field.dir(), c.choices));
+    EXPECT_EXIT(StartAndReport(field), ::testing::ExitedWithCode(0), c.report);
+  }
+}
+
+}  // namespace
