@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "SetupFixture.h"
 #include "SkyrigRun.h"
 #include "platform/machine/Vga.h"
 #include "platform/services/Font.h"
+#include "support/SetupFixture.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ std::set<std::string> Entries(const std::string& dir) {
 }
 
 TEST(SetupStart, FirstStartShowsTheMenuAndTheSavedSetupFliesNextTime) {
-  fixture::FlyingField field({.setup = false});
+  support::FlyingField field({.setup = false});
   const std::string cfg = field.path("skyrig.cfg");
 
   // No setup file: the main menu. Mouse + Keyboard, Save Setup, Exit; then
@@ -142,7 +142,7 @@ TEST(SetupStart, FirstStartShowsTheMenuAndTheSavedSetupFliesNextTime) {
   EXPECT_EQ(run.out, kFarewell);
   EXPECT_EQ(DifferingPixels(e2e::ReadPng(field.path("first.png")), MainMenu(1, 9)), 0);
   EXPECT_EQ(e2e::ReadPng(field.path("flight.png")).width, 320) << "flying after the setup";
-  const std::vector<std::uint8_t> mouse = fixture::SetupFileBytes({.controlMode = fixture::kMouseMode});
+  const std::vector<std::uint8_t> mouse = support::SetupFileBytes({.controlMode = support::kMouseMode});
   EXPECT_EQ(Bytes(cfg), mouse);
   EXPECT_EQ(Bytes(cfg).size(), 84u);
 
@@ -163,7 +163,7 @@ TEST(SetupStart, FirstStartShowsTheMenuAndTheSavedSetupFliesNextTime) {
 }
 
 TEST(SetupStart, AnInvalidSetupFileLeadsToTheSetupScreensAndNothingElse) {
-  std::vector<std::uint8_t> version1 = fixture::SetupFileBytes({.controlMode = fixture::kMouseMode});
+  std::vector<std::uint8_t> version1 = support::SetupFileBytes({.controlMode = support::kMouseMode});
   version1[4] = 1;
   std::vector<std::uint8_t> random(84);
   unsigned seed = 2026;
@@ -178,7 +178,7 @@ TEST(SetupStart, AnInvalidSetupFileLeadsToTheSetupScreensAndNothingElse) {
       {"random bytes", random},
   };
   for (const Case& c : cases) {
-    fixture::FlyingField field({.setup = false});
+    support::FlyingField field({.setup = false});
     {
       std::ofstream out(field.path("skyrig.cfg"), std::ios::binary);
       out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
@@ -201,7 +201,7 @@ TEST(SetupStart, ClosingTheWindowOnTheSetupScreensEndsTheProgramItsNormalWay) {
       "at 200 key Down\nat 220 key Down\nat 240 key Down\nat 250 key Enter\nat 300 quit\n",  // the channels
   };
   for (const char* script : scripts) {
-    fixture::FlyingField field({.setup = false});
+    support::FlyingField field({.setup = false});
     const e2e::Run run = RunSkyrig(field, "-q", script);
     EXPECT_EQ(run.status, 0) << script;
     EXPECT_EQ(run.out, kFarewell) << script;

@@ -149,7 +149,7 @@ TEST_F(SetupTest, AChannelFunctionOutsideTheTableIsNone) {
 }
 
 TEST_F(SetupTest, TheFileIsFoundWhateverTheCaseOfItsNameAndKeepsItsName) {
-  WriteBytes(SetupFileBytes({.controlMode = fixture::kRadioMode}), "SKYRIG.CFG");
+  WriteBytes(SetupFileBytes({.controlMode = support::kRadioMode}), "SKYRIG.CFG");
   EXPECT_EQ(SetupFileValid(), 1);
   LoadSetup();
   EXPECT_EQ(ControlMode(), 0x08);
@@ -157,7 +157,7 @@ TEST_F(SetupTest, TheFileIsFoundWhateverTheCaseOfItsNameAndKeepsItsName) {
   setupConfig.MainTable[3].State = 1;
   ASSERT_EQ(SaveSetup(), 1);
   EXPECT_EQ(scratch_.Entries(), std::vector<std::string>{"SKYRIG.CFG"});
-  EXPECT_EQ(FileBytes("SKYRIG.CFG"), SetupFileBytes({.controlMode = fixture::kMouseMode}));
+  EXPECT_EQ(FileBytes("SKYRIG.CFG"), SetupFileBytes({.controlMode = support::kMouseMode}));
 }
 
 TEST_F(SetupTest, ASaveThatCannotReplaceTheFileSaysSoAndLeavesNoTemporary) {

@@ -259,7 +259,7 @@ TEST_F(SetupTest, MouseModeSavedFromTheMainMenu) {
   Press({"Down", "Down", "Enter", "Down", "Down", "Down", "Down", "Down", "Enter", "Down", "Enter"});
   SetupScreen();
   EXPECT_EQ(ControlMode(), 0x04);
-  EXPECT_EQ(FileBytes(), fixture::SetupFileBytes({.controlMode = fixture::kMouseMode}));
+  EXPECT_EQ(FileBytes(), support::SetupFileBytes({.controlMode = support::kMouseMode}));
   EXPECT_TRUE(pc::Machine::get().console.keyboard.empty());
 }
 
@@ -287,17 +287,17 @@ TEST_F(SetupTest, JoystickModeOpensItsOptionsAndAsksForCalibration) {
   };
   const Case cases[] = {
       // Chosen anew: calibrate, even with the options as they were.
-      {fixture::kKeyboardOnly, 0, {"Down", "Enter", "Esc", "Esc"}, 0x80},
-      {fixture::kKeyboardOnly, 0, {"Down", "Enter", "Enter", "Esc", "Esc"}, 0x81},
+      {support::kKeyboardOnly, 0, {"Down", "Enter", "Esc", "Esc"}, 0x80},
+      {support::kKeyboardOnly, 0, {"Down", "Enter", "Enter", "Esc", "Esc"}, 0x81},
       // Joystick mode before: only a change of the options asks for it.
-      {fixture::kJoystickMode, 1, {"Down", "Enter", "Esc", "Esc"}, 0x01},
-      {fixture::kJoystickMode, 1, {"Esc"}, 0x01},
-      {fixture::kJoystickMode, 1, {"Down", "Enter", "Down", "Enter", "Down", "Down", "Down", "Enter", "Esc"}, 0x83},
-      {fixture::kJoystickMode, 1, {"Down", "Enter", "Enter", "Enter", "Esc", "Esc"}, 0x01},
+      {support::kJoystickMode, 1, {"Down", "Enter", "Esc", "Esc"}, 0x01},
+      {support::kJoystickMode, 1, {"Esc"}, 0x01},
+      {support::kJoystickMode, 1, {"Down", "Enter", "Down", "Enter", "Down", "Down", "Down", "Enter", "Esc"}, 0x83},
+      {support::kJoystickMode, 1, {"Down", "Enter", "Enter", "Enter", "Esc", "Esc"}, 0x01},
   };
   for (const Case& c : cases) {
     setupConfig = DefaultSetup();
-    fixture::WriteSetupFile(".", {.controlMode = c.modeInFile, .joystickOptions = c.optionsInFile});
+    support::WriteSetupFile(".", {.controlMode = c.modeInFile, .joystickOptions = c.optionsInFile});
     Press(c.keys);
     SetupScreen();
     EXPECT_EQ(ControlMode(), 0x02);

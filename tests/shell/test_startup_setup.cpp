@@ -8,16 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FlyingField.h"
-#include "SetupFixture.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
 #include "sound/Sound.h"
+#include "support/FlyingField.h"
+#include "support/SetupFixture.h"
 
 namespace {
 
 // Starts up in the field and reports what the start-up chose.
-void StartAndReport(const fixture::FlyingField& field) {
+void StartAndReport(const support::FlyingField& field) {
   if (chdir(field.dir().c_str()) != 0) std::_Exit(9);
   StartupOptions options;
   options.quickStart = 1;
@@ -31,20 +31,20 @@ void StartAndReport(const fixture::FlyingField& field) {
 
 TEST(StartupSetupDeathTest, TheSetupFileGivesTheChoicesAndTheSoundPath) {
   struct Case {
-    fixture::SetupChoices choices;
+    support::SetupChoices choices;
     const char* report;
   };
   const Case cases[] = {
-      {{.controlMode = fixture::kKeyboardOnly, .soundChoice = fixture::kSoundNoneChoice},
+      {{.controlMode = support::kKeyboardOnly, .soundChoice = support::kSoundNoneChoice},
        "mode 1 sound 10 joystick 0 enabled 0 fm 0"},
-      {{.controlMode = fixture::kMouseMode, .soundChoice = fixture::kSoundSpeakerChoice, .joystickOptions = 5},
+      {{.controlMode = support::kMouseMode, .soundChoice = support::kSoundSpeakerChoice, .joystickOptions = 5},
        "mode 4 sound 40 joystick 5 enabled 1 fm 0"},
-      {{.controlMode = fixture::kKeyboardOnly, .soundChoice = fixture::kSoundFmChoice},
+      {{.controlMode = support::kKeyboardOnly, .soundChoice = support::kSoundFmChoice},
        "mode 1 sound 20 joystick 0 enabled 1 fm 1"},
   };
   for (const Case& c : cases) {
-    fixture::FlyingField field({.setup = false});
-    ASSERT_TRUE(fixture::WriteSetupFile(field.dir(), c.choices));
+    support::FlyingField field({.setup = false});
+    ASSERT_TRUE(support::WriteSetupFile(field.dir(), c.choices));
     EXPECT_EXIT(StartAndReport(field), ::testing::ExitedWithCode(0), c.report);
   }
 }
