@@ -10,6 +10,16 @@ using Fixed = std::int32_t;
 constexpr Fixed kFixedOne = 0x10000;  // 1.0
 constexpr Fixed kFixedHalf = 0x8000;  // 0.5
 
+// A floating-point value to Fixed as the integer part (towards zero) of
+// v * 65536 + 0.5. False, with *out left alone, when v is not finite or the
+// result would not fit in 32 bits.
+inline bool FixedFromDouble(double v, Fixed* out) {
+  const double raw = v * 65536.0 + 0.5;
+  if (!(raw > -2147483648.0 && raw < 2147483648.0)) return false;  // also NaN and infinities
+  *out = static_cast<Fixed>(raw);
+  return true;
+}
+
 // Whole model units to Fixed (n * 65536, wrapping).
 constexpr Fixed IntToFixed(std::int32_t n) { return static_cast<Fixed>(static_cast<std::uint32_t>(n) << 16); }
 

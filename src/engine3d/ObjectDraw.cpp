@@ -1,6 +1,5 @@
 #include "engine3d/ObjectDraw.h"
 
-#include <cmath>
 #include <new>
 #include <utility>
 
@@ -33,12 +32,11 @@ int RoundPixel(Fixed v) { return FixedAdd(v, kFixedHalf) >> 16; }
 }  // namespace
 
 Fixed ProjectionScale() {
-  const double k = ZoomFactor * 160.0 * 65536.0 + 0.5;
   // Only a zoom within the Fixed range can be converted; the key commands
   // keep it between -5.0 and -1.0.
-  if (!std::isfinite(k) || k <= -2147483648.0 || k >= 2147483648.0)
-    return static_cast<Fixed>(-2.0 * 160.0 * 65536.0 + 0.5);
-  return static_cast<Fixed>(k);
+  Fixed k = 0;
+  if (!FixedFromDouble(ZoomFactor * 160.0, &k)) FixedFromDouble(-2.0 * 160.0, &k);
+  return k;
 }
 
 void ProjectVertices(Object& obj) {

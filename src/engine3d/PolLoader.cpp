@@ -108,13 +108,10 @@ long TakeCount(PolFile& file, const char* what, long perItem) {
   return n;
 }
 
-// Converts a factor to Fixed as the integer part of s * 65536 + 0.5.
-Fixed FactorToFixed(double s) { return static_cast<Fixed>(s * 65536.0 + 0.5); }
-
+// A factor is usable when it converts to Fixed.
 bool FactorUsable(double s) {
-  if (!std::isfinite(s)) return false;
-  const double raw = s * 65536.0 + 0.5;
-  return raw > -2147483648.0 && raw < 2147483648.0;
+  Fixed ignored;
+  return FixedFromDouble(s, &ignored);
 }
 
 // An allocation that fails ends the reading; `objectOrFrameArrays` marks
@@ -230,7 +227,10 @@ void Read(const char* name, PolShape kind, Object* obj, std::int16_t& lowest) {
     const double scaled = std::trunc(lowest * factor[1]);
     lowest = static_cast<std::int16_t>(static_cast<std::int32_t>(scaled));
   }
-  const Fixed sx = FactorToFixed(factor[0]), sy = FactorToFixed(factor[1]), sz = FactorToFixed(factor[2]);
+  Fixed sx = 0, sy = 0, sz = 0;
+  FixedFromDouble(factor[0], &sx);
+  FixedFromDouble(factor[1], &sy);
+  FixedFromDouble(factor[2], &sz);
   for (auto& v : obj->vertices) {
     v.x = FixedMul(sx, v.x);
     v.y = FixedMul(sy, v.y);

@@ -5,8 +5,8 @@
 #include "engine3d/PolLoader.h"
 #include "flight/FlightDynamics.h"
 #include "flight/FlightState.h"
+#include "platform/dos/Truncate.h"
 #include "shell/SimState.h"
-#include "shell/Truncate.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -17,10 +17,10 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLevelStep = 0.05;  // radians per update
 
-Angle ToTenths(double radians) { return TruncToInt16(radians * kRadToTenths); }
+Angle ToTenths(double radians) { return pc::TruncToInt16(radians * kRadToTenths); }
 
 // Metres of the flight model to a Fixed world coordinate, rounded.
-Fixed ToWorld(double metres) { return TruncToInt32(metres * 250.0 * 65536.0 + 0.5); }
+Fixed ToWorld(double metres) { return pc::TruncToInt32(metres * 250.0 * 65536.0 + 0.5); }
 
 void Restart(Object& airplane) {
   SetIdentity(airplane.matrix);

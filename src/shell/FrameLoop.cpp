@@ -6,10 +6,10 @@
 #include "engine3d/DisplayList.h"
 #include "flight/FlightState.h"
 #include "platform/dos/Bios.h"
+#include "platform/dos/Truncate.h"
 #include "shell/Controls.h"
 #include "shell/FatalError.h"
 #include "shell/SimState.h"
-#include "shell/Truncate.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
 #include "video/Blocks.h"
@@ -39,17 +39,17 @@ void ForEachObject(ObjectProc Object::*proc) {
 
 // A bar of value units from the bottom row upwards, black above it.
 void Bar(int left, double value, int colour) {
-  const int h = std::max(TruncToInt32(199.0 - value), 0);
+  const int h = std::max(pc::TruncToInt32(199.0 - value), 0);
   TheScreen.Box(left, h, left + 2, kLastRow, colour, 1);
   TheScreen.Box(left, 0, left + 2, h, 0, 1);
 }
 
 }  // namespace
 
-int HorizonRow(double cameraPitch) { return TruncToInt32(80.0 + cameraPitch * 80.0 / 140.0); }
+int HorizonRow(double cameraPitch) { return pc::TruncToInt32(80.0 + cameraPitch * 80.0 / 140.0); }
 
 int BackdropScroll(double cameraYaw) {
-  int x = TruncToInt32(cameraYaw / 3600.0 * 1280.0) % kSurfaceWidth;
+  int x = pc::TruncToInt32(cameraYaw / 3600.0 * 1280.0) % kSurfaceWidth;
   if (x < 0) x += kSurfaceWidth;  // only a yaw below 0 gets here; keep inside the picture
   return x;
 }
@@ -114,12 +114,12 @@ void AimCamera(FrameLoopState& loop) {
   loop.distance = std::sqrt(py * py + pz * pz + px * px);
   const double e = std::acos(py / (loop.distance + 0.00001)) * 572.96;
 
-  const std::int16_t ref = TruncToInt16(700.0 - 50.0 * ZoomFactor);
-  if (TruncToInt32(ref - e) > -125) loop.cameraPitch = ref - e;
+  const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * ZoomFactor);
+  if (pc::TruncToInt32(ref - e) > -125) loop.cameraPitch = ref - e;
   loop.cameraYaw = px >= 0 ? 900.0 - a : 2700.0 - a;
 
-  SetRotation(CameraRotation, 0, TruncToInt16(-loop.cameraYaw), 0);
-  RotateX(CameraRotation, TruncToInt16(-loop.cameraPitch));
+  SetRotation(CameraRotation, 0, pc::TruncToInt16(-loop.cameraYaw), 0);
+  RotateX(CameraRotation, pc::TruncToInt16(-loop.cameraPitch));
 }
 
 void DrawBars(const FrameLoopState& loop) {
@@ -138,7 +138,7 @@ void UpdateFrameTime(FrameLoopState& loop) {
   if (--loop.frameCountdown > 0 || loop.frames <= 0) return;
   // Ticks since midnight: a flight across midnight counts backwards.
   const auto ticks = static_cast<std::int32_t>(pc::BiosTicks() - loop.startTicks);
-  frameTime = TruncToInt32(ticks * 1000000.0 / 18.2) / loop.frames;
+  frameTime = pc::TruncToInt32(ticks * 1000000.0 / 18.2) / loop.frames;
 }
 
 void RunFramePass(FrameLoopState& loop) {

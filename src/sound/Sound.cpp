@@ -1,11 +1,10 @@
 #include "sound/Sound.h"
 
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 
 #include "platform/dos/Conio.h"
+#include "platform/dos/Truncate.h"
 #include "sound/FmDriver.h"
 
 std::int16_t SoundEnabled = 0;
@@ -28,14 +27,6 @@ struct EngineVoiceSetting {
   int level;
 };
 constexpr EngineVoiceSetting kVoiceSettings[4] = {{0, 0}, {1, 10}, {1, 10}, {4, 2}};
-
-// Truncation toward zero, kept inside int; what is not a number gives 0.
-int Trunc(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
-}
 
 void BuildEngineVoice(FmVoice& voice, const EngineVoiceSetting& setting) {
   for (int op : {kFmModulator, kFmCarrier}) FmVoiceSetAttack(voice, op, 15);
@@ -121,7 +112,7 @@ void EnginePitch(float pitch) {
   if (!UseFm) {
     // An engine below 4 Hz has no tone to give: the speaker goes quiet
     // rather than being asked for a frequency of zero or less.
-    int hertz = Trunc(pitch / 4.0);
+    int hertz = pc::TruncToInt32(pitch / 4.0);
     if (hertz > 0)
       pc::sound(static_cast<unsigned>(hertz));
     else
@@ -129,7 +120,7 @@ void EnginePitch(float pitch) {
     return;
   }
   if (pitch >= 90.0f) {
-    int fnumber = Trunc(pitch);
+    int fnumber = pc::TruncToInt32(pitch);
     FmSetFNumber(1, fnumber);
     FmSetFNumber(2, fnumber);
   }

@@ -3,8 +3,6 @@
 // status, screenshots.
 #pragma once
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/Png.h"
 #include "support/CommandRun.h"
 #include "support/FlyingField.h"
 
@@ -65,17 +64,9 @@ struct Rgb {
 };
 
 inline Rgb ReadPng(const std::string& path) {
-  Rgb pic;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) return pic;
-  pic.width = static_cast<int>(image.width);
-  pic.height = static_cast<int>(image.height);
-  pic.px = std::move(buffer);
-  return pic;
+  pc::Picture picture;
+  if (!pc::ReadPng(path, picture, nullptr)) return {};
+  return {picture.width, picture.height, std::move(picture.rgb)};
 }
 
 // The screen colour of a palette index of the test art (6-bit to 8-bit as

@@ -3,7 +3,6 @@
 // played, the screenshot shows its drawing, and a run that waits for a key
 // the script never gives stops with a message and a failure status.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -12,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/host/Png.h"
 
 namespace {
 
@@ -49,17 +50,9 @@ struct Image {
 };
 
 Image ReadPng(const std::string& path) {
-  Image p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) {
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-  }
-  return p;
+  pc::Picture picture;
+  if (!pc::ReadPng(path, picture, nullptr)) return {};
+  return {picture.width, picture.height, std::move(picture.rgb)};
 }
 
 std::vector<std::int16_t> WavSamples(const std::vector<std::uint8_t>& file) {

@@ -5,7 +5,6 @@
 // are the palette indices drawn). Run with SKYRIG_RENEW_GOLDEN=1 to write
 // the picture anew, only when a change means to change it.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "engine3d/Matrix.h"
 #include "engine3d/PolLoader.h"
 #include "engine3d/View.h"
+#include "platform/host/Png.h"
 #include "support/FreshState.h"
 #include "video/Screen.h"
 
@@ -27,65 +27,37 @@ namespace fs = std::filesystem;
 const std::string kGolden = SKYRIG_TEST_DATA "/fixtures/golden_scene.png";
 
 // Colours for people looking at the file; the test compares indices only.
-png_color ColourOf(int index) {
+struct Colour {
+  std::uint8_t red, green, blue;
+};
+Colour ColourOf(int index) {
   if (index == 0) return {0, 0, 0};
   if (index == 100) return {150, 200, 240};
   const unsigned h = static_cast<unsigned>(index) * 2654435761u;
-  return {static_cast<png_byte>(64 + (h >> 8) % 192), static_cast<png_byte>(64 + (h >> 16) % 192),
-          static_cast<png_byte>(64 + (h >> 24) % 192)};
+  return {static_cast<std::uint8_t>(64 + (h >> 8) % 192), static_cast<std::uint8_t>(64 + (h >> 16) % 192),
+          static_cast<std::uint8_t>(64 + (h >> 24) % 192)};
 }
 
 bool WriteIndexedPng(const std::string& path, const std::uint8_t* pixels) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
+  pc::IndexedPicture picture;
+  picture.width = kSurfaceWidth;
+  picture.height = kSurfaceHeight;
+  picture.pixels.assign(pixels, pixels + kSurfaceBytes);
+  for (int i = 0; i < 256; ++i) {
+    const Colour c = ColourOf(i);
+    picture.palette.insert(picture.palette.end(), {c.red, c.green, c.blue});
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kSurfaceWidth, kSurfaceHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) palette[i] = ColourOf(i);
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < kSurfaceHeight; ++y) png_write_row(png, const_cast<png_bytep>(pixels + y * kSurfaceWidth));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+  std::string error;
+  return pc::WriteIndexedPng(path, picture, error);
 }
 
-// The palette indices of an indexed 320 x 200 PNG read from an open file;
-// empty when unreadable.
-std::vector<std::uint8_t> ReadIndexedPng(FILE* f) {
-  std::vector<std::uint8_t> pixels;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return {};
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  if (png_get_image_width(png, info) == kSurfaceWidth && png_get_image_height(png, info) == kSurfaceHeight &&
-      png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8) {
-    pixels.resize(kSurfaceBytes);
-    for (int y = 0; y < kSurfaceHeight; ++y) png_read_row(png, pixels.data() + y * kSurfaceWidth, nullptr);
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return pixels;
-}
-
+// The palette indices of an indexed 320 x 200 PNG; empty when unreadable.
 std::vector<std::uint8_t> ReadIndexedPng(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
-  std::vector<std::uint8_t> pixels = ReadIndexedPng(f);
-  std::fclose(f);
-  return pixels;
+  pc::IndexedPicture picture;
+  std::string error;
+  if (!pc::ReadIndexedPng(path, picture, error) || picture.width != kSurfaceWidth || picture.height != kSurfaceHeight)
+    return {};
+  return picture.pixels;
 }
 
 using GoldenScene = support::SceneTest;

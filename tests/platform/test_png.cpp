@@ -1,6 +1,5 @@
 // Screenshots as PNG: what is written reads back pixel for pixel.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 
@@ -10,14 +9,7 @@ namespace {
 
 pc::Picture ReadPng(const std::string& path) {
   pc::Picture p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = {};
+  if (!pc::ReadPng(path, p, nullptr)) return {};
   return p;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include <png.h>
+#include "platform/host/Png.h"
 
 Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
@@ -66,27 +66,12 @@ std::vector<int> Range(int first, int count) {
 }
 
 bool WritePng(const std::string& path, const Indexed& img, const ArtPalette& pal) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, img.w, img.h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
+  pc::IndexedPicture picture;
+  picture.width = img.w;
+  picture.height = img.h;
+  picture.pixels = img.px;
   for (int i = 0; i < 256; ++i)
-    colours[i] = {png_byte((pal.rgb[i][0] * 255 + 31) / 63), png_byte((pal.rgb[i][1] * 255 + 31) / 63),
-                  png_byte((pal.rgb[i][2] * 255 + 31) / 63)};
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < img.h; ++y) png_write_row(png, img.px.data() + std::size_t(y) * img.w);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+    for (int k = 0; k < 3; ++k) picture.palette.push_back(static_cast<std::uint8_t>((pal.rgb[i][k] * 255 + 31) / 63));
+  std::string error;
+  return pc::WriteIndexedPng(path, picture, error);
 }

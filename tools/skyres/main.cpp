@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Palette.h"
-#include "PngFile.h"
 #include "platform/dos/Files.h"
+#include "platform/host/Png.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 
@@ -83,8 +83,8 @@ int AddBytes(const std::string& archive, const std::string& name, const std::vec
 int AddPng(const std::string& archive, const std::string& name, const std::string& png) {
   std::string error;
   if (!NameFits(name, error)) return Fail(error);
-  IndexedPicture picture;
-  if (!ReadIndexedPng(png, picture, error)) return Fail(error);
+  pc::IndexedPicture picture;
+  if (!pc::ReadIndexedPng(png, picture, error)) return Fail(error);
   std::vector<std::uint8_t> resource = MakeImageResource(picture.width, picture.height, picture.pixels.data());
   // Check the resource decodes back to the same pixels before it goes in.
   Image check;
@@ -129,7 +129,7 @@ int ToPng(const std::string& archive, const std::string& name, const std::string
   Image image;
   if (!image.Load(archive.c_str(), name.c_str()))
     return Fail("\"" + name + "\" in " + archive + " is missing or not a readable image");
-  IndexedPicture picture;
+  pc::IndexedPicture picture;
   picture.width = image.width;
   picture.height = image.height;
   picture.pixels.assign(image.Pixels(), image.Pixels() + std::size_t(image.width) * image.height);
@@ -140,7 +140,7 @@ int ToPng(const std::string& archive, const std::string& name, const std::string
   for (int i = 0; i < 768; ++i)
     picture.palette[i] = (palette && size == 768) ? SixToEight(palette[i] & 63) : std::uint8_t(i / 3);
   std::string error;
-  if (!WriteIndexedPng(png, picture, error)) return Fail(error);
+  if (!pc::WriteIndexedPng(png, picture, error)) return Fail(error);
   return 0;
 }
 

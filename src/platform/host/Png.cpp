@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -15,6 +16,13 @@ void OnPngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 }  // namespace
 
 bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
@@ -52,6 +60,148 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
     problem = std::strerror(errno);
   }
   if (!ok && error) *error = path + ": " + (problem.empty() ? "cannot write the PNG" : problem);
+  return ok;
+}
+
+bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (error) *error = path + ": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    if (error) *error = path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb = std::move(rgb);
+  return true;
+}
+
+namespace {
+
+// The libpng steps, each behind its own setjmp and holding no C++ objects
+// across it; they return false after a libpng error.
+bool ReadHeader(png_structp png, png_infop info, std::FILE* f, int& colorType, int& width, int& height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  colorType = png_get_color_type(png, info);
+  if (colorType != PNG_COLOR_TYPE_PALETTE) return true;
+  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  png_read_update_info(png, info);
+  width = int(png_get_image_width(png, info));
+  height = int(png_get_image_height(png, info));
+  return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool WriteAll(png_structp png, png_infop info, std::FILE* f, int width, int height, png_colorp colours, int count,
+              png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, count);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error) {
+  File f(std::fopen(fileName.c_str(), "rb"));
+  if (!f) {
+    error = "cannot open " + fileName;
+    return false;
+  }
+  std::uint8_t signature[8];
+  if (std::fread(signature, 1, 8, f.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    error = fileName + " is not a PNG file";
+    return false;
+  }
+  std::string pngError;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  int colorType = 0, width = 0, height = 0;
+  bool ok = ReadHeader(png, info, f.get(), colorType, width, height);
+  if (ok && colorType != PNG_COLOR_TYPE_PALETTE) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = fileName + " is not an indexed (palette) picture";
+    return false;
+  }
+  if (ok && (width > 32767 || height > 32767)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = fileName + " is larger than 32767 pixels on a side";
+    return false;
+  }
+  if (ok) {
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = picture.pixels.data() + std::size_t(y) * std::size_t(width);
+    ok = ReadRows(png, rows.data());
+  }
+  if (!ok) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = fileName + ": " + pngError;
+    return false;
+  }
+  png_colorp colours = nullptr;
+  int count = 0;
+  picture.palette.clear();
+  if (png_get_PLTE(png, info, &colours, &count))
+    for (int i = 0; i < count; ++i)
+      picture.palette.insert(picture.palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture, std::string& error) {
+  File f(std::fopen(fileName.c_str(), "wb"));
+  if (!f) {
+    error = "cannot create " + fileName;
+    return false;
+  }
+  std::string pngError;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  std::vector<png_color> colours(picture.palette.size() / 3);
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = {picture.palette[3 * i], picture.palette[3 * i + 1], picture.palette[3 * i + 2]};
+  std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+  std::vector<std::uint8_t> pixels = picture.pixels;
+  for (int y = 0; y < picture.height; ++y)
+    rows[std::size_t(y)] = pixels.data() + std::size_t(y) * std::size_t(picture.width);
+  bool ok =
+      WriteAll(png, info, f.get(), picture.width, picture.height, colours.data(), int(colours.size()), rows.data());
+  png_destroy_write_struct(&png, &info);
+  if (!ok) error = fileName + ": " + pngError;
   return ok;
 }
 

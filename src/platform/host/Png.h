@@ -1,10 +1,31 @@
 #pragma once
-// Writes a picture of the display as an 8-bit RGB PNG file.
+// PNG files of the host: a picture of the display written as 8-bit RGB (and
+// read back), and indexed pictures with their palette, which the tools use
+// for the art and the tests for their golden pictures.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/services/Display.h"
 
 namespace pc {
+
 // False, with the reason in `error`, when the file cannot be written.
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
+// Any PNG as 8-bit RGB. False, with the reason in `error`, when the file
+// cannot be read.
+bool ReadPng(const std::string& path, Picture& picture, std::string* error);
+
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;   // width x height indices, top row first
+  std::vector<std::uint8_t> palette;  // 3 bytes (8-bit red, green, blue) per entry
+};
+
+// Reads an indexed PNG. On failure returns false and says why in error.
+bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error);
+// Writes an indexed PNG with 8 bits per pixel and a palette of up to 256 entries.
+bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture, std::string& error);
+
 }  // namespace pc
