@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
@@ -26,6 +27,9 @@ void ReportMachine() {
 
 void StartIn(const support::FlyingField& field, const char* arg) {
   if (chdir(field.dir().c_str()) != 0) std::exit(9);
+  // The machine is powered on before the reporter is registered, so that
+  // it is destroyed after the reporter has run.
+  pc::Machine::get();
   std::atexit(ReportMachine);
   char name[] = "skyrig";
   char option[16];
@@ -42,14 +46,69 @@ TEST_F(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
     const char* arg;
   };
   const Case cases[] = {
-      {{.sky = false}, "-q"},
-      {{.model = false}, "-q"},
-      {{.model = false}, "-d"},  // the timer comes only after the model
+      {{.sky = false}, "-q"},    {{.model = false}, "-q"},
+      {{.model = false}, "-qd"},  // the timer comes only after the model
+      {{.rc1a = false}, "-d"},    // the logo sequence fails before it too
+      {{.banner = false}, "-d"},
   };
   for (const Case& c : cases) {
     support::FlyingField field(c.parts);
     EXPECT_EXIT(StartIn(field, c.arg), ::testing::ExitedWithCode(1), "mode 3 timer bios");
   }
+}
+
+// Runs the start-up in the field and reports, before any flight, how the
+// DAC compares with the palette the field's archive holds: below entry 128
+// and from 128 up.
+void StartAndReportPalette(const support::FlyingField& field, bool quick) {
+  if (chdir(field.dir().c_str()) != 0) std::exit(9);
+  StartupOptions options;
+  options.quickStart = quick ? 1 : 0;
+  FrameLoopState loop;
+  SetStartState(loop);
+  StartUp(options, loop);
+  const std::vector<std::uint8_t> loaded = support::PaletteBytes();
+  int lower = 0, upper = 0;
+  for (int i = 0; i < 256; ++i) {
+    const pc::Rgb c = pc::Machine::get().vga.dac(i);
+    const bool same = c.r == loaded[3 * i] && c.g == loaded[3 * i + 1] && c.b == loaded[3 * i + 2];
+    (i < 128 ? lower : upper) += same ? 0 : 1;
+  }
+  std::fprintf(stderr, "lower %s upper %s\n", lower ? "changed" : "loaded", upper ? "changed" : "loaded");
+  std::_Exit(0);
+}
+
+TEST_F(StartupDeathTest, QuickStartLeavesThePaletteAsLoadedTheIntroDarkensTheUpperHalf) {
+  support::FlyingField field;
+  EXPECT_EXIT(StartAndReportPalette(field, true), ::testing::ExitedWithCode(0), "lower loaded upper loaded");
+  EXPECT_EXIT(StartAndReportPalette(field, false), ::testing::ExitedWithCode(0), "lower loaded upper changed");
+}
+
+// Starts with the timer (-q -t), then shuts down while watching the
+// machine 1 ms into the shutdown, when the closing frames are being drawn.
+void ShutDownAndWatch(const support::FlyingField& field) {
+  if (chdir(field.dir().c_str()) != 0) std::exit(9);
+  StartupOptions options;
+  options.quickStart = 1;
+  options.useTimer = 1;
+  FrameLoopState loop;
+  SetStartState(loop);
+  StartUp(options, loop);
+  pc::Machine& m = pc::Machine::get();
+  std::fprintf(stderr, "flying: timer %s\n", m.vector(0x08) == &pc::Bios::TimerHandler ? "bios" : "hooked");
+  m.clock.schedule(m.now() + pc::ClocksFromMilliseconds(1), [&m] {
+    std::fprintf(stderr, "closing: timer %s mode %d\n", m.vector(0x08) == &pc::Bios::TimerHandler ? "bios" : "hooked",
+                 pc::BiosGetVideoMode());
+  });
+  ShutDown(options, loop);
+  std::fprintf(stderr, "done: mode %d\n", pc::BiosGetVideoMode());
+  std::_Exit(0);
+}
+
+TEST_F(StartupDeathTest, TheTimerIsGivenBackBeforeTheClosingFrames) {
+  support::FlyingField field;
+  EXPECT_EXIT(ShutDownAndWatch(field), ::testing::ExitedWithCode(0),
+              "flying: timer hooked\nclosing: timer bios mode 19\n(.|\n)*done: mode 3");
 }
 
 using StartState = support::SimulatorTest;
