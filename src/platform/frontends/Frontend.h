@@ -20,6 +20,10 @@ class Frontend {
   virtual void present(Machine&) {}
   // The program polls without showing anything new (kbhit, a wait loop).
   virtual void idle(Machine&) {}
+  // There is a picture to show the display on (a window, or the screenshots
+  // of a headless run). A frontend without one takes its keys from the
+  // terminal; a program asking for graphics finds no adapter.
+  virtual bool hasPicture() { return true; }
 };
 
 }  // namespace pc

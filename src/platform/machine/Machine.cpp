@@ -26,7 +26,8 @@ Machine::Machine()
       bios(*this),
       console(*this),
       mouse(*this),
-      display(*this) {
+      display(*this),
+      bgi(*this) {
   // The BIOS and the mouse driver hook their vectors once the table exists.
   bios.powerOn();
   mouse.powerOn();

@@ -17,6 +17,7 @@
 #include "platform/machine/Pit.h"
 #include "platform/machine/Speaker.h"
 #include "platform/machine/Vga.h"
+#include "platform/services/Bgi.h"
 #include "platform/services/Bios.h"
 #include "platform/services/Console.h"
 #include "platform/services/Display.h"
@@ -55,6 +56,7 @@ class Machine {
   Console console;
   MouseDriver mouse;
   Display display;
+  Bgi bgi;  // the graphics library's state
 
   void setFrontend(Frontend* frontend) { frontend_ = frontend ? frontend : &nullFrontend_; }
   Frontend& frontend() { return *frontend_; }

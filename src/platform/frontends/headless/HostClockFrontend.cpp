@@ -20,6 +20,7 @@ void HostClockFrontend::synchronise(Machine& machine) {
   const auto elapsed = duration_cast<microseconds>(steady_clock::now() - origin_).count();
   const Time host = originVirtual_ + ClocksFromMicroseconds(static_cast<std::uint64_t>(elapsed));
   const Time now = machine.now();
+  if (terminalKeys_) terminal_.poll(machine);
   if (now > host) {
     std::this_thread::sleep_for(microseconds(MicrosecondsFromClocks(now - host)));
   } else if (host - now > kMaxCatchUp) {

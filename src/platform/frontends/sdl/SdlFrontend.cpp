@@ -67,7 +67,22 @@ bool SdlFrontend::open(std::string* error) {
   return true;
 }
 
-void SdlFrontend::shutdown() { audio_.close(); }
+void SdlFrontend::shutdown() {
+  audio_.close();
+  terminal_.restore();
+}
+
+bool SdlFrontend::hasPicture() {
+  if (!opened_) {
+    std::string error;
+    if (!open(&error)) {
+      std::fprintf(stderr, "No display for the window (SDL: %s).\n", error.c_str());
+      windowless_ = true;
+    }
+    start();
+  }
+  return !windowless_;
+}
 
 void SdlFrontend::openNow() {
   std::string error;
@@ -82,7 +97,7 @@ void SdlFrontend::start() {
   pacer_.start(HostNs(), machine_.now());
   nextRetrace_ = machine_.vga.nextRetraceStart(machine_.now());
   if (script_) script_->start();
-  video_.show(machine_);
+  if (!windowless_) video_.show(machine_);
 }
 
 void SdlFrontend::sleepFor(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
@@ -106,6 +121,7 @@ void SdlFrontend::synchronise(Machine& m) {
   }
   if (host - lastPumpNs_ >= kPumpIntervalNs) pumpEvents(m, host);
 
+  if (windowless_) return;  // nothing to show, no devices: only the terminal's keys
   for (const BiosKey& k : typematic_.due(host / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
   switch (options_.ppm) {
     case PpmSource::Audio: ppmAudio_.poll(m, pacer_); break;
@@ -140,7 +156,7 @@ void SdlFrontend::present(Machine& m) {
   synchronise(m);
   lastPresentNs_ = HostNs();
   nextRetrace_ = m.vga.nextRetraceStart(m.now());
-  if (video_.changed(m)) video_.show(m);
+  if (!windowless_ && video_.changed(m)) video_.show(m);
 }
 
 void SdlFrontend::idle(Machine& m) {
@@ -154,6 +170,10 @@ void SdlFrontend::idle(Machine& m) {
 
 void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
   lastPumpNs_ = hostNs;
+  if (windowless_) {
+    terminal_.poll(m);
+    return;
+  }
   // Repeats due before a release that is waiting among the events.
   for (const BiosKey& k : typematic_.due(hostNs / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
   SDL_Event e;

@@ -27,6 +27,7 @@
 #include "platform/frontends/sdl/Typematic.h"
 #include "platform/frontends/sdl/Video.h"
 #include "platform/host/ScriptPlayer.h"
+#include "platform/host/TerminalKeys.h"
 
 namespace pc::sdl {
 
@@ -66,6 +67,10 @@ class SdlFrontend : public Frontend {
   void synchronise(Machine& machine) override;
   void present(Machine& machine) override;
   void idle(Machine& machine) override;
+  // Opens the window if it is not open yet. Without a display the run goes
+  // on without a picture (and without sound), its keys from the terminal,
+  // and this says false: a program that asks can take its own way out.
+  bool hasPicture() override;
 
   bool failed() const { return script_ && script_->failed(); }
   const Video& video() const { return video_; }
@@ -83,6 +88,7 @@ class SdlFrontend : public Frontend {
 
   // Quits SDL after every device below has gone.
   bool opened_ = false;
+  bool windowless_ = false;  // the window could not be opened
   struct Session {
     bool started = false;
     ~Session();
@@ -100,6 +106,7 @@ class SdlFrontend : public Frontend {
   PpmAudioInput ppmAudio_;
   PpmGamepadSource ppmGamepad_;
   RealTimePacer pacer_;
+  TerminalKeys terminal_;
   Time nextRetrace_ = 0;
   std::int64_t lastPumpNs_ = 0;
   std::int64_t lastPresentNs_ = 0;

@@ -1,0 +1,5 @@
+// TEST's entry routine.
+#include "platform/dos/DosMain.h"
+#include "txtest/TxTest.h"
+
+int DosMain(int, char**) { return txtest::TxTestMain(); }
