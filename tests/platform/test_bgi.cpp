@@ -121,9 +121,9 @@ TEST_F(BgiTest, PutpixelDrawsOnTheScreenAndClipsTheRest) {
     bool drawn;
   };
   const Case cases[] = {
-      {0, 0, 1, true},       {639, 0, 2, true},   {0, 479, 3, true},    {639, 479, 4, true},
-      {320, 240, 13, true},  {-1, 0, 5, false},   {640, 0, 5, false},   {0, -1, 5, false},
-      {0, 480, 5, false},    {-9999, 9999, 5, false}, {100, 100, 0x1E, true},  // colour 14: four planes
+      {0, 0, 1, true},      {639, 0, 2, true},       {0, 479, 3, true},      {639, 479, 4, true},
+      {320, 240, 13, true}, {-1, 0, 5, false},       {640, 0, 5, false},     {0, -1, 5, false},
+      {0, 480, 5, false},   {-9999, 9999, 5, false}, {100, 100, 0x1E, true},  // colour 14: four planes
   };
   std::vector<std::array<int, 3>> expected;
   for (const Case& c : cases) {
@@ -132,7 +132,8 @@ TEST_F(BgiTest, PutpixelDrawsOnTheScreenAndClipsTheRest) {
     if (c.drawn) expected.push_back({c.x, c.y, c.colour & 0x0F});
   }
   auto got = lit();
-  std::sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a[1] != b[1] ? a[1] < b[1] : a[0] < b[0]; });
+  std::sort(expected.begin(), expected.end(),
+            [](auto& a, auto& b) { return a[1] != b[1] ? a[1] < b[1] : a[0] < b[0]; });
   EXPECT_EQ(got, expected);
   pc::putpixel(100, 100, 0);
   EXPECT_EQ(pixel(100, 100), 0) << "colour 0 erases";
@@ -167,8 +168,8 @@ TEST_F(BgiTest, RectangleOutlinesInTheDrawingColourClippedToTheScreen) {
     const int t = std::min(c.top, c.bottom), b = std::max(c.top, c.bottom);
     for (const auto& p : got) {
       EXPECT_EQ(p[2], 13);
-      const bool onEdge = ((p[0] == l || p[0] == r) && p[1] >= t && p[1] <= b) ||
-                          ((p[1] == t || p[1] == b) && p[0] >= l && p[0] <= r);
+      const bool onEdge =
+          ((p[0] == l || p[0] == r) && p[1] >= t && p[1] <= b) || ((p[1] == t || p[1] == b) && p[0] >= l && p[0] <= r);
       EXPECT_TRUE(onEdge) << p[0] << "," << p[1];
     }
   }

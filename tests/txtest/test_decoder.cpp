@@ -67,7 +67,11 @@ TEST_F(DecoderTest, IntervalsToChannelValues) {
       {"13602 counts is a sync gap", -3600, {3600, 13602, 3700}, {100, 0, 0, 0, 0, 0, 0, 0}, 1},
       {"offset 0: 10000 counts is a channel", 0, {3600, 10000}, {3600, 10000, 0, 0, 0, 0, 0, 0}, 2},
       {"offset 0: 10002 counts is a sync gap", 0, {3600, 10002, 4000}, {4000, 0, 0, 0, 0, 0, 0, 0}, 1},
-      {"offset 0: the usual frame's gap, 4.2 ms and more", 0, {3000, 3002, 10500, 3004}, {3004, 3002, 0, 0, 0, 0, 0, 0}, 1},
+      {"offset 0: the usual frame's gap, 4.2 ms and more",
+       0,
+       {3000, 3002, 10500, 3004},
+       {3004, 3002, 0, 0, 0, 0, 0, 0},
+       1},
       {"an offset of -3590 reads centred sticks as 10", -3590, {3600, 3600}, {10, 10, 0, 0, 0, 0, 0, 0}, 2},
   };
   for (const Case& c : cases) {
