@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "SkyrigRun.h"
-#include "platform/Font.h"
+#include "platform/services/Font.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ TxRun RunTxtest(const std::string& script, const std::string& options = "--headl
       for (int x = 0; x < 8; ++x) {
         const bool set = pc::kFont8x16[static_cast<unsigned char>(text[i])][r] & (0x80 >> x);
         if (!pic.is(x0 + x, y0 + r, set ? kGrey : kBlack))
-          return ::testing::AssertionFailure() << "cell " << i << " of \"" << text << "\" differs at (" << x0 + x
-                                               << ", " << y0 + r << ")";
+          return ::testing::AssertionFailure()
+                 << "cell " << i << " of \"" << text << "\" differs at (" << x0 + x << ", " << y0 + r << ")";
       }
   }
   return ::testing::AssertionSuccess();
@@ -86,8 +86,8 @@ TxRun RunTxtest(const std::string& script, const std::string& options = "--headl
     for (int i = x - 2; i <= x + 2; ++i) {
       const bool inside = i >= x - 1 && i <= x + 1 && j >= y - 2 && j <= y + 1;
       if (pic.is(i, j, kYellow) != inside)
-        return ::testing::AssertionFailure() << "the dot around (" << x << ", " << y << ") is not there at (" << i
-                                             << ", " << j << ")";
+        return ::testing::AssertionFailure()
+               << "the dot around (" << x << ", " << y << ") is not there at (" << i << ", " << j << ")";
     }
   return ::testing::AssertionSuccess();
 }
@@ -106,10 +106,14 @@ struct Dots {
 };
 ::testing::AssertionResult ShowsDots(const e2e::Rgb& pic, const Dots& d) {
   const int px[8][2] = {
-      {400 - d.v[0] / 16, 150 + d.v[1] / 16}, {400 - d.v[0] / 16, 150 + d.v[1] / 16},
-      {150 - d.v[3] / 16, 150 + d.v[2] / 16}, {150 - d.v[3] / 16, 150 + d.v[2] / 16},
-      {530, 150 + d.v[4] / 16},               {550, 150 + d.v[5] / 16},
-      {570, 150 + d.v[6] / 16},               {590, 150 + d.v[7] / 16},
+      {400 - d.v[0] / 16, 150 + d.v[1] / 16},
+      {400 - d.v[0] / 16, 150 + d.v[1] / 16},
+      {150 - d.v[3] / 16, 150 + d.v[2] / 16},
+      {150 - d.v[3] / 16, 150 + d.v[2] / 16},
+      {530, 150 + d.v[4] / 16},
+      {550, 150 + d.v[5] / 16},
+      {570, 150 + d.v[6] / 16},
+      {590, 150 + d.v[7] / 16},
   };
   for (int c : {0, 2, 4, 5, 6, 7}) {
     auto r = DotAt(pic, px[c][0], px[c][1]);

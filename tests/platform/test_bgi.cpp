@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bios.h"
-#include "platform/Console.h"
-#include "platform/Machine.h"
 #include "platform/dos/Bgi.h"
+#include "platform/dos/Bios.h"
+#include "platform/dos/Conio.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

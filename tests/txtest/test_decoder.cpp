@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/Interrupts.h"
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 #include "txtest/TxTest.h"
 
 namespace {

@@ -7,11 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Bios.h"
-#include "platform/Machine.h"
-#include "platform/Script.h"
-#include "platform/ScriptPlayer.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
+#include "platform/host/Script.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/machine/Machine.h"
 #include "txtest/TxTest.h"
 
 namespace {
