@@ -147,6 +147,21 @@ void Video::render(const Machine& m) {
     for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) source_[i] = colours[src[i]];
     return;
   }
+  if (vga.mode() == Vga::kModePlanar) {
+    // Mode 12h in its 16 colours, as the screenshots show it.
+    sourceWidth_ = Vga::kPlanarWidth;
+    sourceHeight_ = Vga::kPlanarHeight;
+    const std::size_t n = static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight;
+    source_.resize(n);
+    std::array<std::uint32_t, 16> colours;
+    for (int i = 0; i < 16; ++i) {
+      const Rgb& c = Vga::EgaPalette()[static_cast<std::size_t>(i)];
+      colours[static_cast<std::size_t>(i)] = Argb(c.r, c.g, c.b);
+    }
+    const std::uint8_t* src = vga.planar();
+    for (std::size_t i = 0; i < n; ++i) source_[i] = colours[src[i] & 0x0F];
+    return;
+  }
   Picture p = m.display.snapshot();
   sourceWidth_ = std::max(p.width, 0);
   sourceHeight_ = std::max(p.height, 0);
