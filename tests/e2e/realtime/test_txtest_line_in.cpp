@@ -3,7 +3,6 @@
 // device at real-time pace, and the dots go where the signal's intervals
 // put them.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "../SkyrigRun.h"
+#include "support/FlyFolder.h"
 #include "support/LineIn.h"
 
 namespace {
@@ -38,8 +38,8 @@ TEST(TxtestLineIn, ATrainerSignalOnTheLineInputMovesTheDots) {
   // -1320, 1592, -408, 1000 and -40 put the dots 50, 69, 37, 82, 99, 25, 62
   // and 2 pixels from their centres.
   const std::vector<int> intervalsUs = {1170, 1975, 1760, 955, 2176, 1338, 1928, 1492};
-  const std::string dir = "txtest-line-in";
-  ::mkdir(dir.c_str(), 0755);
+  const support::FlyFolder fly(SKYRIG_FLY_DIR);
+  const std::string dir = fly.dir();
   support::WriteTrainerLineIn(dir + "/line-in.raw", 5.0, intervalsUs);
   // Ten pictures a tenth of a second apart, on a host that may be busy: a
   // picture taken while a dot was being redrawn may miss that dot, and a
@@ -50,10 +50,10 @@ TEST(TxtestLineIn, ATrainerSignalOnTheLineInputMovesTheDots) {
   for (int i = 0; i < kShots; ++i)
     script += "at " + std::to_string(1500 + 100 * i) + " screenshot dots" + std::to_string(i) + ".png\n";
   std::ofstream(dir + "/input.txt") << script << "at 2500 key Esc\n";
-  const std::string command = "cd '" + dir +
-                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw "
-                              "SDL_DISKAUDIOFILE=audio-out.raw '" SKYRIG_FLY_DIR
-                              "/txtest' --ppm=audio --input=input.txt >out.txt 2>err.txt";
+  const std::string command =
+      "cd '" + dir +
+      "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw "
+      "SDL_DISKAUDIOFILE=audio-out.raw ./txtest --ppm=audio --input=input.txt >out.txt 2>err.txt";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);

@@ -36,7 +36,7 @@ TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   SDL_JoystickUpdate();
 
   pc::Machine::reset();
-  txtest::ResetState();
+  ResetState();
   pc::Machine& m = pc::Machine::get();
   std::istringstream in("at 1000 key Esc\n");
   std::string error;
@@ -48,7 +48,7 @@ TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
     options.ppm = pc::sdl::PpmSource::Gamepad;
     pc::sdl::SdlFrontend frontend(m, options, std::make_unique<pc::ScriptPlayer>(m, std::move(*script)));
     m.setFrontend(&frontend);
-    status = txtest::TxTestMain();
+    status = TxTestMain();
     frontend.shutdown();
     m.setFrontend(nullptr);
   }
@@ -61,8 +61,8 @@ TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   EXPECT_EQ(status, 0);
   // Where the dots were drawn last: 16 counts a pixel.
   const int expected[8] = {600 / 16, -808 / 16, 1112 / 16, -408 / 16, -1214 / 16, 1172 / 16, -1214 / 16, -1214 / 16};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(txtest::ovalues[i] / 16, expected[i]) << "channel " << i + 1;
-  txtest::ResetState();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ovalues[i] / 16, expected[i]) << "channel " << i + 1;
+  ResetState();
 }
 
 }  // namespace
