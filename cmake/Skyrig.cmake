@@ -1,7 +1,7 @@
 # The layers of the programs, each depending only on the layers before it:
 #   platform; video, flight, timing, sound; engine3d; setup; input; shell.
 # TEST (txtest) stands on the platform alone.
-set(SKYRIG_LAYERS "platform" "video|flight|timing|sound|txtest|txtestlib" "engine3d" "setup" "input" "shell")
+set(SKYRIG_LAYERS "platform" "video|flight|timing|sound|txtest" "engine3d" "setup" "input" "shell")
 
 # The layer number of a library, or -1 for one outside the layers.
 function(skyrig_layer_of name out)

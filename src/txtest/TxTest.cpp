@@ -7,8 +7,6 @@
 #include "platform/dos/Display.h"
 #include "platform/dos/Ports.h"
 
-namespace txtest {
-
 std::int16_t poscount = 0;
 std::int16_t adjustvalue = -3600;
 std::int16_t values[8] = {};
@@ -178,5 +176,3 @@ int TxTestMain() {
   pc::closegraph();
   return 0;
 }
-
-}  // namespace txtest

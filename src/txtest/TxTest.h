@@ -6,8 +6,6 @@
 
 #include "platform/dos/Interrupts.h"
 
-namespace txtest {
-
 // Channel that the next measured interval belongs to, 0..7 (-1 for a
 // moment after a sync gap).
 extern std::int16_t poscount;
@@ -31,5 +29,3 @@ void mypixel(int x, int y, int c);
 void ResetState();
 // The program: 0 at its normal end, 1 when there is no graphics screen.
 int TxTestMain();
-
-}  // namespace txtest

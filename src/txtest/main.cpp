@@ -2,4 +2,4 @@
 #include "platform/dos/DosMain.h"
 #include "txtest/TxTest.h"
 
-int DosMain(int, char**) { return txtest::TxTestMain(); }
+int DosMain(int, char**) { return TxTestMain(); }

@@ -3,17 +3,18 @@
 // offset, a scripted transmitter moving the dots, the keys that end it;
 // and without a picture, its error path on the terminal.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SkyrigRun.h"
 #include "platform/services/Font.h"
+#include "support/CommandRun.h"
+#include "support/FlyFolder.h"
 
 namespace {
 
@@ -27,28 +28,27 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A run of fly/txtest in a scratch copy of the ready-to-fly folder, which
+// stays until the run is dropped: its screenshots can be read from there.
 struct TxRun {
   int status = -1;
   std::string out, err;
-  std::string dir;
-  e2e::Rgb shot(const std::string& name) const { return e2e::ReadPng(dir + "/" + name); }
+  std::unique_ptr<support::FlyFolder> fly;
+  e2e::Rgb shot(const std::string& name) const { return e2e::ReadPng(fly->path(name)); }
 };
 
-// Runs fly/txtest in a folder of the test's own; `env` and `tail` go before
-// and after the command (variables, a redirection of standard input).
+// `env` and `tail` go before and after the command (variables, a
+// redirection of standard input).
 TxRun RunTxtest(const std::string& script, const std::string& options = "--headless", const std::string& env = "",
                 const std::string& tail = "") {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   TxRun run;
-  run.dir = std::string("txtest-") + info->name();
-  ::mkdir(run.dir.c_str(), 0755);
-  std::ofstream(run.dir + "/input.txt") << script;
-  const std::string command = "cd '" + run.dir + "' && " + env + " '" SKYRIG_FLY_DIR "/txtest' " + options +
-                              " --input=input.txt >out.txt 2>err.txt " + tail;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = Slurp(run.dir + "/out.txt");
-  run.err = Slurp(run.dir + "/err.txt");
+  run.fly = std::make_unique<support::FlyFolder>(SKYRIG_FLY_DIR);
+  std::ofstream(run.fly->path("input.txt")) << script;
+  const support::CommandRun r = support::RunCommand("cd '" + run.fly->dir() + "' && " + env + " ./txtest " + options +
+                                                    " --input=input.txt 2>err.txt " + tail);
+  run.status = r.status;
+  run.out = r.out;
+  run.err = Slurp(run.fly->path("err.txt"));
   return run;
 }
 

@@ -20,14 +20,14 @@ class DecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::Machine::reset();
-    txtest::ResetState();
-    pc::setvect(0x0F, txtest::newint);
+    ResetState();
+    pc::setvect(0x0F, newint);
     pc::outp(0x21, static_cast<std::uint8_t>(pc::inp(0x21) & 0x7F));
     pc::outp(0x37A, 0x14);
     at_ = m().now() + 1000;
   }
   void TearDown() override {
-    txtest::ResetState();
+    ResetState();
     pc::Machine::reset();
   }
   pc::Machine& m() { return pc::Machine::get(); }
@@ -41,7 +41,7 @@ class DecoderTest : public ::testing::Test {
   }
   // A first pulse and a long gap after it: the next interval is channel 1's.
   void synchronise() { feed({100, 30000}); }
-  std::vector<int> values() const { return {txtest::values, txtest::values + 8}; }
+  std::vector<int> decoded() const { return {::values, ::values + 8}; }
 
   Time at_ = 0;
 };
@@ -78,10 +78,10 @@ TEST_F(DecoderTest, IntervalsToChannelValues) {
     SCOPED_TRACE(c.name);
     SetUp();
     synchronise();
-    txtest::adjustvalue = static_cast<std::int16_t>(c.adjust);
+    adjustvalue = static_cast<std::int16_t>(c.adjust);
     feed(c.counts);
-    EXPECT_EQ(values(), c.values);
-    EXPECT_EQ(txtest::poscount, c.poscount);
+    EXPECT_EQ(decoded(), c.values);
+    EXPECT_EQ(poscount, c.poscount);
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(DecoderTest, TheCountsWrapAcrossTheCountersReload) {
   std::vector<int> counts(40, 3600);
   counts[37] = 4000;
   feed(counts);
-  EXPECT_EQ(values(), (std::vector<int>{0, 0, 0, 0, 0, 400, 0, 0}));
+  EXPECT_EQ(decoded(), (std::vector<int>{0, 0, 0, 0, 0, 400, 0, 0}));
 }
 
 TEST_F(DecoderTest, WithoutAGapTheChannelsRotateThroughTheEightSlots) {
@@ -105,7 +105,7 @@ TEST_F(DecoderTest, WithoutAGapTheChannelsRotateThroughTheEightSlots) {
     feed(frame);
     int slot = -1;
     for (int i = 0; i < 8; ++i)
-      if (txtest::values[i] == 128) slot = i;
+      if (values[i] == 128) slot = i;
     slots.push_back(slot);
   }
   for (std::size_t f = 1; f < slots.size(); ++f) EXPECT_EQ(slots[f], (slots[f - 1] + 1) % 8) << "frame " << f;
@@ -114,11 +114,11 @@ TEST_F(DecoderTest, WithoutAGapTheChannelsRotateThroughTheEightSlots) {
 
 TEST_F(DecoderTest, PulsesOnAMaskedLineAreNotSeen) {
   synchronise();
-  const std::vector<int> before = values();
+  const std::vector<int> before = decoded();
   pc::outp(0x37A, 0x04);
   feed({4000, 4000});
-  EXPECT_EQ(values(), before);
-  EXPECT_EQ(txtest::poscount, 0);
+  EXPECT_EQ(decoded(), before);
+  EXPECT_EQ(poscount, 0);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct Outcome {
 // Runs TEST with `script` and leaves the machine as the program left it.
 Outcome RunTest(const std::string& script) {
   pc::Machine::reset();
-  txtest::ResetState();
+  ResetState();
   pc::Machine& m = pc::Machine::get();
   std::istringstream in(script);
   std::string error;
@@ -38,8 +38,8 @@ Outcome RunTest(const std::string& script) {
   frontend.start();
   m.setVector(0x0F, Previous);
   Outcome out;
-  out.status = txtest::TxTestMain();
-  out.adjustvalue = txtest::adjustvalue;
+  out.status = TxTestMain();
+  out.adjustvalue = adjustvalue;
   out.endedAt = m.now();
   m.setFrontend(nullptr);
   return out;
@@ -48,7 +48,7 @@ Outcome RunTest(const std::string& script) {
 class ProgramTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    txtest::ResetState();
+    ResetState();
     pc::Machine::reset();
   }
 };
@@ -91,8 +91,8 @@ TEST_F(ProgramTest, WhileItRunsThePulsesAreHeardAndDecoded) {
   // 1978 us is 4720 counts: channel 2 at +1120.
   const Outcome out = RunTest("at 50 ppm 1509 1978 1509 1509 1509 1509 1509 1509\nat 400 key Esc\n");
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(txtest::values[1] / 16, 70);
-  for (int i : {0, 2, 3, 4, 5, 6, 7}) EXPECT_EQ(txtest::values[i] / 16, 0) << i;
+  EXPECT_EQ(values[1] / 16, 70);
+  for (int i : {0, 2, 3, 4, 5, 6, 7}) EXPECT_EQ(values[i] / 16, 0) << i;
 }
 
 }  // namespace

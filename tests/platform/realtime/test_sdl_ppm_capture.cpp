@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/dos/Interrupts.h"
@@ -17,6 +17,7 @@
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
+#include "support/LineIn.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ using pc::Machine;
 using pc::Time;
 
 constexpr int kIntervalsUs[8] = {1000, 1200, 1500, 1800, 2000, 1100, 1650, 1333};
-constexpr double kRate = 44100;
 
 std::vector<Time> g_pulses;
 void PulseHandler() {
@@ -32,30 +32,8 @@ void PulseHandler() {
   pc::outp(0x20, 0x20);
 }
 
-// Inverted pulses, 400 us wide, on a DC offset, box-filtered into samples.
-void WriteLineIn(const char* path, double seconds) {
-  std::vector<double> edges;
-  for (double frame = 0.005; frame < seconds; frame += 0.0225) {
-    double t = frame;
-    edges.push_back(t);
-    for (int us : kIntervalsUs) edges.push_back(t += us * 1e-6);
-  }
-  std::vector<float> samples(static_cast<std::size_t>(seconds * kRate));
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    double t0 = i / kRate, t1 = (i + 1) / kRate, inside = 0;
-    while (next < edges.size() && edges[next] + 400e-6 <= t0) ++next;
-    for (std::size_t k = next; k < edges.size() && edges[k] < t1; ++k)
-      inside += std::max(0.0, std::min(t1, edges[k] + 400e-6) - std::max(t0, edges[k]));
-    samples[i] = static_cast<float>(0.1 - 0.4 * inside * kRate);
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(samples.data()),
-             static_cast<std::streamsize>(samples.size() * sizeof(float)));
-}
-
 TEST(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
-  WriteLineIn("ppm-line-in.raw", 4.0);
+  support::WriteTrainerLineIn("ppm-line-in.raw", 4.0, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILEIN", "ppm-line-in.raw", 1);

@@ -121,11 +121,20 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
   work_.clear();
   const double syncGap = rate_ * 0.004;
   for (double position : pulses_) {
-    if (lastPosition_ < 0 || position - lastPosition_ > syncGap) frameStartNs_ = start;
+    Time keepGap = 0;
+    if (lastPosition_ < 0 || position - lastPosition_ > syncGap) {
+      // A frame moved on because it came late, or a time base taken afresh
+      // that lies earlier, must not eat the sync gap before this frame: the
+      // receiver would miss the gap and put the channels into the wrong
+      // slots. The gap keeps three quarters of its length at least, and
+      // the frames win back the lateness a quarter gap at a time.
+      if (lastPosition_ >= 0) keepGap = static_cast<Time>((position - lastPosition_) * 0.75 * kPitHz / rate_);
+      frameStartNs_ = start;
+    }
     lastPosition_ = position;
     std::int64_t host = frameStartNs_ + static_cast<std::int64_t>(position * 1e9 / rate_) + kLatencyNs;
     Time at = pacer.virtualAt(host);
-    const Time earliest = std::max(lastPulse_ + 1, m.now() + 1);
+    const Time earliest = std::max({lastPulse_ + 1, lastPulse_ + keepGap, m.now() + 1});
     if (at < earliest) {
       // Late (the program was held up): the rest of this frame moves with
       // this pulse, so its intervals stay as they were sent.

@@ -164,6 +164,21 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
     }
     return;
   }
+  if (vga.mode() == Vga::kModePlanar) {
+    // Mode 12h straight from display memory in its 16 colours, as the
+    // screenshots show it.
+    std::array<std::uint32_t, 16> colours;
+    for (int i = 0; i < 16; ++i) {
+      const Rgb& c = Vga::EgaPalette()[static_cast<std::size_t>(i)];
+      colours[static_cast<std::size_t>(i)] = pixel(c.r, c.g, c.b);
+    }
+    const std::uint8_t* src = vga.planar();
+    for (int y = 0; y < Vga::kPlanarHeight; ++y, src += Vga::kPlanarWidth) {
+      std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+      for (int x = 0; x < Vga::kPlanarWidth; ++x) row[x] = colours[src[x] & 0x0F];
+    }
+    return;
+  }
   int width = 0, height = 0;
   PictureSize(m, &width, &height);
   Picture p = m.display.snapshot();

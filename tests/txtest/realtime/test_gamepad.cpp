@@ -1,0 +1,68 @@
+// TEST in the window with --ppm=gamepad: a joystick (here SDL's virtual
+// one, as a transmitter's USB dongle shows up) becomes a pulse train on the
+// parallel port, and the dots are drawn where its sticks and buttons put
+// them.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "platform/frontends/sdl/SdlFrontend.h"
+#include "platform/host/Script.h"
+#include "platform/host/ScriptPlayer.h"
+#include "platform/machine/Machine.h"
+#include "txtest/TxTest.h"
+
+namespace {
+
+TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  // Four axes in channel order (1.0 ms to 2.0 ms), four buttons for
+  // channels 5 to 8 (held: 2.0 ms, else 1.0 ms).
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  // 0.52 is 1760 us, -0.66 1170 us, 0.95 1975 us, -0.324 1338 us: values
+  // 600, -808, 1112 and -408, each 8 counts from a pixel's edge.
+  const double positions[4] = {0.52, -0.66, 0.95, -0.324};
+  for (int a = 0; a < 4; ++a)
+    SDL_JoystickSetVirtualAxis(stick, a, static_cast<Sint16>(positions[a] * 32767 + (positions[a] < 0 ? -0.5 : 0.5)));
+  SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
+  SDL_JoystickUpdate();
+
+  pc::Machine::reset();
+  ResetState();
+  pc::Machine& m = pc::Machine::get();
+  std::istringstream in("at 1000 key Esc\n");
+  std::string error;
+  auto script = pc::Script::Parse(in, "script", &error);
+  ASSERT_TRUE(script) << error;
+  int status = -1;
+  {
+    pc::sdl::SdlOptions options;
+    options.ppm = pc::sdl::PpmSource::Gamepad;
+    pc::sdl::SdlFrontend frontend(m, options, std::make_unique<pc::ScriptPlayer>(m, std::move(*script)));
+    m.setFrontend(&frontend);
+    status = TxTestMain();
+    frontend.shutdown();
+    m.setFrontend(nullptr);
+  }
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  pc::Machine::reset();
+  ::unsetenv("SDL_AUDIODRIVER");
+
+  EXPECT_EQ(status, 0);
+  // Where the dots were drawn last: 16 counts a pixel.
+  const int expected[8] = {600 / 16, -808 / 16, 1112 / 16, -408 / 16, -1214 / 16, 1172 / 16, -1214 / 16, -1214 / 16};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ovalues[i] / 16, expected[i]) << "channel " << i + 1;
+  ResetState();
+}
+
+}  // namespace
