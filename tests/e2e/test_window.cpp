@@ -191,6 +191,100 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   EXPECT_LT(dark[0] + 100, light[0]);
 }
 
+// The demo's stripes (white rows 1, 5, ... 197 of 200) as the window shows
+// them at 960 x 720, through both ways to the screen: SDL's choice (under
+// Xvfb the window's own surface) and OpenGL (drawn by the CPU there, but
+// the graphics processor's path all the same).
+class WindowStripes : public testing::TestWithParam<const char*> {};
+
+TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
+  if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  const std::string name = std::string("stripes-") + (*GetParam() ? GetParam() : "surface");
+  std::ofstream(name + ".txt") << "at 6000 quit\n";
+  std::remove((name + ".rc").c_str());
+  std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  if (*GetParam()) env += std::string("SDL_RENDER_DRIVER=") + GetParam() + " ";
+  std::string command = "( " + env + PCDEMO_BIN + " stripes --input=" + name + ".txt >" + name + ".out 2>" + name +
+                        ".err; echo $? >" + name + ".rc.tmp; mv " + name + ".rc.tmp " + name + ".rc ) &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  // The brightness of each screen row, summed over the middle half of the
+  // picture's width, once 50 stripes are there.
+  std::vector<double> profile;
+  std::vector<std::pair<int, int>> runs;  // rows [first, last] of each lit run
+  int left = -1, right = -1;
+  for (int attempt = 0; attempt < 12 && runs.size() != 50 && !Exists(name + ".rc"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::remove((name + ".ppm").c_str());
+    std::string shot = env + "import -window root -depth 8 " + name + ".ppm 2>" + name + ".import.err";
+    if (std::system(shot.c_str()) != 0) continue;
+    Ppm p = ReadPpm(name + ".ppm");
+    if (p.width <= 0) continue;
+    left = p.width;
+    right = -1;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.at(x, y)[1] > 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    if (right < left) continue;
+    profile.assign(static_cast<std::size_t>(p.height), 0.0);
+    const int from = left + (right - left) / 4, to = right - (right - left) / 4;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = from; x <= to; ++x) profile[static_cast<std::size_t>(y)] += p.at(x, y)[1];
+    runs.clear();
+    for (int y = 0; y < p.height; ++y) {
+      if (profile[static_cast<std::size_t>(y)] == 0) continue;
+      if (!runs.empty() && runs.back().second == y - 1)
+        runs.back().second = y;
+      else
+        runs.emplace_back(y, y);
+    }
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Exists(name + ".rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Exists(name + ".rc")) << "the demo did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp(name + ".rc")), 0) << Slurp(name + ".err");
+
+  EXPECT_NEAR(right - left + 1, 960, 1) << "the stripes cross the whole picture";
+  ASSERT_EQ(runs.size(), 50u) << "50 stripes, each apart from the next";
+  // Each stripe's centre and weight; the picture's top is where the
+  // stripes say it is, on average.
+  const double rowHeight = 720.0 / 200.0;
+  std::vector<double> centres, weights;
+  double top = 0;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    double sum = 0, moment = 0;
+    for (int y = runs[k].first; y <= runs[k].second; ++y) {
+      sum += profile[static_cast<std::size_t>(y)];
+      moment += profile[static_cast<std::size_t>(y)] * (y + 0.5);
+    }
+    centres.push_back(moment / sum);
+    weights.push_back(sum);
+    top += (centres.back() - (4.0 * static_cast<double>(k) + 1.5) * rowHeight) / static_cast<double>(runs.size());
+  }
+  double mean = 0;
+  for (double w : weights) mean += w / static_cast<double>(weights.size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const int row = 1 + 4 * static_cast<int>(k);
+    EXPECT_NEAR(centres[k], top + (row + 0.5) * rowHeight, 0.5) << "stripe of row " << row;
+    EXPECT_NEAR(weights[k], mean, mean * 0.05) << "stripe of row " << row;
+  }
+  // The window, 720 rows high, stands in the middle of the 1024 of the
+  // screen (there is no window manager to move it).
+  EXPECT_NEAR(top, (1024 - 720) / 2.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowStripes, testing::Values("", "opengl"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param ? info.param : "WindowSurface");
+                         });
+
 // Where the flying field's colours are on the X screen.
 struct Field {
   int groundLeft = 1 << 30, groundRight = -1, groundTop = 1 << 30;

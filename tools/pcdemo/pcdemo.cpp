@@ -1,6 +1,7 @@
 // pcdemo: draws a test picture in mode 13h, writes a title through the
 // BIOS, beeps on the speaker, plays a note on the FM chip, waits for a key
-// and goes back to text mode.
+// and goes back to text mode. "pcdemo animate" and "pcdemo stripes" show
+// test pictures of their own (below).
 //
 // What it plays (the end-to-end tests listen for these):
 //   speaker 880 Hz from 100 ms to 400 ms, then silence;
@@ -117,11 +118,27 @@ void Animate() {
   }
 }
 
+// "pcdemo stripes": white rows one pixel high on black, every fourth row
+// from row 1, across the whole picture, until a key (the window's scaling
+// is judged by them).
+void Stripes() {
+  std::uint8_t* screen = pc::DisplayMemory();
+  for (int y = 0; y < 200; ++y) std::memset(screen + 320 * y, y % 4 == 1 ? 4 : 0, 320);
+  pc::PresentFrame();
+}
+
 }  // namespace
 
 int DosMain(int argc, char** argv) {
   pc::BiosSetVideoMode(0x13);
   LoadPalette();
+  if (argc > 1 && std::strcmp(argv[1], "stripes") == 0) {
+    Stripes();
+    int key = pc::getch();
+    pc::BiosSetVideoMode(3);
+    std::printf("pcdemo: key %d\n", key);
+    return 0;
+  }
   Draw();
   if (argc > 1 && std::strcmp(argv[1], "animate") == 0) {
     for (int y = 150; y < 190; ++y) std::memset(pc::DisplayMemory() + 320 * y + 140, 0, 40);

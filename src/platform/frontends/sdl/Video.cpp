@@ -12,11 +12,6 @@ namespace pc::sdl {
 
 namespace {
 
-std::uint32_t Argb(std::uint8_t r6, std::uint8_t g6, std::uint8_t b6) {
-  auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
-  return 0xFF000000u | expand(r6) << 16 | expand(g6) << 8 | expand(b6);
-}
-
 void PackDac(const Vga& vga, std::array<std::uint8_t, 768>& out) {
   for (int i = 0; i < 256; ++i) {
     Rgb c = vga.dac(i);
@@ -42,6 +37,13 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// True when the user named a renderer (SDL_RENDER_DRIVER): it is used as
+// it is, even OpenGL drawn by the CPU.
+bool RendererChosen() {
+  const char* name = SDL_getenv("SDL_RENDER_DRIVER");
+  return name && *name;
+}
+
 bool Same(const std::vector<std::uint8_t>& copy, const std::uint8_t* now, std::size_t n) {
   return copy.size() == n && std::memcmp(copy.data(), now, n) == 0;
 }
@@ -49,7 +51,9 @@ bool Same(const std::vector<std::uint8_t>& copy, const std::uint8_t* now, std::s
 }  // namespace
 
 Video::~Video() {
-  if (texture_) SDL_DestroyTexture(texture_);
+  if (staging_) SDL_FreeSurface(staging_);
+  if (picture_) SDL_DestroyTexture(picture_);
+  if (enlarged_) SDL_DestroyTexture(enlarged_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -60,7 +64,6 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     while (scale > 1 && (320 * scale > usable.w || 240 * scale > usable.h)) --scale;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
@@ -70,37 +73,259 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // No vsync: the frame pacing is the virtual retrace's, at 70 Hz.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && RendersInSoftware(renderer_)) {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  SDL_RendererInfo info{};
+  bool software = !renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) ||
+                  (!RendererChosen() && RendersInSoftware(renderer_));
+  if (software) {
     // OpenGL drawn by the CPU (a virtual X server, no graphics driver)
-    // costs several times what SDL's own software renderer does straight
-    // into the X server's shared memory.
-    SDL_DestroyRenderer(renderer_);
+    // costs several times what scaling straight into the X server's
+    // shared memory does.
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) {
+      if (error) *error = SDL_GetError();
+      return false;
+    }
+    SDL_FillRect(surface_, nullptr, 0);
+    SDL_UpdateWindowSurface(window_);
+    return true;
   }
-  SDL_RendererInfo info;
-  scaleHere_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    if (error) *error = SDL_GetError();
-    return false;
+  // The renderer's own 32-bit format, so that nothing converts the picture
+  // on its way.
+  textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+    SDL_PixelFormat* format = SDL_AllocFormat(info.texture_formats[i]);
+    Layout layout;
+    bool fits = format && LayoutOf(format, &layout);
+    if (format) SDL_FreeFormat(format);
+    if (fits) {
+      textureFormat_ = info.texture_formats[i];
+      break;
+    }
   }
+  SDL_PixelFormat* format = SDL_AllocFormat(textureFormat_);
+  if (!format || !LayoutOf(format, &textureLayout_)) textureLayout_ = Layout{};
+  if (format) SDL_FreeFormat(format);
+  targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   return true;
 }
 
-bool Video::ensureTexture(int width, int height, std::string* error) {
-  if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  // Opaque: copied, never blended.
-  if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-  textureWidth_ = texture_ ? width : 0;
-  textureHeight_ = texture_ ? height : 0;
-  if (!texture_ && error) *error = SDL_GetError();
-  return texture_ != nullptr;
+bool Video::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
+  if (!format || format->BytesPerPixel != 4 || format->Rloss || format->Gloss || format->Bloss) return false;
+  if (format->Rshift % 8 || format->Gshift % 8 || format->Bshift % 8) return false;
+  layout->red = format->Rshift;
+  layout->green = format->Gshift;
+  layout->blue = format->Bshift;
+  // Whatever the three channels leave: alpha, or bits nobody reads.
+  layout->opaque = ~(format->Rmask | format->Gmask | format->Bmask);
+  return true;
+}
+
+void Video::PictureSize(const Machine& m, int* width, int* height) {
+  switch (m.vga.mode()) {
+    case Vga::kModeGraphics:
+      *width = Vga::kWidth;
+      *height = Vga::kHeight;
+      break;
+    case Vga::kModePlanar:
+      *width = Vga::kPlanarWidth;
+      *height = Vga::kPlanarHeight;
+      break;
+    default:
+      *width = 8 * Vga::kTextColumns;
+      *height = 16 * Vga::kTextRows;
+      break;
+  }
+}
+
+void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch) {
+  auto pixel = [&layout](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return layout.opaque | r << layout.red | g << layout.green | b << layout.blue;
+  };
+  const Vga& vga = m.vga;
+  if (vga.mode() == Vga::kModeGraphics) {
+    // Mode 13h through the DAC's 256 colours.
+    std::array<std::uint32_t, 256> colours;
+    auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
+    for (int i = 0; i < 256; ++i) {
+      Rgb c = vga.dac(i);
+      colours[static_cast<std::size_t>(i)] = pixel(expand(c.r), expand(c.g), expand(c.b));
+    }
+    const std::uint8_t* src = vga.graphics();
+    for (int y = 0; y < Vga::kHeight; ++y, src += Vga::kWidth) {
+      std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+      for (int x = 0; x < Vga::kWidth; ++x) row[x] = colours[src[x]];
+    }
+    return;
+  }
+  int width = 0, height = 0;
+  PictureSize(m, &width, &height);
+  Picture p = m.display.snapshot();
+  if (p.width != width || p.height != height) {  // never expected: black rather than a stray read
+    for (int y = 0; y < height; ++y) std::fill_n(out + static_cast<std::ptrdiff_t>(y) * pitch, width, pixel(0, 0, 0));
+    return;
+  }
+  const std::uint8_t* c = p.rgb.data();
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int x = 0; x < width; ++x, c += 3) row[x] = pixel(c[0], c[1], c[2]);
+  }
+}
+
+SDL_Rect Video::PictureRect(int w, int h) {
+  SDL_Rect dst{0, 0, w, h};
+  if (w * 3 > h * 4) {
+    dst.w = h * 4 / 3;
+    dst.x = (w - dst.w) / 2;
+  } else {
+    dst.h = w * 3 / 4;
+    dst.y = (h - dst.h) / 2;
+  }
+  return dst;
+}
+
+void Video::show(const Machine& m) {
+  int width = 0, height = 0;
+  PictureSize(m, &width, &height);
+  if (renderer_)
+    showAccelerated(m, width, height);
+  else if (window_)
+    showOnSurface(m, width, height);
+}
+
+bool Video::ensureTextures(int width, int height, const SDL_Rect& dst) {
+  if (!picture_ || pictureWidth_ != width || pictureHeight_ != height) {
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!picture_) return false;
+    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);  // opaque: copied, never blended
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+  }
+  const int ew = width * WholeFactor(width, dst.w), eh = height * WholeFactor(height, dst.h);
+  if (!enlarged_ || enlargedWidth_ != ew || enlargedHeight_ != eh) {
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_CreateTexture(renderer_, textureFormat_,
+                                  targets_ ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, ew, eh);
+    if (!enlarged_) return false;
+    SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    enlargedWidth_ = ew;
+    enlargedHeight_ = eh;
+  }
+  return true;
+}
+
+void Video::showAccelerated(const Machine& m, int width, int height) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect dst = PictureRect(w, h);
+  if (dst.w <= 0 || dst.h <= 0 || !ensureTextures(width, height, dst)) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (targets_) {
+    // The picture once, into the texture; the rest is the processor's.
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+    render(m, textureLayout_, static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(picture_);
+    SDL_SetRenderTarget(renderer_, enlarged_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  } else {
+    // No drawing into textures: the whole factors are done here.
+    source_.resize(static_cast<std::size_t>(width) * height);
+    render(m, textureLayout_, source_.data(), width);
+    if (scaler_.sourceWidth() != width || scaler_.sourceHeight() != height || scaler_.outputWidth() != enlargedWidth_ ||
+        scaler_.outputHeight() != enlargedHeight_)
+      scaler_.configure(width, height, enlargedWidth_, enlargedHeight_);
+    if (SDL_LockTexture(enlarged_, nullptr, &pixels, &pitch) != 0) return;
+    scaler_.scale(source_.data(), nullptr, static_cast<std::uint32_t*>(pixels), pitch, nullptr);
+    SDL_UnlockTexture(enlarged_);
+  }
+  remember(m);
+  // A graphics processor's back buffer is undefined after each present.
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, enlarged_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  ++shown_;
+}
+
+void Video::showOnSurface(const Machine& m, int width, int height) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!surface) return;
+  bool whole = !valid_ || surface != surface_;
+  surface_ = surface;
+  SDL_Rect dst = PictureRect(surface->w, surface->h);
+  if (dst.w <= 0 || dst.h <= 0) return;
+  Layout layout;
+  const bool direct = LayoutOf(surface->format, &layout);
+  if (!direct) {
+    // A surface of 16 or 24 bits a pixel: scaled in 32 bits, then converted.
+    if (!staging_ || staging_->w != dst.w || staging_->h != dst.h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!staging_) return;
+      whole = true;
+    }
+    layout = Layout{};
+  }
+  if (dst.x != drawn_.x || dst.y != drawn_.y || dst.w != drawn_.w || dst.h != drawn_.h) whole = true;
+  if (scaler_.sourceWidth() != width || scaler_.sourceHeight() != height || scaler_.outputWidth() != dst.w ||
+      scaler_.outputHeight() != dst.h) {
+    scaler_.configure(width, height, dst.w, dst.h);
+    whole = true;
+  }
+
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  source_.resize(pixels);
+  render(m, layout, source_.data(), width);
+  // Only the rows that differ from the picture the window holds.
+  if (previous_.size() != pixels) whole = true;
+  changedRows_.assign(static_cast<std::size_t>(height), true);
+  if (!whole)
+    for (int y = 0; y < height; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width;
+      changedRows_[static_cast<std::size_t>(y)] =
+          std::memcmp(&source_[at], &previous_[at], static_cast<std::size_t>(width) * sizeof(std::uint32_t)) != 0;
+    }
+
+  spans_.clear();
+  if (direct) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    auto* origin = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(dst.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(dst.x) * 4;
+    scaler_.scale(source_.data(), whole ? nullptr : &changedRows_, reinterpret_cast<std::uint32_t*>(origin),
+                  surface->pitch, &spans_);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    scaler_.scale(source_.data(), whole ? nullptr : &changedRows_, static_cast<std::uint32_t*>(staging_->pixels),
+                  staging_->pitch, &spans_);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    for (const auto& [first, count] : spans_) {
+      SDL_Rect from{0, first, dst.w, count}, to{dst.x, dst.y + first, dst.w, count};
+      SDL_BlitSurface(staging_, &from, surface, &to);
+    }
+  }
+  source_.swap(previous_);
+  drawn_ = dst;
+  remember(m);
+
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!spans_.empty()) {
+    rects_.clear();
+    for (const auto& [first, count] : spans_) rects_.push_back({dst.x, dst.y + first, dst.w, count});
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
+  ++shown_;
 }
 
 bool Video::changed(const Machine& m) const {
@@ -129,93 +354,6 @@ void Video::remember(const Machine& m) {
     default: text_.assign(vga.text(0), vga.text(0) + 2 * Vga::kTextColumns * Vga::kTextRows); break;
   }
   valid_ = true;
-}
-
-void Video::render(const Machine& m) {
-  const Vga& vga = m.vga;
-  if (vga.mode() == Vga::kModeGraphics) {
-    // Mode 13h through the DAC's 256 colours.
-    sourceWidth_ = Vga::kWidth;
-    sourceHeight_ = Vga::kHeight;
-    source_.resize(Vga::kGraphicsBytes);
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-      Rgb c = vga.dac(i);
-      colours[i] = Argb(c.r, c.g, c.b);
-    }
-    const std::uint8_t* src = vga.graphics();
-    for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) source_[i] = colours[src[i]];
-    return;
-  }
-  Picture p = m.display.snapshot();
-  sourceWidth_ = std::max(p.width, 0);
-  sourceHeight_ = std::max(p.height, 0);
-  source_.resize(static_cast<std::size_t>(sourceWidth_) * sourceHeight_);
-  for (std::size_t i = 0; i < source_.size(); ++i) {
-    const std::uint8_t* c = &p.rgb[3 * i];
-    source_[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
-  }
-}
-
-void Video::scaleInto(std::uint32_t* pixels, int pitch, int width, int height) const {
-  std::vector<int> column(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) column[x] = static_cast<int>(static_cast<long>(x) * sourceWidth_ / width);
-  const std::size_t stride = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
-  int previous = -1;
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = pixels + y * stride;
-    int sy = static_cast<int>(static_cast<long>(y) * sourceHeight_ / height);
-    if (sy == previous) {
-      std::memcpy(row, row - stride, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
-      continue;
-    }
-    previous = sy;
-    const std::uint32_t* src = &source_[static_cast<std::size_t>(sy) * sourceWidth_];
-    for (int x = 0; x < width; ++x) row[x] = src[column[x]];
-  }
-}
-
-void Video::show(const Machine& m) {
-  if (!renderer_) return;
-  render(m);
-  if (sourceWidth_ <= 0 || sourceHeight_ <= 0) return;
-
-  // The 4:3 picture, as large as the window allows, centred.
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Rect dst{0, 0, w, h};
-  if (w * 3 > h * 4) {
-    dst.w = h * 4 / 3;
-    dst.x = (w - dst.w) / 2;
-  } else {
-    dst.h = w * 3 / 4;
-    dst.y = (h - dst.h) / 2;
-  }
-  if (dst.w <= 0 || dst.h <= 0) return;
-
-  const int tw = scaleHere_ ? dst.w : sourceWidth_;
-  const int th = scaleHere_ ? dst.h : sourceHeight_;
-  if (!ensureTexture(tw, th, nullptr)) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  if (scaleHere_) {
-    scaleInto(static_cast<std::uint32_t*>(pixels), pitch, tw, th);
-  } else {
-    for (int y = 0; y < th; ++y)
-      std::memcpy(static_cast<std::uint8_t*>(pixels) + y * pitch, &source_[static_cast<std::size_t>(y) * tw],
-                  static_cast<std::size_t>(tw) * sizeof(std::uint32_t));
-  }
-  SDL_UnlockTexture(texture_);
-  remember(m);
-
-  // A graphics processor's back buffer is undefined after each present; the
-  // software renderer's keeps the last frame, so only the bars of a
-  // letterboxed picture need clearing.
-  if (!scaleHere_ || dst.w != w || dst.h != h) SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
-  ++shown_;
 }
 
 void Video::toggleFullscreen() {

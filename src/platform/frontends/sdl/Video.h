@@ -1,16 +1,29 @@
 #pragma once
 // The window: one 4:3 picture of what the display shows. Mode 13h goes
-// through the DAC's 256 colours into an ARGB8888 streaming texture (SDL has
-// no palettised textures); text mode (8 x 16 font, 640 x 400) and mode 12h
-// (640 x 480) come from the display's own picture. Each is stretched to 4:3,
-// as a monitor shows the non-square pixels, letterboxed when the window or
-// the screen has another shape.
+// through the DAC's 256 colours (SDL has no palettised textures); text
+// mode (8 x 16 font, 640 x 400) and mode 12h (640 x 480) come from the
+// display's own picture. Each is stretched to 4:3, as a monitor shows the
+// non-square pixels, letterboxed when the window or the screen has another
+// shape, and scaled evenly (see AreaScaler.h), so that every row of the
+// picture is as high as every other at any size.
+//
+// Two ways to the screen, one conversion of the picture per frame in each:
+// - with a graphics processor, the picture goes at its own resolution into
+//   a streaming texture in the renderer's own format; the processor
+//   enlarges it by the largest whole factor that fits into a target
+//   texture and from there bilinearly into the window (sharp bilinear);
+// - without one (a virtual X server, or OpenGL drawn by the CPU), there is
+//   no renderer: the picture is scaled by area straight into the window's
+//   surface, in the surface's format, and only the rows that changed are
+//   drawn and sent to the screen.
 #include <SDL2/SDL.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/frontends/sdl/AreaScaler.h"
 
 namespace pc {
 class Machine;
@@ -31,6 +44,8 @@ class Video {
   bool open(const char* title, int scale, bool fullscreen, std::string* error);
   SDL_Window* window() const { return window_; }
   std::uint32_t windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // True when a graphics processor scales the picture.
+  bool accelerated() const { return renderer_ != nullptr; }
 
   // True when the display shows something other than the window does.
   bool changed(const Machine& m) const;
@@ -48,24 +63,48 @@ class Video {
   static std::string Screenshot(const Machine& m, std::string* error);
 
  private:
-  bool ensureTexture(int width, int height, std::string* error);
+  // A 32-bit pixel layout of 8-bit channels: where red, green and blue go,
+  // and the bits always set.
+  struct Layout {
+    int red = 16, green = 8, blue = 0;
+    std::uint32_t opaque = 0xFF000000u;
+  };
+  static bool LayoutOf(const SDL_PixelFormat* format, Layout* layout);
+
+  // The picture's size now.
+  static void PictureSize(const Machine& m, int* width, int* height);
+  // The picture at its own resolution in `layout`, into `out` (rows
+  // `pitch` pixels apart).
+  void render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch);
   void remember(const Machine& m);
-  // The picture in ARGB8888 at its own resolution, into source_.
-  void render(const Machine& m);
-  // Copies source_ into the locked texture, scaled to its size (nearest
-  // pixel, repeated rows copied whole).
-  void scaleInto(std::uint32_t* pixels, int pitch, int width, int height) const;
+  // The 4:3 rectangle the picture takes in an output of w x h.
+  static SDL_Rect PictureRect(int w, int h);
+
+  void showAccelerated(const Machine& m, int width, int height);
+  void showOnSurface(const Machine& m, int width, int height);
+  bool ensureTextures(int width, int height, const SDL_Rect& dst);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0, textureHeight_ = 0;
-  // Without a graphics processor the picture is scaled here, once, rather
-  // than by SDL's general stretch.
-  bool scaleHere_ = false;
-  std::vector<std::uint32_t> source_;
-  int sourceWidth_ = 0, sourceHeight_ = 0;
   std::uint64_t shown_ = 0;
+
+  // With a graphics processor.
+  SDL_Renderer* renderer_ = nullptr;
+  Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  Layout textureLayout_;
+  bool targets_ = false;  // the renderer draws into textures
+  SDL_Texture* picture_ = nullptr;
+  SDL_Texture* enlarged_ = nullptr;  // the picture by the whole factors
+  int pictureWidth_ = 0, pictureHeight_ = 0, enlargedWidth_ = 0, enlargedHeight_ = 0;
+
+  // Without one: the window's surface.
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* staging_ = nullptr;  // for a surface of another kind of pixel
+  SDL_Rect drawn_{};                // where the picture went last time
+  AreaScaler scaler_;
+  std::vector<std::uint32_t> source_, previous_;
+  std::vector<bool> changedRows_;
+  std::vector<AreaScaler::RowSpan> spans_;
+  std::vector<SDL_Rect> rects_;
 
   // What the window shows, to tell a changed display from an unchanged one.
   bool valid_ = false;
