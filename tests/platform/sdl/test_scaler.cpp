@@ -52,7 +52,8 @@ TEST_P(StripesTest, EveryStripeHasTheSameWeightAndItsTruePlace) {
     std::vector<double> weights;
     for (int stripe = 1; stripe < n; stripe += 4) {
       // Everything between the dark middles on either side.
-      int from = static_cast<int>(std::floor((stripe - 1) * step)), to = static_cast<int>(std::ceil((stripe + 2) * step));
+      int from = static_cast<int>(std::floor((stripe - 1) * step)),
+          to = static_cast<int>(std::ceil((stripe + 2) * step));
       double sum = 0, moment = 0;
       for (int i = std::max(from, 0); i < std::min(to, outN); ++i) {
         sum += profile[static_cast<std::size_t>(i)];

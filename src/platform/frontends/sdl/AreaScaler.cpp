@@ -66,7 +66,7 @@ const std::uint32_t* AreaScaler::across(const std::uint32_t* source, int row) {
 }
 
 void AreaScaler::scale(const std::uint32_t* source, const std::vector<bool>* changed, std::uint32_t* out, int pitch,
-                        std::vector<RowSpan>* written) {
+                       std::vector<RowSpan>* written) {
   // The rows scaled across belong to the last picture.
   bufferRow_[0] = bufferRow_[1] = -1;
   const std::size_t width = columns_.size();
