@@ -11,6 +11,7 @@
 
 #include "SkyrigRun.h"
 #include "WavAnalysis.h"
+#include "support/Spectrum.h"
 
 namespace {
 
@@ -223,6 +224,97 @@ TEST(SkyrigSoundTest, TheEngineRisesWithTheThrottle) {
   const double full = CentreHz(s, rate, 3.0, 3.8);
   EXPECT_GT(idle, 30);
   EXPECT_GT(full, idle * 1.4) << "idle " << idle << " Hz, full " << full << " Hz";
+}
+
+// The engine's pitch over a half second from `from` on: the centre of its
+// fundamental (two voices a few hertz apart), the strongest line between
+// 40 and 130 Hz and whatever lies within 6 Hz of it, Hann-windowed, in
+// steps of 0.25 Hz.
+double EnginePitchHz(const std::vector<std::int16_t>& s, int rate, double from) {
+  // Averages of 8 samples are plenty for 130 Hz and an eighth of the work.
+  std::vector<double> x;
+  for (auto i = static_cast<std::size_t>(from * rate);
+       i + 8 <= s.size() && x.size() < static_cast<std::size_t>(rate / 16); i += 8) {
+    double sum = 0;
+    for (std::size_t k = 0; k < 8; ++k) sum += s[i + k];
+    x.push_back(sum / 8);
+  }
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / x.size());
+  std::vector<std::pair<double, double>> lines;  // hertz, power
+  for (double hz = 40; hz <= 130; hz += 0.25) {
+    const double w = 2 * M_PI * hz / (rate / 8.0), c = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (double v : x) {
+      const double s0 = v + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    lines.emplace_back(hz, s1 * s1 + s2 * s2 - c * s1 * s2);
+  }
+  double strongest = 0, best = -1;
+  for (const auto& [hz, power] : lines)
+    if (power > best) {
+      best = power;
+      strongest = hz;
+    }
+  double total = 0, weighted = 0;
+  for (const auto& [hz, power] : lines)
+    if (std::abs(hz - strongest) <= 6) {
+      total += power;
+      weighted += power * hz;
+    }
+  return total > 0 ? weighted / total : 0;
+}
+
+// The engine at full throttle, from the FM chip's emulator at the chip's
+// own rate (the default) and from the fast one (--opl=fast). One of its
+// voices (modulator feedback 5) makes a band of noise near a third of the
+// emulator's rate: the chip's 49 716 Hz put it near 16.5 kHz, where it is
+// hardly heard; an emulator running at 44 100 Hz puts it near 14.5 kHz, a
+// whine. Each run gives the same WAV twice, and the engine's pitch is the
+// same with either emulator.
+TEST(SkyrigSoundTest, TheEnginesHighBandLiesWhereTheChipPutsIt) {
+  support::FlyingField field;
+  const std::string script = "at 300 key F4\nat 4000 key Esc\n";
+  std::vector<std::int16_t> sound[2];
+  for (int opl = 0; opl < 2; ++opl) {
+    std::string bytes[2];
+    for (int run = 0; run < 2; ++run) {
+      const e2e::Run r =
+          RunSkyrig(field, "-q", script, opl ? "--audio-out=engine.wav --opl=fast" : "--audio-out=engine.wav");
+      ASSERT_EQ(r.status, 0);
+      std::ifstream in(field.path("engine.wav"), std::ios::binary);
+      bytes[run].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(bytes[0], bytes[1]) << (opl ? "--opl=fast" : "the default") << ": two runs, two different WAVs";
+    int rate = 0;
+    sound[opl] = ReadWav(field.path("engine.wav"), &rate);
+    ASSERT_EQ(rate, 44100);
+    ASSERT_GT(sound[opl].size(), static_cast<std::size_t>(3.9 * rate));
+  }
+
+  const std::vector<std::int16_t>& chip = sound[0];
+  const support::Spectrum spectrum(&chip[44100], static_cast<std::size_t>(2.8 * 44100), 44100);
+  // The band's peak: the strongest 500 Hz between 12 and 20 kHz.
+  double peak = 0, peakPower = -1;
+  for (double hz = 12000; hz < 20000; hz += 250) {
+    const double p = spectrum.power(hz, hz + 500);
+    if (p > peakPower) {
+      peakPower = p;
+      peak = hz + 250;
+    }
+  }
+  EXPECT_GE(peak, 16000);
+  EXPECT_LE(peak, 17000);
+  // Less of it per hertz at 13.5 to 15.5 kHz than at 16 to 17 kHz.
+  const double whine = spectrum.power(13500, 15500) / 2, band = spectrum.power(16000, 17000);
+  EXPECT_LT(support::Spectrum::Decibels(whine / band), -2.0);
+
+  // The pitch track, every half second from the first on.
+  for (double at = 0.5; at <= 3.0; at += 0.5) {
+    const double a = EnginePitchHz(sound[0], 44100, at), b = EnginePitchHz(sound[1], 44100, at);
+    EXPECT_NEAR(a, b, b * 0.005) << "at " << at << " s";
+  }
 }
 
 }  // namespace

@@ -154,9 +154,9 @@ TEST_F(HeadlessTest, WatchdogStopsARunThatNeverEnds) {
 TEST(PlatformOptionsTest, PlatformOptionsAreTakenOutOfTheCommandLine) {
   char a0[] = "skyrig", a1[] = "--headless", a2[] = "-q", a3[] = "--input=run.txt", a4[] = "CUB",
        a5[] = "--audio-out=o.wav", a6[] = "--ppm=off", a7[] = "--scale=3", a8[] = "--fullscreen",
-       a9[] = "--watchdog=2.5";
-  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, nullptr};
-  int argc = 10;
+       a9[] = "--watchdog=2.5", a10[] = "--opl=fast";
+  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, nullptr};
+  int argc = 11;
   pc::PlatformOptions o;
   std::string error;
   ASSERT_TRUE(pc::TakePlatformOptions(argc, argv, o, &error)) << error;
@@ -171,14 +171,15 @@ TEST(PlatformOptionsTest, PlatformOptionsAreTakenOutOfTheCommandLine) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_DOUBLE_EQ(o.watchdogSeconds, 2.5);
+  EXPECT_EQ(o.opl, "fast");
+  EXPECT_EQ(pc::PlatformOptions{}.opl, "nuked");
 }
 
 TEST(PlatformOptionsTest, BadOptionsAreNamed) {
-  const char* bad[][2] = {{"--colour", "unknown platform option --colour"},
-                          {"--ppm=serial", "--ppm must be audio, gamepad or off"},
-                          {"--scale=0", "--scale must be 1 to 16"},
-                          {"--watchdog=-1", "--watchdog must be seconds"},
-                          {"--input=", "--input needs a file name"}};
+  const char* bad[][2] = {
+      {"--colour", "unknown platform option --colour"}, {"--ppm=serial", "--ppm must be audio, gamepad or off"},
+      {"--scale=0", "--scale must be 1 to 16"},         {"--opl=mame", "--opl must be nuked or fast"},
+      {"--watchdog=-1", "--watchdog must be seconds"},  {"--input=", "--input needs a file name"}};
   for (auto& b : bad) {
     std::string arg = b[0];
     char a0[] = "p";

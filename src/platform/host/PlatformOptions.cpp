@@ -40,6 +40,11 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
         problem = "--ppm must be audio, gamepad or off";
       else
         o.ppm = v;
+    } else if (Value(a, "--opl=", v)) {
+      if (v != "nuked" && v != "fast")
+        problem = "--opl must be nuked or fast";
+      else
+        o.opl = v;
     } else if (Value(a, "--scale=", v)) {
       int n = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);

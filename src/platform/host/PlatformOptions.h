@@ -11,6 +11,7 @@ struct PlatformOptions {
   std::string input;          // --input=FILE
   std::string audioOut;       // --audio-out=FILE.wav
   std::string ppm = "audio";  // --ppm=audio|gamepad|off
+  std::string opl = "nuked";  // --opl=nuked|fast: the FM chip's emulator
   bool fullscreen = false;
   int scale = 0;  // --scale=N, 0 for the frontend's choice
   // --watchdog=SECONDS: a headless run stops this long after the script's

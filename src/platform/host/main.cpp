@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<pc::ScriptPlayer> player;
   pc::Machine& machine = pc::Machine::get();
+  pc::OplEmulator opl = pc::OplEmulator::Nuked;
+  pc::OplEmulatorFromName(options.opl, &opl);
+  machine.opl2.useEmulator(opl);
   if (!options.input.empty()) {
     auto script = pc::Script::Load(options.input, &error);
     if (!script) {

@@ -1,7 +1,5 @@
 #include "platform/machine/Opl2.h"
 
-#include <adplug/emuopl.h>
-
 #include <algorithm>
 
 #include "platform/machine/Audio.h"
@@ -10,8 +8,7 @@
 namespace pc {
 
 Opl2::Opl2(Machine& machine)
-    : machine_(machine), chip_(std::make_unique<CEmuopl>(static_cast<int>(Audio::kSampleRate), true, false)) {
-  chip_->init();
+    : machine_(machine), sound_(std::make_unique<OplSound>(OplEmulator::Nuked, Audio::kSampleRate)) {
   timers_[0].step = ClocksFromMicroseconds(80);
   timers_[1].step = ClocksFromMicroseconds(320);
   ports_ = machine_.bus.map(0x388, 0x389, this);
@@ -68,16 +65,17 @@ void Opl2::writeRegister(int reg, std::uint8_t value) {
     if (value & 0x80) return;  // the flag reset keeps the register as it was
   }
   registers_[static_cast<std::size_t>(reg)] = value;
-  chip_->write(reg, value);
+  sound_->write(reg, value);
 }
 
-void Opl2::render(std::int16_t* out, std::size_t frames) {
-  while (frames > 0) {
-    int n = static_cast<int>(std::min<std::size_t>(frames, 4096));
-    chip_->update(out, n);
-    out += n;
-    frames -= static_cast<std::size_t>(n);
-  }
+void Opl2::render(std::int16_t* out, std::size_t frames) { sound_->render(out, frames); }
+
+void Opl2::useEmulator(OplEmulator emulator) {
+  if (emulator == sound_->emulator()) return;
+  machine_.audio.renderTo(machine_.now());
+  sound_ = std::make_unique<OplSound>(emulator, Audio::kSampleRate);
+  for (int reg = 0x01; reg <= 0xF5; ++reg)
+    if (reg != 0x04) sound_->write(reg, registers_[static_cast<std::size_t>(reg)]);
 }
 
 std::uint8_t Opl2::in(std::uint16_t port) {

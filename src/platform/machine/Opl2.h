@@ -2,8 +2,9 @@
 // The OPL2 FM synthesiser at 388h (index; status on reads) and 389h (data).
 // The register file, the two timers and the status byte are modelled here
 // from the clock, so that a program can detect the chip as on the real
-// card; the sound itself comes from libadplug's emulator, which gets every
-// register write at its own moment and renders mono samples for the mixer.
+// card; the sound itself comes from libadplug's emulators (OplSound.h),
+// which get every register write at its own moment and render mono samples
+// for the mixer.
 //
 // Timer 1 counts in 80-microsecond steps from the value of register 02h up
 // to 256, timer 2 in 320-microsecond steps from register 03h; at each
@@ -18,8 +19,7 @@
 
 #include "platform/machine/Clock.h"
 #include "platform/machine/IoBus.h"
-
-class Copl;
+#include "platform/machine/OplSound.h"
 
 namespace pc {
 
@@ -37,6 +37,10 @@ class Opl2 : public PortDevice {
 
   // The emulator's next `frames` mono samples.
   void render(std::int16_t* out, std::size_t frames);
+  // Changes the emulator (Nuked at power-on); the new one gets the register
+  // file as it stands.
+  void useEmulator(OplEmulator emulator);
+  OplEmulator emulator() const { return sound_->emulator(); }
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;
@@ -56,7 +60,7 @@ class Opl2 : public PortDevice {
   void start(Timer& timer, std::uint8_t countRegister, Time now);
 
   Machine& machine_;
-  std::unique_ptr<Copl> chip_;
+  std::unique_ptr<OplSound> sound_;
   std::array<std::uint8_t, 256> registers_{};
   std::uint8_t index_ = 0;
   Timer timers_[2];

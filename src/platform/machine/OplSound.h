@@ -1,0 +1,57 @@
+#pragma once
+// The sound of the OPL2, from one of libadplug's emulators, at the mixer's
+// rate.
+//
+// Nuked (the default) is Nuked-OPL3, cycle-exact: it runs at the chip's own
+// rate of 49 716 Hz (the 3.58 MHz clock / 72), where its sound lies as the
+// chip made it, and a windowed-sinc resampler (Resampler.h) brings it to
+// the mixer's rate without mirroring anything back into the audible band.
+// It writes stereo, the right channel the left one a sample later; the
+// left one is the chip's output.
+//
+// Fast is the MAME-derived emulator, rendering straight at the mixer's rate:
+// a fifth of the cost, but its sound is computed at the wrong rate, so a
+// tone near the chip's high end lands at another pitch.
+//
+// Either is deterministic: the same writes at the same samples give the
+// same output, byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/Resampler.h"
+
+class Copl;
+
+namespace pc {
+
+enum class OplEmulator { Nuked, Fast };
+
+// "nuked" or "fast"; false for anything else.
+bool OplEmulatorFromName(const std::string& name, OplEmulator* emulator);
+
+class OplSound {
+ public:
+  static constexpr std::uint32_t kChipRate = 49716;
+
+  OplSound(OplEmulator emulator, std::uint32_t outputRate);
+  ~OplSound();
+  OplSound(const OplSound&) = delete;
+  OplSound& operator=(const OplSound&) = delete;
+
+  OplEmulator emulator() const { return emulator_; }
+  void write(int reg, int value);
+  // The next `frames` mono samples at the output rate.
+  void render(std::int16_t* out, std::size_t frames);
+
+ private:
+  OplEmulator emulator_;
+  std::uint32_t outputRate_;
+  std::unique_ptr<Copl> chip_;
+  std::unique_ptr<Resampler> resampler_;  // Nuked only
+  std::vector<std::int16_t> stereo_;
+};
+
+}  // namespace pc
