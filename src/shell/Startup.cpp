@@ -15,10 +15,13 @@
 #include "shell/ExitReport.h"
 #include "shell/FatalError.h"
 #include "shell/ModelLoader.h"
+#include "shell/Scenery.h"
 #include "shell/SimState.h"
+#include "sound/FmDriver.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
 #include "video/Image.h"
+#include "video/Intro.h"
 #include "video/Palette.h"
 #include "video/ResourceFile.h"
 #include "video/Screen.h"
@@ -33,6 +36,9 @@ constexpr int kClosingFrames = 160;
 
 // The sky picture; its pixels are copied into SkyPicture for the loop.
 Image skyImage;
+
+// The engine calls the logo sequence makes.
+constexpr IntroSound kIntroSound = {EngineStart, EnginePitch, EngineStop, FmSetCarrierVolume};
 
 }  // namespace
 
@@ -124,7 +130,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
 
   SoundStart();
   if (!options.quickStart) {
-    // Intro sequence: not yet.
+    if (const char* failure = PlayIntro(kResourceArchive, {SkyPicture, Backdrop}, kIntroSound)) FatalError(failure);
     ThePalette.FadeOut();
     TheScreen.ShowWindow();
   }
@@ -137,6 +143,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   InstallObjectUpdates();
   if (!LoadModel(options.modelName)) FatalError("Initializing model failed");
   if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
+  LoadSceneryFiles();
 
   TheScreen.Clear(0);
   TheScreen.ShowWindow();
