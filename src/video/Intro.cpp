@@ -132,8 +132,7 @@ void CopySquare(std::uint8_t* dst, const std::uint8_t* src) {
 }
 void PlateIntoBuffer(const std::uint8_t* plate) {
   for (int r = 0; r < kPlateSize; ++r)
-    CopyBlock(TheScreen.graphBuffer + (kPlateTop + r) * kSurfaceWidth + kPlateLeft, plate + r * kPlateSize,
-              kPlateSize);
+    CopyBlock(TheScreen.graphBuffer + (kPlateTop + r) * kSurfaceWidth + kPlateLeft, plate + r * kPlateSize, kPlateSize);
 }
 
 }  // namespace

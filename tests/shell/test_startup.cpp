@@ -42,9 +42,10 @@ TEST_F(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
     const char* arg;
   };
   const Case cases[] = {
-      {{.sky = false}, "-q"},
-      {{.model = false}, "-q"},
-      {{.model = false}, "-d"},  // the timer comes only after the model
+      {{.sky = false}, "-q"},    {{.model = false}, "-q"},
+      {{.model = false}, "-qd"},  // the timer comes only after the model
+      {{.rc1a = false}, "-d"},    // the logo sequence fails before it too
+      {{.banner = false}, "-d"},
   };
   for (const Case& c : cases) {
     support::FlyingField field(c.parts);

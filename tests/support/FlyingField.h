@@ -1,9 +1,9 @@
 // A ready-to-fly folder of our own for the tests: a resource archive with a
-// small sky, mountains and palette, and a small box-bodied airplane as the
-// trainer (with the shipped trainer's flight model), in a scratch folder
-// that is removed afterwards, with a setup file that flies with the
-// keyboard and sound on. Parts can be left out to see the start-up fail or
-// the setup screens open.
+// small sky, mountains and palette, the pictures of the logo sequence, and
+// a small box-bodied airplane as the trainer (with the shipped trainer's
+// flight model), in a scratch folder that is removed afterwards, with a
+// setup file that flies with the keyboard and sound on. Parts can be left
+// out to see the start-up fail or the setup screens open.
 #pragma once
 
 #include <stdlib.h>
@@ -26,6 +26,15 @@ inline constexpr int kSkyLow = 1;     // sky 1 .. 10, lighter towards the top
 inline constexpr int kMountain = 40;  // mountains 40 and 41
 inline constexpr int kGround = 50;
 inline constexpr int kFuselage = 81;
+// The logo sequence's pictures: the logo, the three airplanes (rc2, rc3,
+// rc4); the banner is drawn in entries 6 (a sky colour here) and 106 (a
+// grey).
+inline constexpr int kLogo = 90;
+inline constexpr int kPlane2 = 91;
+inline constexpr int kPlane3 = 92;
+inline constexpr int kPlane4 = 93;
+inline constexpr int kBannerBack = 6;
+inline constexpr int kBannerText = 106;
 
 struct FieldParts {
   bool sky = true;
@@ -33,6 +42,11 @@ struct FieldParts {
   bool palette = true;
   bool model = true;
   bool setup = true;  // skyrig.cfg: keyboard only, AdLib/Sound Blaster
+  bool rc1a = true;
+  bool rc2 = true;
+  bool rc3 = true;
+  bool rc4 = true;
+  bool banner = true;
 };
 
 inline std::vector<std::uint8_t> SkyPixels() {
@@ -53,6 +67,32 @@ inline std::vector<std::uint8_t> MountPixels() {
     const int peak = 10 + (x * 7) % 23 + ((x / 40) % 2) * 8;  // top row of the ridge
     for (int y = peak; y < 50; ++y) p[y * 320 + x] = static_cast<std::uint8_t>(y < 30 ? kMountain : kMountain + 1);
   }
+  return p;
+}
+
+// The logo, 200 x 128: colour kLogo with transparent squares of 8 x 8 in
+// a checkerboard.
+inline std::vector<std::uint8_t> LogoPixels() {
+  std::vector<std::uint8_t> p(200 * 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 200; ++x) p[y * 200 + x] = ((x / 8 + y / 8) % 2) ? 255 : kLogo;
+  return p;
+}
+
+// An airplane, 80 x 16, of one colour; its first and last rows are
+// transparent.
+inline std::vector<std::uint8_t> PlanePixels(int colour) {
+  std::vector<std::uint8_t> p(80 * 16, static_cast<std::uint8_t>(colour));
+  for (int x = 0; x < 80; ++x) p[x] = p[15 * 80 + x] = 255;
+  return p;
+}
+
+// The banner, 100 x 400: bands of 10 rows of 0 (back), 1 (text) and 255
+// (left alone) in turn.
+inline std::vector<std::uint8_t> BannerPixels() {
+  std::vector<std::uint8_t> p(100 * 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 100; ++x) p[y * 100 + x] = static_cast<std::uint8_t>((y / 10) % 3 == 2 ? 255 : (y / 10) % 3);
   return p;
 }
 
@@ -86,6 +126,10 @@ inline std::vector<std::uint8_t> PaletteBytes() {
   set(103, 0, 63, 0);
   set(118, 63, 0, 63);
   set(123, 63, 63, 20);
+  set(kLogo, 63, 50, 10);
+  set(kPlane2, 63, 20, 20);
+  set(kPlane3, 20, 63, 20);
+  set(kPlane4, 40, 20, 63);
   return pal;
 }
 
@@ -101,6 +145,11 @@ class FlyingField {
     if (parts.mount) addImage(res, "mount", 320, 50, MountPixels());
     if (parts.palette) addBytes(res, "palette", PaletteBytes());
     if (parts.setup) WriteSetupFile(dir_, kKeyboardOnly, kSoundFmChoice);
+    if (parts.rc1a) addImage(res, "rc1a", 200, 128, LogoPixels());
+    if (parts.rc2) addImage(res, "rc2", 80, 16, PlanePixels(kPlane2));
+    if (parts.rc3) addImage(res, "rc3", 80, 16, PlanePixels(kPlane3));
+    if (parts.rc4) addImage(res, "rc4", 80, 16, PlanePixels(kPlane4));
+    if (parts.banner) addImage(res, "banner", 100, 400, BannerPixels());
     if (parts.model) {
       const std::string fixtures = SKYRIG_SUPPORT_FIXTURES;
       std::filesystem::copy_file(fixtures + "/BOXPLANE.POL", path("TRAINER.POL"));
