@@ -1,6 +1,6 @@
 #include "shell/Scenery.h"
 
-#include "platform/Files.h"
+#include "platform/dos/Files.h"
 
 int LoadScenery(const char*) { return 1; }
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/Bios.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
+#include "platform/dos/Bios.h"
+#include "platform/dos/Conio.h"
+#include "platform/dos/Display.h"
 #include "video/Blocks.h"
 #include "video/Image.h"
 #include "video/Screen.h"

@@ -39,9 +39,7 @@ constexpr int kFlying = 26000;
 constexpr int kLogoLeft = 60, kLogoTop = 30, kLogoWidth = 200, kLogoHeight = 128;
 constexpr int kPlateLeft = 100, kPlateTop = 60, kPlate = 108;
 
-std::string Shot(int at, const std::string& name) {
-  return "at " + std::to_string(at) + " screenshot " + name + "\n";
-}
+std::string Shot(int at, const std::string& name) { return "at " + std::to_string(at) + " screenshot " + name + "\n"; }
 
 bool Same(const std::uint8_t* a, const std::uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -88,10 +86,10 @@ void Darken(const std::uint8_t* rgb, int tenths, std::uint8_t* out) {
 
 TEST(IntroTest, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
   fixture::FlyingField field;
-  const e2e::Run run = RunSkyrig(field, "",
-                                 Shot(kAfterWipe, "wiped.png") + Shot(kLogoHalf, "half.png") +
-                                     Shot(kLogoDone, "logo.png") + Shot(kFlyPast, "fly1.png") +
-                                     Shot(kSecondFlyPast, "fly2.png") + "at 27000 key Esc\n");
+  const e2e::Run run =
+      RunSkyrig(field, "",
+                Shot(kAfterWipe, "wiped.png") + Shot(kLogoHalf, "half.png") + Shot(kLogoDone, "logo.png") +
+                    Shot(kFlyPast, "fly1.png") + Shot(kSecondFlyPast, "fly2.png") + "at 27000 key Esc\n");
   ASSERT_EQ(run.status, 0) << run.out;
   const Rgb wiped = ReadPng(field.path("wiped.png")), half = ReadPng(field.path("half.png")),
             logo = ReadPng(field.path("logo.png")), fly1 = ReadPng(field.path("fly1.png")),
@@ -161,10 +159,10 @@ TEST(IntroTest, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
 
 TEST(IntroTest, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
   fixture::FlyingField field;
-  const e2e::Run run = RunSkyrig(field, "",
-                                 Shot(kBeforePlate, "before.png") + Shot(kPlateDark, "plate.png") +
-                                     Shot(kScrolling, "banner.png") + Shot(kFlying, "flight.png") +
-                                     "at 27000 key Esc\n");
+  const e2e::Run run =
+      RunSkyrig(field, "",
+                Shot(kBeforePlate, "before.png") + Shot(kPlateDark, "plate.png") + Shot(kScrolling, "banner.png") +
+                    Shot(kFlying, "flight.png") + "at 27000 key Esc\n");
   ASSERT_EQ(run.status, 0) << run.out;
   const Rgb before = ReadPng(field.path("before.png")), plate = ReadPng(field.path("plate.png")),
             banner = ReadPng(field.path("banner.png")), flight = ReadPng(field.path("flight.png"));
@@ -236,8 +234,7 @@ TEST(IntroTest, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
   fixture::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "",
                                  "at 5000 key Space\n" + Shot(kBeforePlate, "before.png") + Shot(11300, "plate.png") +
-                                     Shot(14500, "flight.png") +
-                                     "at 15000 key Esc\n");
+                                     Shot(14500, "flight.png") + "at 15000 key Esc\n");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Thank you for flying with SKYRIG."), std::string::npos) << run.out;
   const Rgb before = ReadPng(field.path("before.png")), plate = ReadPng(field.path("plate.png")),
@@ -302,15 +299,16 @@ TEST(IntroTest, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
     const char* message;
   };
   const Case cases[] = {
-      {"rc1a", false, "Missing or corrupt resource : RC1A"}, {"rc3", false, "Missing or corrupt resource : RC3"},
-      {"rc4", false, "Missing or corrupt resource : RC4"},   {"rc2", false, "Missing or corrupt resource : RC2"},
+      {"rc1a", false, "Missing or corrupt resource : RC1A"},     {"rc3", false, "Missing or corrupt resource : RC3"},
+      {"rc4", false, "Missing or corrupt resource : RC4"},       {"rc2", false, "Missing or corrupt resource : RC2"},
       {"banner", false, "Missing or corrupt resource : BANNER"}, {"rc3", true, "Missing or corrupt resource : RC3"},
       {"banner", true, "Missing or corrupt resource : BANNER"},
   };
   for (const Case& c : cases) {
     ScratchArchive archive(c.left, c.corrupt);
     ASSERT_TRUE(archive.ok()) << c.left;
-    const std::string command = "cd '" + archive.dir() + "' && '" SKYRIG_FLY_DIR
+    const std::string command = "cd '" + archive.dir() +
+                                "' && '" SKYRIG_FLY_DIR
                                 "/skyrig' --headless --input=/dev/null --watchdog=40 >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     std::ifstream in(archive.dir() + "/out.txt");
@@ -361,9 +359,8 @@ TEST(IntroTest, TwoRunsGiveTheSamePicturesAndTheSameSound) {
     const e2e::Run r = RunSkyrig(field, "", shots + "at 26500 key Esc\n", "--audio-out=intro.wav");
     ASSERT_EQ(r.status, 0);
     for (const std::string& name : {std::string("intro.wav"), std::string("at162.png"), std::string("at655.png"),
-                                    std::string("at3050.png"), std::string("at7350.png"),
-                                    std::string("at11450.png"), std::string("at16400.png"),
-                                    std::string("at26000.png")}) {
+                                    std::string("at3050.png"), std::string("at7350.png"), std::string("at11450.png"),
+                                    std::string("at16400.png"), std::string("at26000.png")}) {
       std::ifstream in(field.path(name), std::ios::binary);
       std::stringstream bytes;
       bytes << in.rdbuf();
