@@ -84,7 +84,7 @@ void Darken(const std::uint8_t* rgb, int tenths, std::uint8_t* out) {
   }
 }
 
-TEST(IntroTest, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
+TEST(IntroRun, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
   fixture::FlyingField field;
   const e2e::Run run =
       RunSkyrig(field, "",
@@ -157,7 +157,7 @@ TEST(IntroTest, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
   EXPECT_EQ(Count(fly2, fixture::kPlane2, 0, 81 + sink, 320, 95 + sink), 80 * 14);
 }
 
-TEST(IntroTest, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
+TEST(IntroRun, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
   fixture::FlyingField field;
   const e2e::Run run =
       RunSkyrig(field, "",
@@ -230,7 +230,7 @@ TEST(IntroTest, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
   EXPECT_GT(Count(flight, 66, 0, 0, 320, 8), 50);  // the title line
 }
 
-TEST(IntroTest, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
+TEST(IntroRun, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
   fixture::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "",
                                  "at 5000 key Space\n" + Shot(kBeforePlate, "before.png") + Shot(11300, "plate.png") +
@@ -249,7 +249,7 @@ TEST(IntroTest, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
   EXPECT_GT(Count(flight, fixture::kGround, 0, 8, 320, 200), 5000);
 }
 
-TEST(IntroTest, QuickStartShowsTheFlightAtOnce) {
+TEST(IntroRun, QuickStartShowsTheFlightAtOnce) {
   fixture::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q", Shot(300, "first.png") + "at 500 key Esc\n");
   ASSERT_EQ(run.status, 0);
@@ -292,7 +292,7 @@ class ScratchArchive {
   bool ok_ = false;
 };
 
-TEST(IntroTest, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
+TEST(IntroRun, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
   struct Case {
     const char* left;
     bool corrupt;
@@ -318,7 +318,7 @@ TEST(IntroTest, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
   }
 }
 
-TEST(IntroTest, TheEngineRunsUpFliesPastAndFades) {
+TEST(IntroRun, TheEngineRunsUpFliesPastAndFades) {
   fixture::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "", "at 12000 key Space\nat 16000 key Esc\n", "--audio-out=intro.wav");
   ASSERT_EQ(run.status, 0);
@@ -347,7 +347,7 @@ TEST(IntroTest, TheEngineRunsUpFliesPastAndFades) {
 
 // The whole sequence with the real pictures, twice: the same pictures and
 // the same sound, byte for byte.
-TEST(IntroTest, TwoRunsGiveTheSamePicturesAndTheSameSound) {
+TEST(IntroRun, TwoRunsGiveTheSamePicturesAndTheSameSound) {
   std::string shots;
   for (int at : {kAfterWipe, kLogoHalf, kFlyPast, kSecondFlyPast, kPlateDark, kScrolling, kFlying})
     shots += Shot(at, "at" + std::to_string(at) + ".png");

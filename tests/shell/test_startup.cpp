@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
@@ -51,6 +52,33 @@ TEST_F(StartupDeathTest, FailuresLeaveTextModeAndNoHook) {
     support::FlyingField field(c.parts);
     EXPECT_EXIT(StartIn(field, c.arg), ::testing::ExitedWithCode(1), "mode 3 timer bios");
   }
+}
+
+// Runs the start-up in the field and reports, before any flight, how the
+// DAC compares with the palette the field's archive holds: below entry 128
+// and from 128 up.
+void StartAndReportPalette(const support::FlyingField& field, bool quick) {
+  if (chdir(field.dir().c_str()) != 0) std::exit(9);
+  StartupOptions options;
+  options.quickStart = quick ? 1 : 0;
+  FrameLoopState loop;
+  SetStartState(loop);
+  StartUp(options, loop);
+  const std::vector<std::uint8_t> loaded = support::PaletteBytes();
+  int lower = 0, upper = 0;
+  for (int i = 0; i < 256; ++i) {
+    const pc::Rgb c = pc::Machine::get().vga.dac(i);
+    const bool same = c.r == loaded[3 * i] && c.g == loaded[3 * i + 1] && c.b == loaded[3 * i + 2];
+    (i < 128 ? lower : upper) += same ? 0 : 1;
+  }
+  std::fprintf(stderr, "lower %s upper %s\n", lower ? "changed" : "loaded", upper ? "changed" : "loaded");
+  std::_Exit(0);
+}
+
+TEST_F(StartupDeathTest, QuickStartLeavesThePaletteAsLoadedTheIntroDarkensTheUpperHalf) {
+  support::FlyingField field;
+  EXPECT_EXIT(StartAndReportPalette(field, true), ::testing::ExitedWithCode(0), "lower loaded upper loaded");
+  EXPECT_EXIT(StartAndReportPalette(field, false), ::testing::ExitedWithCode(0), "lower loaded upper changed");
 }
 
 using StartState = support::SimulatorTest;
