@@ -81,6 +81,33 @@ TEST_F(StartupDeathTest, QuickStartLeavesThePaletteAsLoadedTheIntroDarkensTheUpp
   EXPECT_EXIT(StartAndReportPalette(field, false), ::testing::ExitedWithCode(0), "lower loaded upper changed");
 }
 
+// Starts with the timer (-q -t), then shuts down while watching the
+// machine 1 ms into the shutdown, when the closing frames are being drawn.
+void ShutDownAndWatch(const support::FlyingField& field) {
+  if (chdir(field.dir().c_str()) != 0) std::exit(9);
+  StartupOptions options;
+  options.quickStart = 1;
+  options.useTimer = 1;
+  FrameLoopState loop;
+  SetStartState(loop);
+  StartUp(options, loop);
+  pc::Machine& m = pc::Machine::get();
+  std::fprintf(stderr, "flying: timer %s\n", m.vector(0x08) == &pc::Bios::TimerHandler ? "bios" : "hooked");
+  m.clock.schedule(m.now() + pc::ClocksFromMilliseconds(1), [&m] {
+    std::fprintf(stderr, "closing: timer %s mode %d\n", m.vector(0x08) == &pc::Bios::TimerHandler ? "bios" : "hooked",
+                 pc::BiosGetVideoMode());
+  });
+  ShutDown(options, loop);
+  std::fprintf(stderr, "done: mode %d\n", pc::BiosGetVideoMode());
+  std::_Exit(0);
+}
+
+TEST_F(StartupDeathTest, TheTimerIsGivenBackBeforeTheClosingFrames) {
+  support::FlyingField field;
+  EXPECT_EXIT(ShutDownAndWatch(field), ::testing::ExitedWithCode(0),
+              "flying: timer hooked\nclosing: timer bios mode 19\n(.|\n)*done: mode 3");
+}
+
 using StartState = support::SimulatorTest;
 
 TEST_F(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) {

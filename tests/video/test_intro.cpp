@@ -60,7 +60,8 @@ class PlateTest : public ::testing::Test {
 TEST_F(PlateTest, TenColoursTakeEntries128To157InTheOrderTheyAreMet) {
   // Ten bands of rows; the first colour met in row order is 77.
   const int colours[10] = {77, 3, 200, 15, 128, 0, 255, 99, 130, 42};
-  for (int i = 0; i < kPlateSize * kPlateSize; ++i) plate[i] = static_cast<std::uint8_t>(colours[(i / kPlateSize) / 11]);
+  for (int i = 0; i < kPlateSize * kPlateSize; ++i)
+    plate[i] = static_cast<std::uint8_t>(colours[(i / kPlateSize) / 11]);
   auto pc = std::make_unique<PlateColours>();
   MapPlateColours(plate.data(), *pc);
   for (int k = 0; k < 10; ++k) {
@@ -221,9 +222,8 @@ TEST_F(IntroSequence, TheEngineFallsAsEachPairPassesAndItsVolumeRisesAndFalls) {
   // 460 for the run-up; the first pass 460 down to 411 and its fade on to
   // 381; the second run-up 460 down to 430, its pass 430 to 387, its fade
   // to 357.
-  const std::pair<int, float> marks[] = {{0, 460},    {1, 460},    {500, 411},  {501, 410},
-                                         {800, 381},  {801, 460},  {1100, 430}, {1101, 430},
-                                         {1540, 387}, {1541, 386}, {1840, 357}};
+  const std::pair<int, float> marks[] = {{0, 460},    {1, 460},    {500, 411},  {501, 410},  {800, 381}, {801, 460},
+                                         {1100, 430}, {1101, 430}, {1540, 387}, {1541, 386}, {1840, 357}};
   for (const auto& [i, pitch] : marks) EXPECT_EQ(p[static_cast<std::size_t>(i)].value, pitch) << i;
   for (std::size_t i = 1; i < p.size(); ++i)
     if (i != 801) {
