@@ -260,7 +260,8 @@ TEST(IntroRun, QuickStartShowsTheFlightAtOnce) {
 }
 
 // An archive of the real pictures packed by skyres in a scratch folder,
-// with one picture left out or replaced by bytes that are no picture.
+// with one picture left out or replaced by bytes that are no picture, and
+// a setup file that flies with the keyboard.
 class ScratchArchive {
  public:
   ScratchArchive(const std::string& left, bool corrupt) {
@@ -277,7 +278,8 @@ class ScratchArchive {
     }
     for (const char* model : {"TRAINER.POL", "TRAINER.FM"})
       command += std::string(" && cp '" SKYRIG_FLY_DIR "/") + model + "' .";
-    ok_ = std::system(command.c_str()) == 0;
+    ok_ = std::system(command.c_str()) == 0 &&
+          fixture::WriteSetupFile(dir_, fixture::kKeyboardOnly, fixture::kSoundFmChoice);
   }
   ~ScratchArchive() {
     std::error_code ec;
