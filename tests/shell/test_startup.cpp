@@ -27,6 +27,9 @@ void ReportMachine() {
 
 void StartIn(const support::FlyingField& field, const char* arg) {
   if (chdir(field.dir().c_str()) != 0) std::exit(9);
+  // The machine is powered on before the reporter is registered, so that
+  // it is destroyed after the reporter has run.
+  pc::Machine::get();
   std::atexit(ReportMachine);
   char name[] = "skyrig";
   char option[16];
