@@ -48,7 +48,7 @@ bool InLogo(int x, int y) {
 }
 
 bool LogoOpaque(int x, int y) {
-  static const std::vector<std::uint8_t> logo = fixture::LogoPixels();
+  static const std::vector<std::uint8_t> logo = support::LogoPixels();
   return logo[(y - kLogoTop) * kLogoWidth + (x - kLogoLeft)] != 255;
 }
 
@@ -85,7 +85,7 @@ void Darken(const std::uint8_t* rgb, int tenths, std::uint8_t* out) {
 }
 
 TEST(IntroRun, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run =
       RunSkyrig(field, "",
                 Shot(kAfterWipe, "wiped.png") + Shot(kLogoHalf, "half.png") + Shot(kLogoDone, "logo.png") +
@@ -98,8 +98,8 @@ TEST(IntroRun, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
 
   // The field: black margins of 8 columns, the sky upside down above the
   // horizon at row 120, the ground below the backdrop's rows.
-  const auto black = ColourOf(0), ground = ColourOf(fixture::kGround);
-  const std::vector<std::uint8_t> sky = fixture::SkyPixels();
+  const auto black = ColourOf(0), ground = ColourOf(support::kGround);
+  const std::vector<std::uint8_t> sky = support::SkyPixels();
   int wrong = 0;
   for (int y = 0; y < 200; ++y) {
     for (int x : {0, 7, 312, 319}) wrong += !wiped.is(x, y, black.data());
@@ -110,12 +110,12 @@ TEST(IntroRun, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
   }
   EXPECT_EQ(wrong, 0);
   // At most the first retrace's share of the logo is there yet.
-  EXPECT_LE(Count(wiped, fixture::kLogo, 0, 0, 320, 200), 366);
+  EXPECT_LE(Count(wiped, support::kLogo, 0, 0, 320, 200), 366);
 
   // The logo builds up at random: about half of it, then all of it; its
   // transparent pixels are never written, the rest of the picture stays.
   int opaque = 0, halfShown = 0, doneShown = 0, changed = 0;
-  const auto logoRgb = ColourOf(fixture::kLogo);
+  const auto logoRgb = ColourOf(support::kLogo);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       if (InLogo(x, y) && LogoOpaque(x, y)) {
@@ -135,30 +135,30 @@ TEST(IntroRun, TheFieldTheLogoAndTheFlyPastsAsTheyAreShown) {
   // First fly-past, right to left at row 60, halfway across: rc2 in front,
   // rc4 right behind it, each exactly one airplane long (no trail), rows
   // 61 to 74 (the first and last rows are transparent).
-  const auto [left2, right2] = Columns(fly1, fixture::kPlane2, 0, 200);
-  const auto [left4, right4] = Columns(fly1, fixture::kPlane4, 0, 200);
+  const auto [left2, right2] = Columns(fly1, support::kPlane2, 0, 200);
+  const auto [left4, right4] = Columns(fly1, support::kPlane4, 0, 200);
   EXPECT_GE(left2, 140);
   EXPECT_LE(left2, 170);
   EXPECT_EQ(right2 - left2, 79);
   EXPECT_EQ(left4, left2 - 80);
   EXPECT_EQ(right4, left2 - 1);
-  EXPECT_EQ(Count(fly1, fixture::kPlane2, 0, 61, 320, 75), 80 * 14);
-  EXPECT_EQ(Count(fly1, fixture::kPlane2, 0, 0, 320, 200), 80 * 14);
+  EXPECT_EQ(Count(fly1, support::kPlane2, 0, 61, 320, 75), 80 * 14);
+  EXPECT_EQ(Count(fly1, support::kPlane2, 0, 0, 320, 200), 80 * 14);
 
   // Second fly-past, left to right at row 80: rc2 descends (one row per
   // three columns past x = 20), rc3 keeps its row, 80 columns ahead.
-  const auto [left2b, right2b] = Columns(fly2, fixture::kPlane2, 0, 200);
-  const auto [left3, right3] = Columns(fly2, fixture::kPlane3, 81, 95);
+  const auto [left2b, right2b] = Columns(fly2, support::kPlane2, 0, 200);
+  const auto [left3, right3] = Columns(fly2, support::kPlane3, 81, 95);
   ASSERT_GT(left2b, 20);
   EXPECT_EQ(right2b - left2b, 79);
   EXPECT_EQ(left3, left2b + 80);
-  EXPECT_EQ(Count(fly2, fixture::kPlane3, 0, 81, 320, 95), std::min(80, 320 - left3) * 14);
+  EXPECT_EQ(Count(fly2, support::kPlane3, 0, 81, 320, 95), std::min(80, 320 - left3) * 14);
   const int sink = (left2b - 20) / 3;
-  EXPECT_EQ(Count(fly2, fixture::kPlane2, 0, 81 + sink, 320, 95 + sink), 80 * 14);
+  EXPECT_EQ(Count(fly2, support::kPlane2, 0, 81 + sink, 320, 95 + sink), 80 * 14);
 }
 
 TEST(IntroRun, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run =
       RunSkyrig(field, "",
                 Shot(kBeforePlate, "before.png") + Shot(kPlateDark, "plate.png") + Shot(kScrolling, "banner.png") +
@@ -193,7 +193,7 @@ TEST(IntroRun, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
 
   // The banner in its window: its bands of back and text colour, and the
   // darkened plate where it is transparent; the bevel stays as it was.
-  const auto back = ColourOf(fixture::kBannerBack), text = ColourOf(fixture::kBannerText);
+  const auto back = ColourOf(support::kBannerBack), text = ColourOf(support::kBannerText);
   int backRows = 0, textRows = 0, plateRows = 0, bevelChanged = 0;
   for (int y = kPlateTop + 4; y < kPlateTop + 104; ++y) {
     int b = 0, t = 0, p = 0;
@@ -226,12 +226,12 @@ TEST(IntroRun, ThePlateDarkensIntoItsBevelAndTheBannerRollsThroughIt) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) foreign += !own.count({flight.at(x, y), flight.at(x, y) + 3});
   EXPECT_EQ(foreign, 0);
-  EXPECT_GT(Count(flight, fixture::kGround, 0, 8, 320, 200), 5000);
+  EXPECT_GT(Count(flight, support::kGround, 0, 8, 320, 200), 5000);
   EXPECT_GT(Count(flight, 66, 0, 0, 320, 8), 50);  // the title line
 }
 
 TEST(IntroRun, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "",
                                  "at 5000 key Space\n" + Shot(kBeforePlate, "before.png") + Shot(11300, "plate.png") +
                                      Shot(14500, "flight.png") + "at 15000 key Esc\n");
@@ -243,20 +243,20 @@ TEST(IntroRun, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
   // The plate still came (its darkening is under way), but no banner.
   EXPECT_LT(plate.at(150, 100)[0] + plate.at(150, 100)[1] + plate.at(150, 100)[2],
             before.at(150, 100)[0] + before.at(150, 100)[1] + before.at(150, 100)[2]);
-  EXPECT_EQ(Count(plate, fixture::kBannerBack, kPlateLeft, kPlateTop, kPlateLeft + kPlate, kPlateTop + kPlate), 0);
-  EXPECT_EQ(Count(plate, fixture::kBannerText, kPlateLeft, kPlateTop, kPlateLeft + kPlate, kPlateTop + kPlate), 0);
+  EXPECT_EQ(Count(plate, support::kBannerBack, kPlateLeft, kPlateTop, kPlateLeft + kPlate, kPlateTop + kPlate), 0);
+  EXPECT_EQ(Count(plate, support::kBannerText, kPlateLeft, kPlateTop, kPlateLeft + kPlate, kPlateTop + kPlate), 0);
   EXPECT_GT(Count(flight, 66, 0, 0, 320, 8), 50);
-  EXPECT_GT(Count(flight, fixture::kGround, 0, 8, 320, 200), 5000);
+  EXPECT_GT(Count(flight, support::kGround, 0, 8, 320, 200), 5000);
 }
 
 TEST(IntroRun, QuickStartShowsTheFlightAtOnce) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q", Shot(300, "first.png") + "at 500 key Esc\n");
   ASSERT_EQ(run.status, 0);
   const Rgb first = ReadPng(field.path("first.png"));
   ASSERT_FALSE(first.empty());
   EXPECT_GT(Count(first, 66, 0, 0, 320, 8), 50);
-  EXPECT_EQ(Count(first, fixture::kLogo, 0, 0, 320, 200), 0);
+  EXPECT_EQ(Count(first, support::kLogo, 0, 0, 320, 200), 0);
 }
 
 // An archive of the real pictures packed by skyres in a scratch folder,
@@ -279,7 +279,7 @@ class ScratchArchive {
     for (const char* model : {"TRAINER.POL", "TRAINER.FM"})
       command += std::string(" && cp '" SKYRIG_FLY_DIR "/") + model + "' .";
     ok_ = std::system(command.c_str()) == 0 &&
-          fixture::WriteSetupFile(dir_, fixture::kKeyboardOnly, fixture::kSoundFmChoice);
+          support::WriteSetupFile(dir_, support::kKeyboardOnly, support::kSoundFmChoice);
   }
   ~ScratchArchive() {
     std::error_code ec;
@@ -321,7 +321,7 @@ TEST(IntroRun, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
 }
 
 TEST(IntroRun, TheEngineRunsUpFliesPastAndFades) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "", "at 12000 key Space\nat 16000 key Esc\n", "--audio-out=intro.wav");
   ASSERT_EQ(run.status, 0);
   int rate = 0;
@@ -355,7 +355,7 @@ TEST(IntroRun, TwoRunsGiveTheSamePicturesAndTheSameSound) {
     shots += Shot(at, "at" + std::to_string(at) + ".png");
   std::vector<std::string> files[2];
   for (auto& run : files) {
-    fixture::FlyingField field;
+    support::FlyingField field;
     std::filesystem::copy_file(SKYRIG_FLY_DIR "/skyrig.res", field.path("skyrig.res"),
                                std::filesystem::copy_options::overwrite_existing);
     const e2e::Run r = RunSkyrig(field, "", shots + "at 26500 key Esc\n", "--audio-out=intro.wav");
