@@ -129,7 +129,8 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   }
 
   SoundStart();
-  if (!options.quickStart) {
+  // A window closed on the setup screens skips the logo sequence too.
+  if (!options.quickStart && !quit) {
     if (const char* failure = PlayIntro(kResourceArchive, {SkyPicture, Backdrop}, kIntroSound)) FatalError(failure);
     ThePalette.FadeOut();
     TheScreen.ShowWindow();

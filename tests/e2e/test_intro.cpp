@@ -249,6 +249,14 @@ TEST(IntroRun, AKeyPressedBeforeTheBannerEndsItAtOnceAndTheFlightBegins) {
   EXPECT_GT(Count(flight, support::kGround, 0, 8, 320, 200), 5000);
 }
 
+TEST(IntroRun, AWindowClosedOnTheSetupScreensSkipsTheSequence) {
+  support::FlyingField field({.setup = false});
+  const e2e::Run run = RunSkyrig(field, "", "at 300 quit\n" + Shot(3000, "late.png"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Thank you for flying with SKYRIG."), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(field.path("late.png")));  // it had ended by then
+}
+
 TEST(IntroRun, QuickStartShowsTheFlightAtOnce) {
   support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-q", Shot(300, "first.png") + "at 500 key Esc\n");
