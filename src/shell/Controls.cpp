@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "flight/FlightState.h"
+#include "input/Joystick.h"
+#include "input/Mouse.h"
+#include "input/RcRadio.h"
 #include "platform/dos/Conio.h"
+#include "shell/FlightStatePrint.h"
 #include "shell/SimState.h"
+#include "video/Palette.h"
 #include "video/Screen.h"
 
 namespace {
@@ -44,6 +50,51 @@ void ApplyExtendedKey(int scan) {
     case kScanPgDn: ControlRudder = Add16(ControlRudder, -10); break;
     default: break;
   }
+}
+
+// 16-bit signed division, truncating toward zero, and its negation.
+std::int16_t Div16(int value, int divisor) { return static_cast<std::int16_t>(value / divisor); }
+
+void ReadRadio() {
+  ControlAileron = Div16(TheRcRadio.Value(kFunctionAileron), 16);
+  ControlElevator = Div16(-TheRcRadio.Value(kFunctionElevator), 16);
+  ControlThrottle = static_cast<std::int16_t>(Div16(-TheRcRadio.Value(kFunctionThrottle), 16) + 50);
+  ControlRudder = Div16(-TheRcRadio.Value(kFunctionRudder), 16);
+}
+
+// The flight state on the text screen for as long as a button is held; the
+// next passes rebuild the picture.
+void FlightStatePrintout() {
+  TheScreen.SetTextMode();
+  PrintFlightState(flightState);
+  while (TheJoystick.Button(kAnyButton)) {
+  }
+  TheScreen.SetGraphMode();
+  ThePalette.WriteDac();
+  TheScreen.Clear(0);
+  TheScreen.ShowWindow();
+}
+
+std::int16_t Negate16(std::int16_t v) { return static_cast<std::int16_t>(-v); }
+
+void ReadJoystick() {
+  Joystick& j = TheJoystick;
+  if (joystickOptions & kJoystickPitchRoll) {
+    if (joystickAxes & kAxis1X) ControlAileron = j.Value(kAxis1X);
+    if (joystickAxes & kAxis1Y) ControlElevator = Negate16(j.Value(kAxis1Y));
+    if (j.Button(kButton1)) restartRequest = 1;
+  }
+  if ((joystickOptions & kJoystickRudder) && (joystickAxes & kAxis2X)) ControlRudder = Negate16(j.Value(kAxis2X));
+  if ((joystickOptions & kJoystickThrottle) && (joystickAxes & kAxis2Y))
+    ControlThrottle = static_cast<std::int16_t>(50 - j.Value(kAxis2Y));
+  if (j.Button(kButton2)) FlightStatePrintout();
+}
+
+// The stick follows the mouse's speed: the mickeys since the last pass.
+void ReadMouse() {
+  TheMouse.ReadMotion();
+  ControlElevator = std::clamp<std::int16_t>(Div16(-TheMouse.MotionY, 2), -50, 50);
+  ControlAileron = std::clamp<std::int16_t>(Div16(TheMouse.MotionX, 4), -50, 50);
 }
 
 }  // namespace
@@ -94,7 +145,8 @@ void ApplyKey(int character, int scan) {
 }
 
 void ReadControls() {
-  // RC radio and joystick steps: not yet; the keyboard is the control.
+  if (controlMode & kControlRadio) ReadRadio();
+  if (controlMode & kControlJoystick) ReadJoystick();
 
   if (pc::kbhit()) {
     const int character = pc::getch();
@@ -103,7 +155,7 @@ void ReadControls() {
   }
   ControlThrottle = std::clamp<std::int16_t>(ControlThrottle, 0, 100);
 
-  // Mouse step: not yet.
+  if ((controlMode & kControlMouse) && TheMouse.Present) ReadMouse();
 }
 
 void DrawSticks() {

@@ -63,9 +63,17 @@ extern std::uint16_t joystickAxes;     // axes found at start-up (bits 1, 2, 4, 
 
 // Values of controlMode and soundChoice.
 inline constexpr std::uint16_t kControlKeyboard = 0x01;
+inline constexpr std::uint16_t kControlJoystick = 0x02;
+inline constexpr std::uint16_t kControlMouse = 0x04;
+inline constexpr std::uint16_t kControlRadio = 0x08;
 inline constexpr std::uint16_t kSoundNone = 0x10;
 inline constexpr std::uint16_t kSoundFm = 0x20;
 inline constexpr std::uint16_t kSoundSpeaker = 0x40;
+// Bits of joystickOptions.
+inline constexpr std::uint16_t kJoystickPitchRoll = 0x01;
+inline constexpr std::uint16_t kJoystickThrottle = 0x02;
+inline constexpr std::uint16_t kJoystickRudder = 0x04;
+inline constexpr std::uint16_t kJoystickCalibrate = 0x80;
 
 // Everything above, the frame loop's state, the airplane update's state and
 // the flight state and parameters back to their values at program start.

@@ -7,6 +7,9 @@
 
 #include "engine3d/Scene.h"
 #include "flight/FlightState.h"
+#include "input/CalibrationScreen.h"
+#include "input/Joystick.h"
+#include "input/RcRadio.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
 #include "setup/SetupConfig.h"
@@ -39,6 +42,10 @@ Image skyImage;
 
 // The engine calls the logo sequence makes.
 constexpr IntroSound kIntroSound = {EngineStart, EnginePitch, EngineStop, FmSetCarrierVolume};
+
+// The receiver's channel tables: channel n carries function n, none reversed.
+const std::int16_t kChannelFunction[kRadioChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+const std::int16_t kChannelReversed[kRadioChannels] = {};
 
 }  // namespace
 
@@ -138,7 +145,10 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   SoundSilence();
   SoundStart();
 
-  // Joystick detection and calibration: not yet (keyboard control).
+  if (controlMode & kControlJoystick) {
+    joystickAxes = TheJoystick.Detect();
+    CalibrationScreen(joystickOptions & kJoystickCalibrate, joystickOptions, SkyPicture);
+  }
 
   ResetScene();
   InstallObjectUpdates();
@@ -171,7 +181,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     if (!loop.timer) FatalError("Failure when initializing timer");
   }
 
-  // RC-radio receiver: not yet (keyboard control).
+  if (controlMode & kControlRadio) TheRcRadio.Install(kChannelFunction, kChannelReversed);
 
   loop.cameraYaw = 0;
   loop.cameraPitch = 0;
@@ -184,7 +194,7 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
   }
   const auto elapsed = static_cast<std::int32_t>(pc::BiosTicks() - loop.startTicks);
 
-  // RC-radio receiver: not yet, nothing to remove.
+  if (controlMode & kControlRadio) TheRcRadio.Remove();
 
   TheScreen.SelectTarget(0);
   for (int i = 0; i < kClosingFrames; ++i) {

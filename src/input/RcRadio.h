@@ -1,0 +1,44 @@
+// The RC transmitter's receiver: the trainer signal's pulses arrive on the
+// parallel port's interrupt line (IRQ 7, interrupt 0Fh); the pulse handler
+// measures the time since the previous pulse with PIT channel 0 and stores
+// it as the value of the next channel, eight channels after each sync gap.
+// The frame loop asks for the value of a control function, not a channel.
+#pragma once
+
+#include <cstdint>
+
+// Control functions as the setup lists them.
+inline constexpr int kFunctionAileron = 0;
+inline constexpr int kFunctionElevator = 1;
+inline constexpr int kFunctionThrottle = 2;
+inline constexpr int kFunctionRudder = 3;
+inline constexpr int kFunctionNone = 8;
+inline constexpr int kFunctionCount = 9;
+inline constexpr int kRadioChannels = 8;
+
+// PIT counts that decode as a centred stick (1.509 ms in mode 3), and the
+// largest decoded value that is still a channel; above it is a sync gap.
+inline constexpr int kRadioOffset = 3600;
+inline constexpr int kSyncThreshold = 10000;
+
+class RcRadio {
+ public:
+  // Builds the function map from the setup's channel tables (eight entries
+  // each: the function a channel carries, and nonzero when it is reversed),
+  // hooks interrupt 0Fh, unmasks IRQ 7 and enables the port's interrupt.
+  void Install(const std::int16_t* channelFunction, const std::int16_t* channelReversed);
+  // Disables the port's interrupt, masks IRQ 7 and puts interrupt 0Fh back.
+  void Remove();
+  // The last decoded value of the channel that carries function (0..8),
+  // negated when that channel is reversed; 0 when no channel carries it.
+  std::int16_t Value(int function) const;
+
+ private:
+  std::int16_t FunctionChannel[kFunctionCount] = {};
+  std::int16_t ChannelReversed[kRadioChannels] = {};
+};
+
+extern RcRadio TheRcRadio;
+
+// The pulse handler on interrupt 0Fh.
+void RcPulseHandler();

@@ -1,0 +1,212 @@
+// The calibration screen: the cursor's aim and step, the target box, the
+// pictures, and a whole calibration driven through the virtual game port
+// by events on the machine's clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "../video/ScratchDir.h"
+#include "input/CalibrationScreen.h"
+#include "input/Joystick.h"
+#include "platform/Display.h"
+#include "platform/Machine.h"
+#include "video/Image.h"
+#include "video/ResourceFile.h"
+#include "video/Screen.h"
+
+namespace {
+
+constexpr std::uint8_t kSky = 7;
+constexpr std::uint8_t kHelp = 60, kStick1 = 61, kStick2 = 62, kCursor = 63;
+
+void AddPicture(const char* name, int w, int h, std::uint8_t colour) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h), colour);
+  if (colour == kCursor) {  // a cursor with a transparent corner
+    px[0] = 255;
+  }
+  const std::vector<std::uint8_t> bytes = MakeImageResource(w, h, px.data());
+  {
+    std::FILE* f = std::fopen("part.bin", "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ResourceFile archive;
+  archive.Add("skyrig.res", name, "part.bin");
+  std::filesystem::remove("part.bin");
+}
+
+struct CalibrationScreenTest : ::testing::Test {
+  void SetUp() override {
+    pc::Machine::reset();
+    ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+    TheScreen.SelectTarget(1);
+    TheScreen.SetWindow(0, 0, 320, 200);
+    TheScreen.SetGraphMode();
+    sky.assign(kSurfaceBytes, kSky);
+    TheJoystick = Joystick();
+    CursorX = 160;
+    CursorY = 140;
+  }
+  void TearDown() override {
+    TheJoystick = Joystick();
+    pc::Machine::reset();
+  }
+  static pc::Machine& M() { return pc::Machine::get(); }
+  static void AllPictures() {
+    AddPicture("jstick", 176, 60, kHelp);
+    AddPicture("jstick1", 100, 25, kStick1);
+    AddPicture("jstick2", 100, 25, kStick2);
+    AddPicture("jstick3", 16, 16, kCursor);
+  }
+  // At `ms` from now, an action on the game port.
+  static void At(unsigned ms, void (*action)()) {
+    M().clock.schedule(M().now() + pc::ClocksFromMilliseconds(ms), action);
+  }
+  // Sticks connected and moved to their ends, each calibration ended with
+  // the stick centred and its button 1 pressed (stick 1 at 300 ms, stick 2
+  // at 700 ms).
+  static void ScriptedSticks() {
+    for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, true);
+    At(50, [] { Axes(-1.0); });
+    At(100, [] { Axes(1.0); });
+    At(150, [] { Axes(0.0); });
+    At(300, [] { M().gamePort.setButton(0, true); });
+    At(400, [] { M().gamePort.setButton(0, false); });
+    At(450, [] { Axes(-1.0); });
+    At(500, [] { Axes(1.0); });
+    At(550, [] { Axes(0.0); });
+    At(700, [] { M().gamePort.setButton(2, true); });
+  }
+  static void Axes(double p) {
+    for (int a = 0; a < 4; ++a) M().gamePort.setAxis(a, p);
+  }
+  static std::uint8_t Shown(int x, int y) { return pc::DisplayMemory()[y * kSurfaceWidth + x]; }
+  std::vector<std::uint8_t> sky;
+};
+
+TEST_F(CalibrationScreenTest, TheCursorAimsInsideTheBoxAndStepsFourPixels) {
+  const struct {
+    int x, y;
+    int aimX, aimY;
+  } cases[] = {{-50, 0, 128, 140}, {50, 0, 192, 140}, {0, -50, 160, 118}, {0, 50, 160, 172},
+               {10, -10, 170, 130}, {-100, 100, 128, 172}};
+  for (const auto& c : cases) {
+    CursorX = 160;
+    CursorY = 140;
+    std::vector<int> xs;
+    for (int i = 0; i < 20; ++i) {
+      const int before = CursorX, beforeY = CursorY;
+      CursorCallback(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y));
+      EXPECT_LE(std::abs(CursorX - before), 4);
+      EXPECT_LE(std::abs(CursorY - beforeY), 4);
+    }
+    EXPECT_EQ(CursorX, c.aimX) << c.x << "," << c.y;
+    EXPECT_EQ(CursorY, c.aimY) << c.x << "," << c.y;
+  }
+  // From -50 to +50: 4 pixels a call, 16 calls from 128 to 192.
+  CursorX = 128;
+  for (int i = 1; i <= 16; ++i) {
+    CursorCallback(50, 0);
+    EXPECT_EQ(CursorX, 128 + 4 * i);
+  }
+}
+
+TEST_F(CalibrationScreenTest, TheTargetBoxIsADoubleFrameAroundAWhiteField) {
+  TheScreen.Clear(0);
+  DrawTargetBox();
+  const std::uint8_t* gb = TheScreen.graphBuffer;
+  auto at = [gb](int x, int y) { return gb[y * kSurfaceWidth + x]; };
+  const struct {
+    int x, y, colour;
+  } cases[] = {{117, 108, 0}, {118, 108, 20}, {202, 108, 12}, {203, 108, 0}, {118, 181, 20}, {118, 182, 12},
+               {202, 182, 12}, {202, 150, 12}, {119, 109, 15}, {120, 110, 12}, {200, 110, 20}, {120, 179, 12},
+               {120, 180, 20}, {200, 179, 20}, {200, 180, 20}, {201, 181, 15}, {160, 140, 15}, {119, 183, 0}};
+  for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST_F(CalibrationScreenTest, AReadableFileIsLoadedAndNothingShown) {
+  ScratchDir dir;
+  AllPictures();
+  Joystick saved;
+  saved.Min[1] = 123;
+  saved.Scale[1] = 3.0f;
+  ASSERT_EQ(saved.SaveCalibration(kCalibrationFile), 1);
+  TheScreen.Clear(9);
+  std::memset(pc::DisplayMemory(), 9, kSurfaceBytes);
+  CalibrationScreen(0, 0x07, sky.data());
+  EXPECT_EQ(TheJoystick.Min[1], 123);
+  EXPECT_FLOAT_EQ(TheJoystick.Scale[1], 3.0f);
+  EXPECT_EQ(TheScreen.graphBuffer[0], 9);
+  EXPECT_EQ(Shown(160, 140), 9);
+}
+
+TEST_F(CalibrationScreenTest, BothSticksCalibratedAndSaved) {
+  ScratchDir dir;
+  AllPictures();
+  ScriptedSticks();
+  CalibrationScreen(1, 0x01 | 0x04, sky.data());
+  for (int axis : {kAxis1X, kAxis1Y, kAxis2X, kAxis2Y}) {
+    EXPECT_LT(TheJoystick.Min[axis], TheJoystick.Max[axis]) << axis;
+    EXPECT_GT(TheJoystick.Scale[axis], 0.0f) << axis;
+  }
+  ASSERT_TRUE(std::filesystem::exists(kCalibrationFile));
+  EXPECT_EQ(std::filesystem::file_size(kCalibrationFile), 148u);
+  // The screen as it stands: sky, the help picture, stick 2's name, the box
+  // and the cursor at the centre, where the stick ended.
+  EXPECT_EQ(Shown(5, 5), kSky);
+  EXPECT_EQ(Shown(72, 10), kHelp);
+  EXPECT_EQ(Shown(247, 69), kHelp);
+  EXPECT_EQ(Shown(248, 69), kSky);
+  EXPECT_EQ(Shown(110, 75), kStick2);
+  EXPECT_EQ(Shown(209, 99), kStick2);
+  EXPECT_EQ(Shown(118, 108), 20);
+  EXPECT_EQ(Shown(CursorX, CursorY), kCursor);
+  EXPECT_EQ(Shown(CursorX - 8, CursorY - 8), 15);  // the transparent corner
+  EXPECT_NEAR(CursorX, 160, 2);
+  EXPECT_NEAR(CursorY, 140, 2);
+  // The graph buffer is left clean of the cursor.
+  EXPECT_EQ(TheScreen.graphBuffer[CursorY * kSurfaceWidth + CursorX], 15);
+}
+
+TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
+  ScratchDir dir;
+  AllPictures();
+  ScriptedSticks();
+  // Stick 2 for the rudder only: stick 1 is left alone; any button (here
+  // stick 1's, at 300 ms) ends stick 2's calibration.
+  CalibrationScreen(1, 0x04, sky.data());
+  EXPECT_EQ(TheJoystick.Min[kAxis1X], 32000);
+  EXPECT_LT(TheJoystick.Min[kAxis2X], TheJoystick.Max[kAxis2X]);
+  EXPECT_TRUE(std::filesystem::exists(kCalibrationFile));
+}
+
+TEST_F(CalibrationScreenTest, WithoutItsPicturesTheScreenStillCalibrates) {
+  ScratchDir dir;
+  AddPicture("other", 4, 4, 1);
+  ScriptedSticks();
+  CalibrationScreen(1, 0x01, sky.data());
+  EXPECT_GT(TheJoystick.Scale[kAxis1X], 0.0f);
+  EXPECT_TRUE(std::filesystem::exists(kCalibrationFile));
+  EXPECT_EQ(Shown(72, 10), kSky);
+  EXPECT_EQ(Shown(110, 75), kSky);
+  EXPECT_EQ(Shown(118, 108), 20);
+  EXPECT_EQ(Shown(CursorX, CursorY), 15);  // an unseen cursor
+}
+
+TEST_F(CalibrationScreenTest, PicturesOfTheWrongSizeDrawWhatFits) {
+  ScratchDir dir;
+  AddPicture("jstick", 20, 5, kHelp);
+  AddPicture("jstick1", 300, 190, kStick1);
+  AddPicture("jstick3", 8, 8, kCursor);
+  ScriptedSticks();
+  CalibrationScreen(1, 0x01, sky.data());
+  EXPECT_EQ(Shown(91, 14), kHelp);
+  EXPECT_EQ(Shown(92, 14), kSky);
+  EXPECT_EQ(Shown(209, 99), kStick1);
+  EXPECT_EQ(Shown(210, 99), kSky);
+  EXPECT_TRUE(std::filesystem::exists(kCalibrationFile));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The mouse through the virtual PC's driver: the vector check, the reset
+// and the motion counters.
+#include <gtest/gtest.h>
+
+#include "input/Mouse.h"
+#include "platform/Bios.h"
+#include "platform/Interrupts.h"
+#include "platform/Machine.h"
+#include "platform/Mouse.h"
+
+namespace {
+
+struct MouseTest : ::testing::Test {
+  void SetUp() override { pc::Machine::reset(); }
+  void TearDown() override { pc::Machine::reset(); }
+  static pc::Machine& M() { return pc::Machine::get(); }
+};
+
+TEST_F(MouseTest, ADriverIsResetAtConstruction) {
+  pc::BiosSetVideoMode(3);
+  M().mouse.move(30, 40);
+  Mouse mouse;
+  EXPECT_EQ(mouse.Present, 1);
+  EXPECT_EQ(mouse.ButtonCount, 2);
+  EXPECT_EQ(mouse.VideoMode, 3);
+  EXPECT_TRUE(M().mouse.wasReset());
+  mouse.ReadMotion();  // the reset cleared the counters
+  EXPECT_EQ(mouse.MotionX, 0);
+  EXPECT_EQ(mouse.MotionY, 0);
+}
+
+TEST_F(MouseTest, NoDriverBehindANullOrIretVector) {
+  for (pc::InterruptHandler vector : {static_cast<pc::InterruptHandler>(nullptr), &pc::IretHandler}) {
+    pc::Machine::reset();
+    pc::setvect(0x33, vector);
+    Mouse mouse;
+    EXPECT_EQ(mouse.Present, 0);
+    EXPECT_EQ(mouse.ButtonCount, 0);
+    EXPECT_EQ(mouse.VideoMode, 0);  // Reset never ran
+    EXPECT_FALSE(M().mouse.wasReset());
+  }
+}
+
+TEST_F(MouseTest, AResetWithoutADriverAnswerMeansNoMouse) {
+  Mouse mouse;
+  ASSERT_EQ(mouse.Present, 1);
+  M().mouse.setInstalled(false);
+  mouse.Reset();
+  EXPECT_EQ(mouse.Present, 0);
+  EXPECT_EQ(mouse.ButtonCount, 0);
+}
+
+TEST_F(MouseTest, MotionIsCountedSinceThePreviousRead) {
+  Mouse mouse;
+  M().mouse.move(12, -4);
+  M().mouse.move(3, -1);
+  mouse.ReadMotion();
+  EXPECT_EQ(mouse.MotionX, 15);
+  EXPECT_EQ(mouse.MotionY, -5);
+  mouse.ReadMotion();
+  EXPECT_EQ(mouse.MotionX, 0);
+  EXPECT_EQ(mouse.MotionY, 0);
+}
+
+TEST_F(MouseTest, TheDestructorResetsTheDriver) {
+  auto* mouse = new Mouse;
+  M().mouse.move(5, 5);
+  delete mouse;
+  int dx = 1, dy = 1;
+  pc::MouseMotion(&dx, &dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+}
+
+}  // namespace
