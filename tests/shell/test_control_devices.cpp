@@ -1,0 +1,239 @@
+// The device steps of the pilot input: the receiver, the joystick and the
+// mouse, each in its control mode, in their order around the keyboard
+// step; and the flight-state printout on the joystick's second button.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/Joystick.h"
+#include "input/Mouse.h"
+#include "input/RcRadio.h"
+#include "platform/Bios.h"
+#include "platform/Machine.h"
+#include "platform/Ports.h"
+#include "shell/Controls.h"
+#include "shell/SimState.h"
+#include "video/Screen.h"
+
+namespace {
+
+struct Values {
+  int aileron, elevator, rudder, throttle;
+  bool operator==(const Values&) const = default;
+};
+Values Now() { return {ControlAileron, ControlElevator, ControlRudder, ControlThrottle}; }
+std::ostream& operator<<(std::ostream& os, const Values& v) {
+  return os << "{" << v.aileron << ", " << v.elevator << ", " << v.rudder << ", " << v.throttle << "}";
+}
+
+struct ControlDevicesTest : ::testing::Test {
+  void SetUp() override {
+    pc::Machine::reset();
+    TheMouse.Reset();
+    TheJoystick = Joystick();
+    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
+    restartRequest = quit = 0;
+    controlMode = kControlKeyboard;
+    joystickOptions = joystickAxes = 0;
+  }
+  void TearDown() override {
+    if (radio) TheRcRadio.Remove();
+    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
+    restartRequest = 0;
+    controlMode = kControlKeyboard;
+    joystickOptions = joystickAxes = 0;
+    TheJoystick = Joystick();
+    pc::Machine::reset();
+    TheMouse.Reset();
+  }
+  static pc::Machine& M() { return pc::Machine::get(); }
+  static void Press(int scan, int character) { M().console.keyboard.push(pc::MakeKey(scan, character)); }
+
+  // The receiver installed with channel n carrying function n, PIT channel
+  // 0 counting one per clock; then one frame whose channels decode as the
+  // given values.
+  void Radio(const std::vector<int>& values) {
+    if (!radio) {
+      const std::int16_t function[8] = {0, 1, 2, 3, 4, 5, 6, 7}, reversed[8] = {};
+      TheRcRadio.Install(function, reversed);
+      radio = true;
+      pc::outp(0x43, 0x34);
+      pc::outp(0x40, 0);
+      pc::outp(0x40, 0);
+    }
+    pc::Time at = M().now() + 100;
+    M().lpt.pulse(at);
+    at += 14000;  // a sync gap
+    M().lpt.pulse(at);
+    for (int v : values) {
+      at += static_cast<pc::Time>(v + kRadioOffset);
+      M().lpt.pulse(at);
+    }
+    while (M().now() <= at + 100) M().spend(200);
+  }
+
+  // Stick 1 and stick 2 on the game port, calibrated from end to end.
+  static void CalibratedSticks() {
+    for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, true);
+    joystickAxes = TheJoystick.Detect();
+    static int calls;
+    calls = 0;
+    auto path = [](std::int16_t, std::int16_t) {
+      const double ends[] = {-1.0, 1.0, 0.0};
+      for (int a = 0; a < 4; ++a) M().gamePort.setAxis(a, calls < 3 ? ends[calls] : 0.0);
+      if (calls == 3) M().gamePort.setButton(0, true);
+      ++calls;
+    };
+    for (int stick : {1, 2}) {
+      calls = 0;
+      TheJoystick.Calibrate(stick, path);
+      M().gamePort.setButton(0, false);
+    }
+  }
+  bool radio = false;
+};
+
+TEST_F(ControlDevicesTest, TheRadioGivesAllFourControls) {
+  controlMode = kControlRadio;
+  const struct {
+    std::vector<int> channels;  // aileron, elevator, throttle, rudder
+    Values controls;
+  } cases[] = {
+      {{0, 0, 0, 0}, {0, 0, 0, 50}},
+      {{160, 320, -800, 800}, {10, -20, -50, 100}},
+      {{-800, -800, 800, -800}, {-50, 50, 50, 0}},
+      {{17, -17, 15, -15}, {1, 1, 0, 50}},  // divisions truncate towards zero
+      {{1200, 1200, -1200, 1200}, {75, -75, -75, 100}},  // the throttle limit: 125 held at 100
+  };
+  for (const auto& c : cases) {
+    Radio(c.channels);
+    ReadControls();
+    EXPECT_EQ(Now(), c.controls) << c.channels[0] << " " << c.channels[2];
+  }
+}
+
+TEST_F(ControlDevicesTest, AKeyLastsOnlyUntilTheRadioIsReadAgain) {
+  controlMode = kControlRadio;
+  Radio({0, 0, 400, 0});  // throttle 25
+  Press(61, 0);           // F3
+  ReadControls();
+  EXPECT_EQ(ControlThrottle, 30);
+  ReadControls();
+  EXPECT_EQ(ControlThrottle, 25);
+}
+
+TEST_F(ControlDevicesTest, KeyboardOnlyReadsNoDevice) {
+  Radio({800, 800, 800, 800});
+  M().mouse.move(400, 400);
+  ReadControls();
+  EXPECT_EQ(Now(), (Values{0, 0, 0, 0}));
+}
+
+TEST_F(ControlDevicesTest, TheJoystickFollowsItsOptionsAndTheAxesFound) {
+  CalibratedSticks();
+  ASSERT_EQ(joystickAxes, 0x0F);
+  // Stick 1 right and pulled (Y at its low end), stick 2 left and down.
+  M().gamePort.setAxis(0, 1.0);
+  M().gamePort.setAxis(1, -1.0);
+  M().gamePort.setAxis(2, -1.0);
+  M().gamePort.setAxis(3, 1.0);
+  const struct {
+    std::uint16_t options, axes;
+    Values controls;  // from {7, 7, 7, 7}
+  } cases[] = {
+      {0x01, 0x0F, {50, 50, 7, 7}},  {0x04, 0x0F, {7, 7, 50, 7}},   {0x02, 0x0F, {7, 7, 7, 0}},
+      {0x07, 0x0F, {50, 50, 50, 0}}, {0x07, 0x01, {50, 7, 7, 7}},   {0x07, 0x0A, {7, 50, 7, 0}},
+      {0x00, 0x0F, {7, 7, 7, 7}},    {0x02, 0x04, {7, 7, 7, 7}},
+  };
+  controlMode = kControlJoystick;
+  for (const auto& c : cases) {
+    joystickOptions = c.options;
+    joystickAxes = c.axes;
+    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 7;
+    ReadControls();
+    const Values v = Now();
+    // The ends read 49 or 50, depending on where the last loop count fell.
+    auto near = [](int got, int want) { return want == 7 || want == 0 ? got == want : std::abs(got) >= 49; };
+    EXPECT_TRUE(near(v.aileron, c.controls.aileron) && near(v.elevator, c.controls.elevator) &&
+                near(v.rudder, c.controls.rudder) && near(v.throttle, c.controls.throttle))
+        << "options " << c.options << " axes " << c.axes << ": " << v;
+  }
+  // Stick 2 centred: the throttle at half.
+  M().gamePort.setAxis(3, 0.0);
+  joystickOptions = 0x02;
+  joystickAxes = 0x0F;
+  ReadControls();
+  EXPECT_EQ(ControlThrottle, 50);
+}
+
+TEST_F(ControlDevicesTest, ButtonOneRestartsOnlyWithStickOneInUse) {
+  CalibratedSticks();
+  controlMode = kControlJoystick;
+  M().gamePort.setButton(0, true);
+  joystickOptions = 0x06;
+  ReadControls();
+  EXPECT_EQ(restartRequest, 0);
+  joystickOptions = 0x01;
+  ReadControls();
+  EXPECT_EQ(restartRequest, 1);
+}
+
+TEST_F(ControlDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
+  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  TheScreen.SelectTarget(1);
+  TheScreen.SetGraphMode();
+  controlMode = kControlJoystick;
+  M().gamePort.setButton(1, true);
+  static int modeWhileHeld;
+  modeWhileHeld = -1;
+  const pc::Time start = M().now();
+  M().clock.schedule(start + pc::ClocksFromMilliseconds(300), [] {
+    modeWhileHeld = pc::BiosGetVideoMode();
+    pc::Machine::get().gamePort.setButton(1, false);
+  });
+  testing::internal::CaptureStdout();
+  ReadControls();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(modeWhileHeld, 3);
+  EXPECT_GE(M().now() - start, pc::ClocksFromMilliseconds(300));
+  EXPECT_NE(printed.find("pos_x"), std::string::npos) << printed;
+  EXPECT_EQ(pc::BiosGetVideoMode(), 0x13);
+}
+
+TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {
+  controlMode = kControlMouse;
+  ASSERT_EQ(TheMouse.Present, 1);
+  const struct {
+    int dx, dy;
+    int aileron, elevator;
+  } cases[] = {{3, 0, 0, 0},   {4, 0, 1, 0},   {-4, 0, -1, 0},  {400, 0, 50, 0},  {-400, 0, -50, 0},
+               {0, -1, 0, 0},  {0, -2, 0, 1},  {0, 2, 0, -1},   {0, -400, 0, 50}, {0, 101, 0, -50},
+               {12, -4, 3, 2}, {0, 0, 0, 0}};
+  for (const auto& c : cases) {
+    ControlRudder = 5;
+    ControlThrottle = 60;
+    M().mouse.move(c.dx, c.dy);
+    ReadControls();
+    EXPECT_EQ(Now(), (Values{c.aileron, c.elevator, 5, 60})) << c.dx << "," << c.dy;
+  }
+}
+
+TEST_F(ControlDevicesTest, TheMouseOverridesAKeyOfTheSamePass) {
+  controlMode = kControlMouse;
+  Press(72, 0);  // Up: elevator +10
+  M().mouse.move(0, 8);
+  ReadControls();
+  EXPECT_EQ(ControlElevator, -4);
+  // Without a driver the keys fly alone.
+  M().mouse.setInstalled(false);
+  TheMouse.Reset();
+  Press(72, 0);
+  M().mouse.move(0, 8);
+  ReadControls();
+  EXPECT_EQ(ControlElevator, 6);
+}
+
+}  // namespace
