@@ -14,7 +14,7 @@
 
 #include "../video/ScratchDir.h"
 #include "input/Joystick.h"
-#include "platform/Machine.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 
@@ -44,8 +44,9 @@ struct JoystickTest : ::testing::Test {
   void SetUp() override { pc::Machine::reset(); }
   void TearDown() override { pc::Machine::reset(); }
   static pc::Machine& M() { return pc::Machine::get(); }
-  void UseCountingPort() { M().bus.map(0x201, 0x201, &port); }
+  void UseCountingPort() { mapping = M().bus.map(0x201, 0x201, &port); }
   CountingPort port;
+  pc::PortMapping mapping;
 };
 
 // Stick 1 calibrated over readings 100 .. 300 on both axes, ended with

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "input/Mouse.h"
-#include "platform/Bios.h"
-#include "platform/Interrupts.h"
-#include "platform/Machine.h"
-#include "platform/Mouse.h"
+#include "platform/dos/Bios.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/machine/Machine.h"
+#include "platform/dos/Mouse.h"
 
 namespace {
 

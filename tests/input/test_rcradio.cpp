@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "input/RcRadio.h"
-#include "platform/Interrupts.h"
-#include "platform/Machine.h"
-#include "platform/Ports.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/machine/Machine.h"
+#include "platform/dos/Ports.h"
 
 namespace {
 
