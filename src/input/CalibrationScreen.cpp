@@ -92,7 +92,8 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
   // the calibration works, unseen.
   Image cursorPicture;
   cursorPicture.Load(kArchive, "jstick3");
-  const bool whole = cursorPicture.Pixels() && cursorPicture.width >= kCursorSize && cursorPicture.height >= kCursorSize;
+  const bool whole =
+      cursorPicture.Pixels() && cursorPicture.width >= kCursorSize && cursorPicture.height >= kCursorSize;
   cursor = new Sprite(kCursorSize, kCursorSize, kKeyColour, whole ? cursorPicture.Pixels() : nullptr,
                       TheScreen.graphBuffer, TheScreen.GetTarget());
   DrawTargetBox();

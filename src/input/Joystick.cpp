@@ -173,8 +173,10 @@ int Joystick::LoadCalibration(const char* name) {
   const unsigned char* p = bytes;
   std::size_t at = 0;
   auto word = [&](std::int16_t& field) {
-    if (at + 2 <= got) field = static_cast<std::int16_t>(GetWord(p));
-    else p += 2;
+    if (at + 2 <= got)
+      field = static_cast<std::int16_t>(GetWord(p));
+    else
+      p += 2;
     at += 2;
   };
   for (std::int16_t* table : {Min, Max, Centre, Reading, DeadZone, Range})

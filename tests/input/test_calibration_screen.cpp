@@ -90,8 +90,8 @@ TEST_F(CalibrationScreenTest, TheCursorAimsInsideTheBoxAndStepsFourPixels) {
   const struct {
     int x, y;
     int aimX, aimY;
-  } cases[] = {{-50, 0, 128, 140}, {50, 0, 192, 140}, {0, -50, 160, 118}, {0, 50, 160, 172},
-               {10, -10, 170, 130}, {-100, 100, 128, 172}};
+  } cases[] = {{-50, 0, 128, 140}, {50, 0, 192, 140},   {0, -50, 160, 118},
+               {0, 50, 160, 172},  {10, -10, 170, 130}, {-100, 100, 128, 172}};
   for (const auto& c : cases) {
     CursorX = 160;
     CursorY = 140;
@@ -120,7 +120,7 @@ TEST_F(CalibrationScreenTest, TheTargetBoxIsADoubleFrameAroundAWhiteField) {
   auto at = [gb](int x, int y) { return gb[y * kSurfaceWidth + x]; };
   const struct {
     int x, y, colour;
-  } cases[] = {{117, 108, 0}, {118, 108, 20}, {202, 108, 12}, {203, 108, 0}, {118, 181, 20}, {118, 182, 12},
+  } cases[] = {{117, 108, 0},  {118, 108, 20}, {202, 108, 12}, {203, 108, 0},  {118, 181, 20}, {118, 182, 12},
                {202, 182, 12}, {202, 150, 12}, {119, 109, 15}, {120, 110, 12}, {200, 110, 20}, {120, 179, 12},
                {120, 180, 20}, {200, 179, 20}, {200, 180, 20}, {201, 181, 15}, {160, 140, 15}, {119, 183, 0}};
   for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.colour) << c.x << "," << c.y;

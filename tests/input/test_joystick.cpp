@@ -77,7 +77,10 @@ TEST_F(JoystickTest, DetectFindsTheAxesWhoseOneShotEnds) {
   const struct {
     std::array<bool, 4> connected;
     std::uint16_t mask;
-  } cases[] = {{none, 0}, {all, 0x0F}, {{true, true, false, false}, 0x03}, {{true, false, true, false}, 0x05},
+  } cases[] = {{none, 0},
+               {all, 0x0F},
+               {{true, true, false, false}, 0x03},
+               {{true, false, true, false}, 0x05},
                {{false, false, false, true}, 0x08}};
   for (const auto& c : cases) {
     pc::Machine::reset();
@@ -162,8 +165,10 @@ TEST_F(JoystickTest, CalibrationReportsThePositionAsItGoes) {
     xs.push_back(y);
     EXPECT_EQ(x, 0);
     const int path[] = {100, 300, 250};
-    if (xs.size() <= 3) driven->reads[3] = path[xs.size() - 1];
-    else driven->pressed = 0x80;  // a button of the other stick ends it too
+    if (xs.size() <= 3)
+      driven->reads[3] = path[xs.size() - 1];
+    else
+      driven->pressed = 0x80;  // a button of the other stick ends it too
   });
   // The pass that sees the button reports once more.
   EXPECT_EQ(xs, (std::vector<int>{0, -50, 50, 25, 25}));
@@ -222,8 +227,8 @@ std::vector<unsigned char> FileBytes(const char* name) {
 }
 
 void WriteBytes(const char* name, const std::vector<unsigned char>& bytes) {
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST_F(JoystickTest, TheCalibrationFileIsTheRecordLittleEndian) {

@@ -5,8 +5,8 @@
 #include "input/Mouse.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Interrupts.h"
-#include "platform/machine/Machine.h"
 #include "platform/dos/Mouse.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "input/RcRadio.h"
 #include "platform/dos/Interrupts.h"
-#include "platform/machine/Machine.h"
 #include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 
@@ -78,13 +78,13 @@ TEST_F(RcRadioTest, IntervalsDecodeAsCountsLessTheOffset) {
     int value;
   };
   const Case cases[] = {
-      {3600, 0},           // centred
-      {3599, -1},          //
-      {13600, 10000},      // the longest channel interval
-      {2386, -1214},       // about 1.0 ms in mode-3 counts
-      {36368, -32768},     // wraps to a negative value: still a channel
-      {40000, -29136},     //
-      {1, -3599},          //
+      {3600, 0},        // centred
+      {3599, -1},       //
+      {13600, 10000},   // the longest channel interval
+      {2386, -1214},    // about 1.0 ms in mode-3 counts
+      {36368, -32768},  // wraps to a negative value: still a channel
+      {40000, -29136},  //
+      {1, -3599},       //
   };
   Mode2();
   Install();
@@ -145,11 +145,17 @@ TEST_F(RcRadioTest, FunctionsFollowTheChannelTables) {
   const Case cases[] = {
       {"straight", kStraight, kNoneReversed, {100, 200, 300, 400, 500, 600, 700, -32768, 0}},
       {"all reversed", kStraight, {1, 1, 1, 1, 1, 1, 1, 1}, {-100, -200, -300, -400, -500, -600, -700, -32768, 0}},
-      {"throttle on channel 0, aileron on 2", {2, 1, 0, 3, 8, 8, 8, 8}, {0, 0, 1, 0, 0, 0, 0, 0},
+      {"throttle on channel 0, aileron on 2",
+       {2, 1, 0, 3, 8, 8, 8, 8},
+       {0, 0, 1, 0, 0, 0, 0, 0},
        {-300, 200, 100, 400, 0, 0, 0, 0, 500}},
-      {"two channels with one function: the lower wins", {8, 3, 8, 3, 0, 8, 8, 8}, {0, 0, 0, 1, 0, 0, 0, 0},
+      {"two channels with one function: the lower wins",
+       {8, 3, 8, 3, 0, 8, 8, 8},
+       {0, 0, 0, 1, 0, 0, 0, 0},
        {500, 0, 0, 200, 0, 0, 0, 0, 100}},
-      {"functions outside 0..8 carry nothing", {-1, 9, 100, -32768, 8, 8, 8, 1}, kNoneReversed,
+      {"functions outside 0..8 carry nothing",
+       {-1, 9, 100, -32768, 8, 8, 8, 1},
+       kNoneReversed,
        {0, -32768, 0, 0, 0, 0, 0, 0, 500}},
   };
   Mode2();

@@ -12,8 +12,8 @@
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
 #include "platform/dos/Bios.h"
-#include "platform/machine/Machine.h"
 #include "platform/dos/Ports.h"
+#include "platform/machine/Machine.h"
 #include "shell/Controls.h"
 #include "shell/SimState.h"
 #include "video/Screen.h"
@@ -105,7 +105,7 @@ TEST_F(ControlDevicesTest, TheRadioGivesAllFourControls) {
       {{0, 0, 0, 0}, {0, 0, 0, 50}},
       {{160, 320, -800, 800}, {10, -20, -50, 100}},
       {{-800, -800, 800, -800}, {-50, 50, 50, 0}},
-      {{17, -17, 15, -15}, {1, 1, 0, 50}},  // divisions truncate towards zero
+      {{17, -17, 15, -15}, {1, 1, 0, 50}},               // divisions truncate towards zero
       {{1200, 1200, -1200, 1200}, {75, -75, -75, 100}},  // the throttle limit: 125 held at 100
   };
   for (const auto& c : cases) {
@@ -144,8 +144,8 @@ TEST_F(ControlDevicesTest, TheJoystickFollowsItsOptionsAndTheAxesFound) {
     std::uint16_t options, axes;
     Values controls;  // from {7, 7, 7, 7}
   } cases[] = {
-      {0x01, 0x0F, {50, 50, 7, 7}},  {0x04, 0x0F, {7, 7, 50, 7}},   {0x02, 0x0F, {7, 7, 7, 0}},
-      {0x07, 0x0F, {50, 50, 50, 0}}, {0x07, 0x01, {50, 7, 7, 7}},   {0x07, 0x0A, {7, 50, 7, 0}},
+      {0x01, 0x0F, {50, 50, 7, 7}},  {0x04, 0x0F, {7, 7, 50, 7}}, {0x02, 0x0F, {7, 7, 7, 0}},
+      {0x07, 0x0F, {50, 50, 50, 0}}, {0x07, 0x01, {50, 7, 7, 7}}, {0x07, 0x0A, {7, 50, 7, 0}},
       {0x00, 0x0F, {7, 7, 7, 7}},    {0x02, 0x04, {7, 7, 7, 7}},
   };
   controlMode = kControlJoystick;
@@ -209,9 +209,8 @@ TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {
   const struct {
     int dx, dy;
     int aileron, elevator;
-  } cases[] = {{3, 0, 0, 0},   {4, 0, 1, 0},   {-4, 0, -1, 0},  {400, 0, 50, 0},  {-400, 0, -50, 0},
-               {0, -1, 0, 0},  {0, -2, 0, 1},  {0, 2, 0, -1},   {0, -400, 0, 50}, {0, 101, 0, -50},
-               {12, -4, 3, 2}, {0, 0, 0, 0}};
+  } cases[] = {{3, 0, 0, 0},  {4, 0, 1, 0},  {-4, 0, -1, 0},   {400, 0, 50, 0},  {-400, 0, -50, 0}, {0, -1, 0, 0},
+               {0, -2, 0, 1}, {0, 2, 0, -1}, {0, -400, 0, 50}, {0, 101, 0, -50}, {12, -4, 3, 2},    {0, 0, 0, 0}};
   for (const auto& c : cases) {
     ControlRudder = 5;
     ControlThrottle = 60;
