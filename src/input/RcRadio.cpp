@@ -47,7 +47,7 @@ void RcPulseHandler() {
 }
 
 void RcRadio::Install(const std::int16_t* channelFunction, const std::int16_t* channelReversed) {
-  for (int f = 0; f < kFunctionCount; ++f) {
+  for (int f = 0; f < kRadioFunctions; ++f) {
     FunctionChannel[f] = -1;
     for (int c = 0; c < kRadioChannels; ++c) {
       if (channelFunction[c] == f) {
@@ -71,7 +71,7 @@ void RcRadio::Remove() {
 }
 
 std::int16_t RcRadio::Value(int function) const {
-  if (function < 0 || function >= kFunctionCount) return 0;
+  if (function < 0 || function >= kRadioFunctions) return 0;
   const int c = FunctionChannel[function];
   if (c < 0) return 0;
   pc::disable();

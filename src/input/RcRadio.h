@@ -12,8 +12,7 @@ inline constexpr int kFunctionAileron = 0;
 inline constexpr int kFunctionElevator = 1;
 inline constexpr int kFunctionThrottle = 2;
 inline constexpr int kFunctionRudder = 3;
-inline constexpr int kFunctionNone = 8;
-inline constexpr int kFunctionCount = 9;
+inline constexpr int kRadioFunctions = 9;
 inline constexpr int kRadioChannels = 8;
 
 // PIT counts that decode as a centred stick (1.509 ms in mode 3), and the
@@ -34,7 +33,7 @@ class RcRadio {
   std::int16_t Value(int function) const;
 
  private:
-  std::int16_t FunctionChannel[kFunctionCount] = {};
+  std::int16_t FunctionChannel[kRadioFunctions] = {};
   std::int16_t ChannelReversed[kRadioChannels] = {};
 };
 

@@ -73,7 +73,7 @@ inline constexpr std::uint16_t kSoundSpeaker = 0x40;
 inline constexpr std::uint16_t kJoystickPitchRoll = 0x01;
 inline constexpr std::uint16_t kJoystickThrottle = 0x02;
 inline constexpr std::uint16_t kJoystickRudder = 0x04;
-inline constexpr std::uint16_t kJoystickCalibrate = 0x80;
+inline constexpr std::uint16_t kJoystickCalibration = 0x80;
 
 // Everything above, the frame loop's state, the airplane update's state and
 // the flight state and parameters back to their values at program start.

@@ -43,10 +43,6 @@ Image skyImage;
 // The engine calls the logo sequence makes.
 constexpr IntroSound kIntroSound = {EngineStart, EnginePitch, EngineStop, FmSetCarrierVolume};
 
-// The receiver's channel tables: channel n carries function n, none reversed.
-const std::int16_t kChannelFunction[kRadioChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
-const std::int16_t kChannelReversed[kRadioChannels] = {};
-
 }  // namespace
 
 void SetStartState(FrameLoopState& loop) {
@@ -147,7 +143,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
 
   if (controlMode & kControlJoystick) {
     joystickAxes = TheJoystick.Detect();
-    CalibrationScreen(joystickOptions & kJoystickCalibrate, joystickOptions, SkyPicture);
+    CalibrationScreen(joystickOptions & kJoystickCalibration, joystickOptions, SkyPicture);
   }
 
   ResetScene();
@@ -181,7 +177,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     if (!loop.timer) FatalError("Failure when initializing timer");
   }
 
-  if (controlMode & kControlRadio) TheRcRadio.Install(kChannelFunction, kChannelReversed);
+  if (controlMode & kControlRadio) TheRcRadio.Install(setupConfig.ChannelFunction, setupConfig.ChannelReversed);
 
   loop.cameraYaw = 0;
   loop.cameraPitch = 0;

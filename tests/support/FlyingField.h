@@ -47,6 +47,7 @@ struct FieldParts {
   bool rc3 = true;
   bool rc4 = true;
   bool banner = true;
+  bool joystickPictures = false;  // the calibration screen's pictures
 };
 
 inline std::vector<std::uint8_t> SkyPixels() {
@@ -96,6 +97,26 @@ inline std::vector<std::uint8_t> BannerPixels() {
   return p;
 }
 
+// The calibration screen's pictures: help text (176 x 60), the names of
+// stick 1 and 2 (100 x 25) and the cursor (16 x 16, a cross on the key
+// colour 255), in colours of their own.
+inline constexpr int kHelpColour = 94;
+inline constexpr int kStickNameColour = 95;
+inline constexpr int kCursorColour = 96;
+
+inline std::vector<std::uint8_t> JoystickPicture(int w, int h, int stick) {
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t c = 0;
+      if (stick == 0) c = ((x / 8 + y / 6) % 2) ? kHelpColour : 0;                    // a chequer of "text"
+      if (stick > 0) c = (x < 20 * stick && y > 4 && y < 20) ? kStickNameColour : 0;  // a bar as long as the number
+      if (stick < 0) c = (x == 7 || x == 8 || y == 7 || y == 8) ? kCursorColour : 255;
+      p[y * w + x] = c;
+    }
+  return p;
+}
+
 inline std::vector<std::uint8_t> PaletteBytes() {
   std::vector<std::uint8_t> pal(768);
   for (int i = 0; i < 256; ++i) {  // a spread of greys for everything not named
@@ -130,6 +151,11 @@ inline std::vector<std::uint8_t> PaletteBytes() {
   set(kPlane2, 63, 20, 20);
   set(kPlane3, 20, 63, 20);
   set(kPlane4, 40, 20, 63);
+  set(12, 10, 10, 10);
+  set(15, 63, 63, 63);
+  set(kHelpColour, 0, 0, 40);
+  set(kStickNameColour, 40, 0, 40);
+  set(kCursorColour, 63, 20, 0);
   return pal;
 }
 
@@ -144,6 +170,12 @@ class FlyingField {
     if (parts.sky) addImage(res, "sky", 320, 200, SkyPixels());
     if (parts.mount) addImage(res, "mount", 320, 50, MountPixels());
     if (parts.palette) addBytes(res, "palette", PaletteBytes());
+    if (parts.joystickPictures) {
+      addImage(res, "jstick", 176, 60, JoystickPicture(176, 60, 0));
+      addImage(res, "jstick1", 100, 25, JoystickPicture(100, 25, 1));
+      addImage(res, "jstick2", 100, 25, JoystickPicture(100, 25, 2));
+      addImage(res, "jstick3", 16, 16, JoystickPicture(16, 16, -1));
+    }
     if (parts.setup) WriteSetupFile(dir_, kKeyboardOnly, kSoundFmChoice);
     if (parts.rc1a) addImage(res, "rc1a", 200, 128, LogoPixels());
     if (parts.rc2) addImage(res, "rc2", 80, 16, PlanePixels(kPlane2));

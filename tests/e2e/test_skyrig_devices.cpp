@@ -1,0 +1,235 @@
+// The control devices flown end to end: the simulator headless in each
+// control mode, a skyrig.cfg written for it, the devices moved by the input
+// script (the game port's sticks and buttons, the mouse's mickeys, a
+// transmitter's pulse train on the parallel port).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SetupFixture.h"
+#include "SkyrigRun.h"
+
+namespace {
+
+using e2e::ColourOf;
+using e2e::ReadPng;
+using e2e::RunSkyrig;
+
+const std::string kFarewell =
+    "\n\nThank you for flying with SKYRIG.\n\n"
+    "We hope you enjoyed the flight and that\n"
+    "you will fly with us again.\n\n";
+
+void WriteSetup(const fixture::FlyingField& field, std::uint16_t mode, std::uint16_t joystickOptions = 0) {
+  fixture::SetupChoices choices;
+  choices.controlMode = mode;
+  choices.soundChoice = fixture::kSoundNoneChoice;
+  choices.joystickOptions = joystickOptions;
+  ASSERT_TRUE(fixture::WriteSetupFile(field.dir(), choices));
+}
+
+// Rows of column x in palette colour `colour`.
+int ColumnRows(const e2e::Rgb& pic, int x, int colour) {
+  const auto rgb = ColourOf(colour);
+  int n = 0;
+  for (int y = 0; y < pic.height; ++y) n += pic.is(x, y, rgb.data());
+  return n;
+}
+int HeightBar(const e2e::Rgb& pic) { return ColumnRows(pic, 1, 52); }
+int PowerBar(const e2e::Rgb& pic) { return ColumnRows(pic, 318, 118); }
+
+// The column of the aileron mark of the stick display (row 50), -1 without.
+int AileronMark(const e2e::Rgb& pic) {
+  const auto mark = ColourOf(31);
+  for (int x = 9; x <= 41; ++x)
+    if (pic.is(x, 50, mark.data())) return x;
+  return -1;
+}
+// The row of the elevator mark (column 25), -1 without.
+int ElevatorMark(const e2e::Rgb& pic) {
+  const auto mark = ColourOf(31);
+  for (int y = 9; y <= 42; ++y)
+    if (pic.is(24, y, mark.data())) return y;
+  return -1;
+}
+
+std::size_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<std::size_t>(size);
+}
+
+// Stick 1 connected, moved to its corners and back to the centre, then
+// button 1 pressed and released: the calibration screen's whole work.
+const std::string kCalibrateStick1 =
+    "at 0 joystick 0 0\nat 0 joystick 1 0\n"
+    "at 300 joystick 0 -1\nat 300 joystick 1 -1\n"
+    "at 500 joystick 0 1\nat 500 joystick 1 1\n"
+    "at 700 joystick 0 0\nat 700 joystick 1 0\n"
+    "at 1100 button 0 down\nat 1200 button 0 up\n";
+
+TEST(SkyrigDevicesTest, EveryControlModeFliesAndEndsWithTheFarewell) {
+  const struct {
+    const char* what;
+    std::uint16_t mode, options;
+    std::string script;
+  } cases[] = {
+      {"keyboard", fixture::kKeyboardOnly, 0, "at 500 key F4\nat 1500 key Down\n"},
+      {"joystick", fixture::kJoystickMode, 0x07, kCalibrateStick1 + "at 2000 joystick 0 0.5\nat 2500 joystick 1 0.5\n"},
+      {"mouse", fixture::kMouseMode, 0, "at 500 key F4\nat 1500 mouse 40 -40\nat 2000 mouse -10 10\n"},
+      {"radio", fixture::kRadioMode, 0, "at 100 ppm 1500 1500 1000 1500 1500 1500\nat 2000 ppm 1700 1300 1200 1600\n"},
+  };
+  for (const auto& c : cases) {
+    fixture::FlyingField field({.joystickPictures = true});
+    WriteSetup(field, c.mode, c.options);
+    const e2e::Run run = RunSkyrig(field, "-q", c.script + "at 4000 key Esc\n");
+    EXPECT_EQ(run.status, 0) << c.what;
+    const std::regex report(kFarewell + "Tour Statistics :\n\nAverage Frames per second : [0-9]+\\.[0-9]\n" +
+                            "\nFrametime \\(Calculated\\)    : [0-9]+ uS\n");
+    EXPECT_TRUE(std::regex_match(run.out, report)) << c.what << "\n" << run.out;
+  }
+}
+
+TEST(SkyrigDevicesTest, ATransmitterAtTheThrottlesLowEndFliesAtFullThrottle) {
+  // The throttle channel (the third) at 1.0 ms is full throttle, at 2.0 ms
+  // idle; the other channels centred.
+  const struct {
+    const char* pulses;
+    int power;
+  } cases[] = {{"1500 1500 1000 1500 1500 1500 1500 1500", 191}, {"1500 1500 2000 1500 1500 1500 1500 1500", 0}};
+  for (const auto& c : cases) {
+    fixture::FlyingField field;
+    WriteSetup(field, fixture::kRadioMode);
+    const e2e::Run run = RunSkyrig(field, "-q",
+                                   std::string("at 100 ppm ") + c.pulses +
+                                       "\nat 1500 key F2\nat 1510 screenshot power.png\n"
+                                       "at 1600 key Esc\n");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const e2e::Rgb pic = ReadPng(field.path("power.png"));
+    ASSERT_FALSE(pic.empty());
+    // The transmitter overrides the throttle keys in the next pass.
+    EXPECT_EQ(PowerBar(pic), c.power) << c.pulses;
+  }
+}
+
+TEST(SkyrigDevicesTest, TheTransmittersSticksMoveTheControls) {
+  fixture::FlyingField field;
+  fixture::SetupChoices choices;
+  choices.controlMode = fixture::kRadioMode;
+  // Aileron on the first channel reversed, elevator on the second.
+  choices.channelReversed = {1, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(fixture::WriteSetupFile(field.dir(), choices));
+  const e2e::Run run = RunSkyrig(field, "-q",
+                                 "at 100 ppm 1500 1500 1500 1500 1500 1500 1500 1500\nat 200 key h\n"
+                                 "at 1000 screenshot centre.png\n"
+                                 "at 1100 ppm 1200 1800 1500 1500 1500 1500 1500 1500\n"
+                                 "at 1500 screenshot moved.png\n"
+                                 "at 1600 key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const e2e::Rgb centre = ReadPng(field.path("centre.png")), moved = ReadPng(field.path("moved.png"));
+  // 1.2 ms reversed is a right roll; 1.8 ms on the elevator is nose up
+  // (the stick display's elevator mark goes down).
+  EXPECT_NEAR(AileronMark(centre), 25, 1);
+  EXPECT_NEAR(ElevatorMark(centre), 25, 1);
+  EXPECT_EQ(AileronMark(moved), 25 + 15);
+  EXPECT_EQ(ElevatorMark(moved), 25 + 14);
+}
+
+TEST(SkyrigDevicesTest, TheCalibrationScreenCalibratesAndSavesTheStick) {
+  fixture::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  const e2e::Run run = RunSkyrig(field, "-q",
+                                 kCalibrateStick1 +
+                                     "at 1000 screenshot calibration.png\n"
+                                     "at 1500 key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(FileSize(field.path("joycal.cfg")), 148u);
+  const std::string name = "calibration.png";
+  const std::string golden = std::string(SKYRIG_TEST_DATA "/golden/") + name;
+  if (std::getenv("SKYRIG_RENEW_GOLDEN"))
+    std::filesystem::copy_file(field.path(name), golden, std::filesystem::copy_options::overwrite_existing);
+  const e2e::Rgb want = ReadPng(golden), got = ReadPng(field.path(name));
+  ASSERT_FALSE(want.empty()) << golden;
+  EXPECT_TRUE(got.px == want.px) << name << " differs from " << golden;
+}
+
+TEST(SkyrigDevicesTest, WithoutItsPicturesTheCalibrationScreenStillWorks) {
+  fixture::FlyingField field;
+  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  const e2e::Run run = RunSkyrig(field, "-q", kCalibrateStick1 + "at 1500 key Esc\n");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(FileSize(field.path("joycal.cfg")), 148u);
+}
+
+TEST(SkyrigDevicesTest, TheSavedCalibrationIsUsedNextTime) {
+  fixture::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  ASSERT_EQ(RunSkyrig(field, "-q", kCalibrateStick1 + "at 1500 key Esc\n").status, 0);
+  std::ifstream in(field.path("joycal.cfg"), std::ios::binary);
+  const std::vector<char> saved{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(saved.size(), 148u);
+  // No calibration screen: the flight from the start, the stick at once.
+  const e2e::Run run = RunSkyrig(field, "-q",
+                                 "at 0 joystick 0 0\nat 0 joystick 1 0\nat 100 key h\n"
+                                 "at 300 joystick 0 1\nat 500 screenshot flying.png\nat 600 key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const e2e::Rgb pic = ReadPng(field.path("flying.png"));
+  EXPECT_EQ(AileronMark(pic), 25 + 15);
+}
+
+TEST(SkyrigDevicesTest, JoystickMovesRollTheAirplane) {
+  // A take-off with the stick, then a roll right with it or none.
+  auto fly = [](const char* roll, e2e::Rgb* sticks, e2e::Rgb* later) {
+    fixture::FlyingField field({.joystickPictures = true});
+    WriteSetup(field, fixture::kJoystickMode, 0x01);
+    const e2e::Run run = RunSkyrig(field, "-q",
+                                   kCalibrateStick1 + "at 1500 key F4\nat 1600 key h\n"
+                                       "at 3000 joystick 1 0.5\nat 4500 joystick 1 0\n" +
+                                       std::string("at 5000 joystick 0 ") + roll +
+                                       "\nat 5300 screenshot sticks.png\nat 6500 screenshot later.png\n"
+                                       "at 6600 key Esc\n");
+    ASSERT_EQ(run.status, 0) << run.out;
+    *sticks = ReadPng(field.path("sticks.png"));
+    *later = ReadPng(field.path("later.png"));
+  };
+  e2e::Rgb level, levelLater, rolled, rolledLater;
+  fly("0", &level, &levelLater);
+  fly("0.6", &rolled, &rolledLater);
+  ASSERT_FALSE(level.empty());
+  ASSERT_FALSE(rolled.empty());
+  EXPECT_GT(HeightBar(level), 5);  // airborne
+  EXPECT_NEAR(AileronMark(level), 25, 1);
+  EXPECT_GE(AileronMark(rolled), 25 + 9);  // aileron about 30
+  EXPECT_FALSE(levelLater.px == rolledLater.px);
+}
+
+TEST(SkyrigDevicesTest, MouseMotionPitchesTheAirplane) {
+  // Full throttle by key; the mouse pulled back (downwards) from 1.5 s to
+  // 5 s, one motion every 10 ms, lifts the nose: the airplane takes off.
+  // Without it the elevator stays centred and the airplane on the ground.
+  auto fly = [](bool pull) {
+    fixture::FlyingField field;
+    WriteSetup(field, fixture::kMouseMode);
+    std::string script = "at 500 key F4\nat 100 key h\n";
+    if (pull)
+      for (int t = 1500; t < 5000; t += 10) script += "at " + std::to_string(t) + " mouse 0 40\n";
+    script += "at 3000 screenshot pull.png\nat 5500 screenshot climb.png\nat 5600 key Esc\n";
+    const e2e::Run run = RunSkyrig(field, "-q", script);
+    EXPECT_EQ(run.status, 0) << run.out;
+    return std::make_pair(ReadPng(field.path("pull.png")), ReadPng(field.path("climb.png")));
+  };
+  const auto [steadyPull, steadyClimb] = fly(false);
+  const auto [pulledPull, pulledClimb] = fly(true);
+  ASSERT_FALSE(pulledClimb.empty());
+  // The elevator mark shows the nose-up stick while the mouse moves.
+  EXPECT_GT(ElevatorMark(pulledPull), ElevatorMark(steadyPull) + 2);
+  EXPECT_LE(HeightBar(steadyClimb), 2);
+  EXPECT_GT(HeightBar(pulledClimb), 20);
+}
+
+}  // namespace
