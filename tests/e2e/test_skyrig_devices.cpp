@@ -140,7 +140,7 @@ TEST(SkyrigDevicesTest, TheTransmittersSticksMoveTheControls) {
   EXPECT_EQ(ElevatorMark(moved), 25 + 14);
 }
 
-TEST(SkyrigDevicesTest, TheCalibrationScreenCalibratesAndSavesTheStick) {
+TEST(SkyrigDevicesTest, TheCalibrationScreenIsTheGoldenPictureAndSavesTheStick) {
   fixture::FlyingField field({.joystickPictures = true});
   WriteSetup(field, fixture::kJoystickMode, 0x01);
   const e2e::Run run = RunSkyrig(field, "-q",
@@ -188,7 +188,8 @@ TEST(SkyrigDevicesTest, JoystickMovesRollTheAirplane) {
     fixture::FlyingField field({.joystickPictures = true});
     WriteSetup(field, fixture::kJoystickMode, 0x01);
     const e2e::Run run = RunSkyrig(field, "-q",
-                                   kCalibrateStick1 + "at 1500 key F4\nat 1600 key h\n"
+                                   kCalibrateStick1 +
+                                       "at 1500 key F4\nat 1600 key h\n"
                                        "at 3000 joystick 1 0.5\nat 4500 joystick 1 0\n" +
                                        std::string("at 5000 joystick 0 ") + roll +
                                        "\nat 5300 screenshot sticks.png\nat 6500 screenshot later.png\n"
