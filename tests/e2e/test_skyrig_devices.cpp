@@ -234,3 +234,28 @@ TEST(SkyrigDevicesTest, MouseMotionPitchesTheAirplane) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkyrigDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
+  fixture::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  const e2e::Run run = RunSkyrig(field, "-q",
+                                 kCalibrateStick1 +
+                                     "at 2000 button 1 down\nat 2300 screenshot text.png\n"
+                                     "at 2600 button 1 up\nat 3000 screenshot back.png\nat 3100 key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  // The printout comes before the farewell, once.
+  const std::size_t printout = run.out.find("pos_x");
+  ASSERT_NE(printout, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("pos_x", printout + 1), std::string::npos);
+  EXPECT_LT(printout, run.out.find("Thank you for flying"));
+  // The text screen while the button is held, the flight again after it.
+  const e2e::Rgb text = ReadPng(field.path("text.png")), back = ReadPng(field.path("back.png"));
+  EXPECT_EQ(text.width, 640);
+  EXPECT_EQ(text.height, 400);
+  EXPECT_EQ(back.width, 320);
+  EXPECT_EQ(back.height, 200);
+}
+
+}  // namespace
