@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -370,6 +371,88 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   EXPECT_LT(f.distanceBarRight, f.groundLeft);
   ASSERT_LT(f.powerBarLeft, 1 << 30) << "no power bar";
   EXPECT_GT(f.powerBarLeft, f.groundRight);
+}
+
+// The top row of the stick display's elevator mark on the X screen (the
+// mark's colour, palette entry 31 of the archive: the topmost such pixels
+// are the elevator's, above the aileron gauge); -1 without it.
+int ElevatorMarkRow(const Ppm& p) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width / 2; ++x)
+      if (Near(p.at(x, y), 255, 72, 32)) return y;
+  return -1;
+}
+
+// Runs xdotool on the display; true when it succeeded.
+bool Xdotool(const std::string& env, const std::string& args) {
+  return std::system((env + "xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
+  if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = cwd;
+  // The stick display on; the quit ends the run however the test goes.
+  std::ofstream(here + "/mouse.txt") << "at 300 key h\nat 20000 quit\n";
+  std::remove("mouse.rc");
+  const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  fixture::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(fixture::WriteSetupFile(fly.dir(), fixture::kMouseMode, fixture::kSoundNoneChoice));
+  const std::string command = "( cd '" + fly.dir() + "' && " + env + "./skyrig -q --input=" + here + "/mouse.txt >" +
+                              here + "/mouse.out 2>" + here + "/mouse.err; echo $? >" + here + "/mouse.rc.tmp; mv " +
+                              here + "/mouse.rc.tmp " + here + "/mouse.rc ) &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  auto shot = [&env]() {
+    std::remove("mouse.ppm");
+    if (std::system((env + "import -window root -depth 8 mouse.ppm 2>/dev/null").c_str()) != 0) return -1;
+    return ElevatorMarkRow(ReadPpm("mouse.ppm"));
+  };
+  // The pointer pulled back (downwards) in small steps every 4 ms for
+  // about two seconds, by one xdotool in the background (every frame sees
+  // some motion); two screenshots in the middle of it, the lower mark.
+  std::string pull = "xdotool";
+  for (int i = 0; i < 400; ++i) pull += " mousemove_relative -- 0 12 sleep 0.004";
+  auto pullWhileShooting = [&]() {
+    std::system((env + pull + " >/dev/null 2>&1 &").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int row = shot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    row = std::max(row, shot());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    return row;
+  };
+
+  int rest = -1;
+  for (int attempt = 0; attempt < 20 && rest < 0 && !Exists("mouse.rc"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    rest = shot();
+  }
+  ASSERT_GE(rest, 0) << "no stick display on the screen: " << Slurp("mouse.err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(Slurp("mouse.err").find("Mouse captured"), std::string::npos) << Slurp("mouse.err");
+  // Pulled: nose up, the elevator mark goes down.
+  const int pulled = pullWhileShooting();
+  EXPECT_GT(pulled, rest + 8) << "rest " << rest;
+  // Still: centred again.
+  EXPECT_NEAR(shot(), rest, 2);
+  // Ctrl+F10 lets the pointer go: its motion no longer reaches the program.
+  EXPECT_TRUE(Xdotool(env, "key ctrl+F10"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int released = pullWhileShooting();
+  EXPECT_NEAR(released, rest, 2);
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (!Exists("mouse.rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Exists("mouse.rc")) << "skyrig did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("mouse.rc")), 0) << Slurp("mouse.err");
+  EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
