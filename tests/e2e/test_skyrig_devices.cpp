@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "SetupFixture.h"
 #include "SkyrigRun.h"
+#include "support/SetupFixture.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ const std::string kFarewell =
     "We hope you enjoyed the flight and that\n"
     "you will fly with us again.\n\n";
 
-void WriteSetup(const fixture::FlyingField& field, std::uint16_t mode, std::uint16_t joystickOptions = 0) {
-  fixture::SetupChoices choices;
+void WriteSetup(const support::FlyingField& field, std::uint16_t mode, std::uint16_t joystickOptions = 0) {
+  support::SetupChoices choices;
   choices.controlMode = mode;
-  choices.soundChoice = fixture::kSoundNoneChoice;
+  choices.soundChoice = support::kSoundNoneChoice;
   choices.joystickOptions = joystickOptions;
-  ASSERT_TRUE(fixture::WriteSetupFile(field.dir(), choices));
+  ASSERT_TRUE(support::WriteSetupFile(field.dir(), choices));
 }
 
 // Rows of column x in palette colour `colour`.
@@ -79,13 +79,13 @@ TEST(SkyrigDevicesTest, EveryControlModeFliesAndEndsWithTheFarewell) {
     std::uint16_t mode, options;
     std::string script;
   } cases[] = {
-      {"keyboard", fixture::kKeyboardOnly, 0, "at 500 key F4\nat 1500 key Down\n"},
-      {"joystick", fixture::kJoystickMode, 0x07, kCalibrateStick1 + "at 2000 joystick 0 0.5\nat 2500 joystick 1 0.5\n"},
-      {"mouse", fixture::kMouseMode, 0, "at 500 key F4\nat 1500 mouse 40 -40\nat 2000 mouse -10 10\n"},
-      {"radio", fixture::kRadioMode, 0, "at 100 ppm 1500 1500 1000 1500 1500 1500\nat 2000 ppm 1700 1300 1200 1600\n"},
+      {"keyboard", support::kKeyboardOnly, 0, "at 500 key F4\nat 1500 key Down\n"},
+      {"joystick", support::kJoystickMode, 0x07, kCalibrateStick1 + "at 2000 joystick 0 0.5\nat 2500 joystick 1 0.5\n"},
+      {"mouse", support::kMouseMode, 0, "at 500 key F4\nat 1500 mouse 40 -40\nat 2000 mouse -10 10\n"},
+      {"radio", support::kRadioMode, 0, "at 100 ppm 1500 1500 1000 1500 1500 1500\nat 2000 ppm 1700 1300 1200 1600\n"},
   };
   for (const auto& c : cases) {
-    fixture::FlyingField field({.joystickPictures = true});
+    support::FlyingField field({.joystickPictures = true});
     WriteSetup(field, c.mode, c.options);
     const e2e::Run run = RunSkyrig(field, "-q", c.script + "at 4000 key Esc\n");
     EXPECT_EQ(run.status, 0) << c.what;
@@ -103,8 +103,8 @@ TEST(SkyrigDevicesTest, ATransmitterAtTheThrottlesLowEndFliesAtFullThrottle) {
     int power;
   } cases[] = {{"1500 1500 1000 1500 1500 1500 1500 1500", 191}, {"1500 1500 2000 1500 1500 1500 1500 1500", 0}};
   for (const auto& c : cases) {
-    fixture::FlyingField field;
-    WriteSetup(field, fixture::kRadioMode);
+    support::FlyingField field;
+    WriteSetup(field, support::kRadioMode);
     const e2e::Run run = RunSkyrig(field, "-q",
                                    std::string("at 100 ppm ") + c.pulses +
                                        "\nat 1500 key F2\nat 1510 screenshot power.png\n"
@@ -118,12 +118,12 @@ TEST(SkyrigDevicesTest, ATransmitterAtTheThrottlesLowEndFliesAtFullThrottle) {
 }
 
 TEST(SkyrigDevicesTest, TheTransmittersSticksMoveTheControls) {
-  fixture::FlyingField field;
-  fixture::SetupChoices choices;
-  choices.controlMode = fixture::kRadioMode;
+  support::FlyingField field;
+  support::SetupChoices choices;
+  choices.controlMode = support::kRadioMode;
   // Aileron on the first channel reversed, elevator on the second.
   choices.channelReversed = {1, 0, 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(fixture::WriteSetupFile(field.dir(), choices));
+  ASSERT_TRUE(support::WriteSetupFile(field.dir(), choices));
   const e2e::Run run = RunSkyrig(field, "-q",
                                  "at 100 ppm 1500 1500 1500 1500 1500 1500 1500 1500\nat 200 key h\n"
                                  "at 1000 screenshot centre.png\n"
@@ -141,8 +141,8 @@ TEST(SkyrigDevicesTest, TheTransmittersSticksMoveTheControls) {
 }
 
 TEST(SkyrigDevicesTest, TheCalibrationScreenIsTheGoldenPictureAndSavesTheStick) {
-  fixture::FlyingField field({.joystickPictures = true});
-  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  support::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, support::kJoystickMode, 0x01);
   const e2e::Run run = RunSkyrig(field, "-q",
                                  kCalibrateStick1 +
                                      "at 1000 screenshot calibration.png\n"
@@ -159,16 +159,16 @@ TEST(SkyrigDevicesTest, TheCalibrationScreenIsTheGoldenPictureAndSavesTheStick) 
 }
 
 TEST(SkyrigDevicesTest, WithoutItsPicturesTheCalibrationScreenStillWorks) {
-  fixture::FlyingField field;
-  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  support::FlyingField field;
+  WriteSetup(field, support::kJoystickMode, 0x01);
   const e2e::Run run = RunSkyrig(field, "-q", kCalibrateStick1 + "at 1500 key Esc\n");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(FileSize(field.path("joycal.cfg")), 148u);
 }
 
 TEST(SkyrigDevicesTest, TheSavedCalibrationIsUsedNextTime) {
-  fixture::FlyingField field({.joystickPictures = true});
-  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  support::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, support::kJoystickMode, 0x01);
   ASSERT_EQ(RunSkyrig(field, "-q", kCalibrateStick1 + "at 1500 key Esc\n").status, 0);
   std::ifstream in(field.path("joycal.cfg"), std::ios::binary);
   const std::vector<char> saved{std::istreambuf_iterator<char>(in), {}};
@@ -185,8 +185,8 @@ TEST(SkyrigDevicesTest, TheSavedCalibrationIsUsedNextTime) {
 TEST(SkyrigDevicesTest, JoystickMovesRollTheAirplane) {
   // A take-off with the stick, then a roll right with it or none.
   auto fly = [](const char* roll, e2e::Rgb* sticks, e2e::Rgb* later) {
-    fixture::FlyingField field({.joystickPictures = true});
-    WriteSetup(field, fixture::kJoystickMode, 0x01);
+    support::FlyingField field({.joystickPictures = true});
+    WriteSetup(field, support::kJoystickMode, 0x01);
     const e2e::Run run = RunSkyrig(field, "-q",
                                    kCalibrateStick1 +
                                        "at 1500 key F4\nat 1600 key h\n"
@@ -214,8 +214,8 @@ TEST(SkyrigDevicesTest, MouseMotionPitchesTheAirplane) {
   // 5 s, one motion every 10 ms, lifts the nose: the airplane takes off.
   // Without it the elevator stays centred and the airplane on the ground.
   auto fly = [](bool pull) {
-    fixture::FlyingField field;
-    WriteSetup(field, fixture::kMouseMode);
+    support::FlyingField field;
+    WriteSetup(field, support::kMouseMode);
     std::string script = "at 500 key F4\nat 100 key h\n";
     if (pull)
       for (int t = 1500; t < 5000; t += 10) script += "at " + std::to_string(t) + " mouse 0 40\n";
@@ -238,8 +238,8 @@ TEST(SkyrigDevicesTest, MouseMotionPitchesTheAirplane) {
 namespace {
 
 TEST(SkyrigDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
-  fixture::FlyingField field({.joystickPictures = true});
-  WriteSetup(field, fixture::kJoystickMode, 0x01);
+  support::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, support::kJoystickMode, 0x01);
   const e2e::Run run = RunSkyrig(field, "-q",
                                  kCalibrateStick1 +
                                      "at 2000 button 1 down\nat 2300 screenshot text.png\n"

@@ -401,8 +401,8 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   std::ofstream(here + "/mouse.txt") << "at 300 key h\nat 20000 quit\n";
   std::remove("mouse.rc");
   const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
-  fixture::FlyFolder fly(SKYRIG_FLY_DIR);
-  ASSERT_TRUE(fixture::WriteSetupFile(fly.dir(), fixture::kMouseMode, fixture::kSoundNoneChoice));
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kMouseMode, support::kSoundNoneChoice));
   const std::string command = "( cd '" + fly.dir() + "' && " + env + "./skyrig -q --input=" + here + "/mouse.txt >" +
                               here + "/mouse.out 2>" + here + "/mouse.err; echo $? >" + here + "/mouse.rc.tmp; mv " +
                               here + "/mouse.rc.tmp " + here + "/mouse.rc ) &";

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "../video/ScratchDir.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
 #include "platform/dos/Display.h"
 #include "platform/machine/Machine.h"
+#include "support/ScratchDir.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 #include "video/Screen.h"
@@ -127,7 +127,7 @@ TEST_F(CalibrationScreenTest, TheTargetBoxIsADoubleFrameAroundAWhiteField) {
 }
 
 TEST_F(CalibrationScreenTest, AReadableFileIsLoadedAndNothingShown) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   AllPictures();
   Joystick saved;
   saved.Min[1] = 123;
@@ -143,7 +143,7 @@ TEST_F(CalibrationScreenTest, AReadableFileIsLoadedAndNothingShown) {
 }
 
 TEST_F(CalibrationScreenTest, BothSticksCalibratedAndSaved) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   AllPictures();
   ScriptedSticks();
   CalibrationScreen(1, 0x01 | 0x04, sky.data());
@@ -171,7 +171,7 @@ TEST_F(CalibrationScreenTest, BothSticksCalibratedAndSaved) {
 }
 
 TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   AllPictures();
   ScriptedSticks();
   // Stick 2 for the rudder only: stick 1 is left alone; any button (here
@@ -183,7 +183,7 @@ TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
 }
 
 TEST_F(CalibrationScreenTest, WithoutItsPicturesTheScreenStillCalibrates) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   AddPicture("other", 4, 4, 1);
   ScriptedSticks();
   CalibrationScreen(1, 0x01, sky.data());
@@ -196,7 +196,7 @@ TEST_F(CalibrationScreenTest, WithoutItsPicturesTheScreenStillCalibrates) {
 }
 
 TEST_F(CalibrationScreenTest, PicturesOfTheWrongSizeDrawWhatFits) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   AddPicture("jstick", 20, 5, kHelp);
   AddPicture("jstick1", 300, 190, kStick1);
   AddPicture("jstick3", 8, 8, kCursor);

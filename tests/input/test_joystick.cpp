@@ -12,9 +12,9 @@
 #include <limits>
 #include <vector>
 
-#include "../video/ScratchDir.h"
 #include "input/Joystick.h"
 #include "platform/machine/Machine.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ void WriteBytes(const char* name, const std::vector<unsigned char>& bytes) {
 }
 
 TEST_F(JoystickTest, TheCalibrationFileIsTheRecordLittleEndian) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   Joystick j;
   j.Min[1] = 100;
   j.Max[2] = 0x1234;
@@ -278,7 +278,7 @@ TEST_F(JoystickTest, TheCalibrationFileIsTheRecordLittleEndian) {
 }
 
 TEST_F(JoystickTest, ASaveReplacesTheFileWholeOrNotAtAll) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   const std::vector<unsigned char> old(148, 0xAB);
   WriteBytes(kCalibrationFile, old);
   Joystick j;
@@ -296,7 +296,7 @@ TEST_F(JoystickTest, ASaveReplacesTheFileWholeOrNotAtAll) {
 // A file whose scales cannot divide: those axes read 0, never a NaN or a
 // division by zero, until they are calibrated again.
 TEST_F(JoystickTest, UnusableScalesReadCentred) {
-  ScratchDir dir;
+  support::ScratchDir dir;
   UseCountingPort();
   port.reads = {212, 212, 212, 212};
   Joystick good = Calibrated(port);

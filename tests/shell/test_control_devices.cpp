@@ -16,6 +16,7 @@
 #include "platform/machine/Machine.h"
 #include "shell/Controls.h"
 #include "shell/SimState.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
@@ -30,24 +31,18 @@ std::ostream& operator<<(std::ostream& os, const Values& v) {
 }
 
 struct ControlDevicesTest : ::testing::Test {
-  void SetUp() override {
-    pc::Machine::reset();
-    TheMouse.Reset();
+  // The program's devices as at its start: the joystick's defaults, the
+  // mouse reset against the new machine's driver.
+  static void FreshDevices() {
+    support::FreshSimulator();
     TheJoystick = Joystick();
-    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
-    restartRequest = quit = 0;
+    TheMouse.Reset();
     controlMode = kControlKeyboard;
-    joystickOptions = joystickAxes = 0;
   }
+  void SetUp() override { FreshDevices(); }
   void TearDown() override {
     if (radio) TheRcRadio.Remove();
-    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
-    restartRequest = 0;
-    controlMode = kControlKeyboard;
-    joystickOptions = joystickAxes = 0;
-    TheJoystick = Joystick();
-    pc::Machine::reset();
-    TheMouse.Reset();
+    FreshDevices();
   }
   static pc::Machine& M() { return pc::Machine::get(); }
   static void Press(int scan, int character) { M().console.keyboard.push(pc::MakeKey(scan, character)); }
