@@ -13,6 +13,7 @@
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -21,14 +22,8 @@ class NoPictureFrontend : public pc::Frontend {
   bool hasPicture() override { return false; }
 };
 
-class BgiTest : public ::testing::Test {
+class BgiTest : public support::MachineTest {
  protected:
-  void SetUp() override { pc::Machine::reset(); }
-  void TearDown() override {
-    m().setFrontend(nullptr);
-    pc::Machine::reset();
-  }
-  pc::Machine& m() { return pc::Machine::get(); }
   void start() {
     int driver = pc::DETECT, mode = 0;
     pc::initgraph(&driver, &mode, "");

@@ -12,6 +12,7 @@
 #include "platform/host/PlatformOptions.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -20,15 +21,8 @@ struct Stopped : std::runtime_error {
   int status;
 };
 
-class HeadlessTest : public ::testing::Test {
+class HeadlessTest : public support::MachineTest {
  protected:
-  void SetUp() override { pc::Machine::reset(); }
-  void TearDown() override {
-    m().setFrontend(nullptr);
-    pc::Machine::reset();
-  }
-  pc::Machine& m() { return pc::Machine::get(); }
-
   void run(const std::string& text, double watchdogSeconds = 5) {
     std::istringstream in(text);
     std::string error;

@@ -5,7 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine/Machine.h"
+
 namespace support {
+
+// For the platform's tests: a new virtual PC before the test, and after it
+// the frontend the test set taken away and a new PC again.
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::Machine::reset(); }
+  void TearDown() override {
+    m().setFrontend(nullptr);
+    pc::Machine::reset();
+  }
+  static pc::Machine& m() { return pc::Machine::get(); }
+};
 
 // A new virtual PC, the screen and the palette as at program start, and an
 // empty scene (display list, loaded objects, lowest model point, view).

@@ -1,15 +1,14 @@
 #pragma once
-// PSF console fonts (version 1 and 2, gzip-compressed), ASCII glyphs at
-// their own codes, as in the Lat15 and default fonts.
-#include <cstdint>
+// The console fonts artgen draws its lettering with, ASCII glyphs at their
+// own codes, as in the Lat15 and default fonts.
 #include <string>
-#include <vector>
+
+#include "ConsoleFont.h"
 
 struct Font {
   int w = 0, h = 0;
-  std::vector<std::uint8_t> glyphs;  // count x bytesPerGlyph
-  int bytesPerRow = 0, bytesPerGlyph = 0, count = 0;
+  ConsoleFont psf;
   bool Load(const std::string& path);
-  bool Pixel(unsigned char c, int x, int y) const;
+  bool Pixel(unsigned char c, int x, int y) const { return psf.Pixel(c, x, y); }
   int TextWidth(const std::string& s) const { return int(s.size()) * w; }
 };

@@ -4,14 +4,14 @@
 // source with the glyph bytes.
 //
 //   fontgen <8x16.psf.gz> <8x8.psf.gz> <out.cpp>
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ConsoleFont.h"
 
 namespace {
 
@@ -40,64 +40,6 @@ const std::uint16_t kCp437[256] = {
 // Look-alikes for characters the 8 x 8 font does not cover.
 const std::map<std::uint16_t, std::uint16_t> kAlternatives = {{0x25BA, 0x25B6}, {0x25C4, 0x25C0}};
 
-struct Psf {
-  int glyphs = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bitmaps;
-  std::map<std::uint16_t, int> unicode;  // first glyph for each character
-};
-
-bool ReadGzip(const char* path, std::vector<std::uint8_t>& out) {
-  gzFile f = gzopen(path, "rb");
-  if (!f) return false;
-  std::uint8_t buffer[4096];
-  int n;
-  while ((n = gzread(f, buffer, sizeof buffer)) > 0) out.insert(out.end(), buffer, buffer + n);
-  gzclose(f);
-  return n == 0;
-}
-
-bool ReadPsf1(const char* path, Psf& psf, std::string& error) {
-  std::vector<std::uint8_t> d;
-  if (!ReadGzip(path, d)) {
-    error = std::string("cannot read ") + path;
-    return false;
-  }
-  if (d.size() < 4 || d[0] != 0x36 || d[1] != 0x04) {
-    error = std::string(path) + ": not a PSF1 font";
-    return false;
-  }
-  int mode = d[2];
-  psf.height = d[3];
-  psf.glyphs = (mode & 1) ? 512 : 256;
-  std::size_t bitmapBytes = static_cast<std::size_t>(psf.glyphs) * psf.height;
-  if (d.size() < 4 + bitmapBytes) {
-    error = std::string(path) + ": truncated";
-    return false;
-  }
-  psf.bitmaps.assign(d.begin() + 4, d.begin() + 4 + static_cast<long>(bitmapBytes));
-  if (mode & 2) {
-    std::size_t i = 4 + bitmapBytes;
-    int glyph = 0;
-    bool inSequence = false;
-    while (glyph < psf.glyphs && i + 1 < d.size()) {
-      std::uint16_t v = static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8));
-      i += 2;
-      if (v == 0xFFFF) {
-        ++glyph;
-        inSequence = false;
-        continue;
-      }
-      if (v == 0xFFFE) {
-        inSequence = true;
-        continue;
-      }
-      if (!inSequence) psf.unicode.emplace(v, glyph);
-    }
-  }
-  return true;
-}
-
 void WriteTable(std::ofstream& out, const char* name, int height, const std::vector<std::uint8_t>& bytes) {
   out << "const std::uint8_t " << name << "[256][" << height << "] = {\n";
   for (int g = 0; g < 256; ++g) {
@@ -119,13 +61,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fontgen <8x16.psf.gz> <8x8.psf.gz> <out.cpp>\n");
     return 2;
   }
-  Psf big, small;
+  ConsoleFont big, small;
   std::string error;
-  if (!ReadPsf1(argv[1], big, error) || !ReadPsf1(argv[2], small, error)) {
+  if (!ReadConsoleFont(argv[1], big, error) || !ReadConsoleFont(argv[2], small, error)) {
     std::fprintf(stderr, "fontgen: %s\n", error.c_str());
     return 1;
   }
-  if (big.height != 16 || small.height != 8) {
+  if (big.width != 8 || big.height != 16 || big.bytesPerGlyph != 16 || big.glyphs < 256 || small.width != 8 ||
+      small.height != 8 || small.bytesPerGlyph != 8) {
     std::fprintf(stderr, "fontgen: expected an 8 x 16 and an 8 x 8 font\n");
     return 1;
   }
