@@ -1,7 +1,8 @@
-// The real window: pcdemo and skyrig without --headless under a virtual X
-// server (Xvfb) open their window, a screenshot of the X screen shows the
-// picture (the demo's at 4:3, the simulator's flying field), and a scripted
-// quit ends them cleanly, through their normal path. Skipped when Xvfb or
+// The real window: pcdemo, skyrig and txtest without --headless under a
+// virtual X server (Xvfb) open their window, a screenshot of the X screen
+// shows the picture (the demo's at 4:3, the simulator's flying field, TEST's
+// boxes and dots), and a scripted quit or key ends them cleanly, through
+// their normal path. Skipped when Xvfb or
 // ImageMagick's import is not installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -453,6 +454,68 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   ASSERT_TRUE(Exists("mouse.rc")) << "skyrig did not end after its quit";
   EXPECT_EQ(std::stoi(Slurp("mouse.rc")), 0) << Slurp("mouse.err");
   EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
+
+TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
+  if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+  // Channel 2 at +1120 (1978 us): its dot on the inner box's lower edge,
+  // (400, 220) of the 640 x 480 screen; the others centred. Esc at 8 s.
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = cwd;
+  std::ofstream(here + "/tx.txt") << "at 100 ppm 1509 1978 1509 1509 1509 1509 1509 1509\nat 8000 key Esc\n";
+  std::remove("tx.rc");
+  const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  const std::string command = "( cd '" + fly.dir() + "' && " + env + "./txtest --ppm=off --input=" + here +
+                              "/tx.txt >" + here + "/tx.out 2>" + here + "/tx.err; echo $? >" + here +
+                              "/tx.rc.tmp; mv " + here + "/tx.rc.tmp " + here + "/tx.rc ) &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  // The outline of the boxes and bars (colour 13) and the dots (colour 14).
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  Ppm p;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (int attempt = 0; attempt < 12 && right < 0 && !Exists("tx.rc"); ++attempt) {
+    std::remove("tx.ppm");
+    const std::string shot = env + "import -window root -depth 8 tx.ppm 2>tx.import.err";
+    if (std::system(shot.c_str()) == 0) {
+      p = ReadPpm("tx.ppm");
+      for (int y = 0; y < p.height; ++y)
+        for (int xx = 0; xx < p.width; ++xx)
+          if (Near(p.at(xx, y), 255, 85, 255)) {
+            left = std::min(left, xx), right = std::max(right, xx);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+    }
+    if (right < 0) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Exists("tx.rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Exists("tx.rc")) << "txtest did not end after its Esc";
+  EXPECT_EQ(std::stoi(Slurp("tx.rc")), 0) << Slurp("tx.err");
+
+  ASSERT_GE(right, 0) << "no boxes on the screen: " << Slurp("tx.import.err");
+  // The boxes and bars span (50, 50)-(595, 250) of the screen.
+  const double scale = (right - left + 1) / 546.0;
+  EXPECT_NEAR((bottom - top + 1) / scale, 201, 3);
+  EXPECT_NEAR(scale, 1.5, 0.02) << "960 x 720 by default";
+  auto yellowNear = [&](int sx, int sy) {
+    const int cx = left + static_cast<int>((sx - 50 + 0.5) * scale),
+              cy = top + static_cast<int>((sy - 50 + 0.5) * scale);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (Near(p.at(cx + dx, cy + dy), 255, 255, 85)) return true;
+    return false;
+  };
+  EXPECT_TRUE(yellowNear(400, 220)) << "channel 2's dot on the inner box's edge";
+  EXPECT_TRUE(yellowNear(150, 150)) << "channels 3 and 4 centred";
+  EXPECT_TRUE(yellowNear(530, 150)) << "channel 5 centred";
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {

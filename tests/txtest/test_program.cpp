@@ -3,6 +3,7 @@
 // interrupt controller and the vector are as they were afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@ struct Outcome {
   int status = -1;
   int adjustvalue = 0;
   pc::Time endedAt = 0;
+  std::uint64_t frames = 0;  // pictures presented
 };
 
 // Runs TEST with `script` and leaves the machine as the program left it.
@@ -41,6 +43,7 @@ Outcome RunTest(const std::string& script) {
   out.status = TxTestMain();
   out.adjustvalue = adjustvalue;
   out.endedAt = m.now();
+  out.frames = m.display.framesPresented();
   m.setFrontend(nullptr);
   return out;
 }
@@ -85,6 +88,13 @@ TEST_F(ProgramTest, AnyOtherKeyEndsTheRunWithThePortAndTheControllerAsTheyWere) 
     EXPECT_EQ(m.vector(0x0F), &Previous);
     EXPECT_EQ(m.vga.mode(), 3) << "back in text mode";
   }
+}
+
+TEST_F(ProgramTest, OnePassARetrace) {
+  // Esc at 2 s: 70 retraces a second, one picture each.
+  const Outcome out = RunTest("at 2000 key Esc\n");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_NEAR(static_cast<double>(out.frames), 2 * 70.09, 2);
 }
 
 TEST_F(ProgramTest, WhileItRunsThePulsesAreHeardAndDecoded) {

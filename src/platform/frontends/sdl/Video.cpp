@@ -165,12 +165,13 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
     return;
   }
   if (vga.mode() == Vga::kModePlanar) {
-    // Mode 12h straight from display memory in its 16 colours, as the
-    // screenshots show it.
+    // Mode 12h in its 16 colours, as the screenshots show them, straight
+    // from display memory: TEST shows a new picture whenever a dot moves.
     std::array<std::uint32_t, 16> colours;
-    for (int i = 0; i < 16; ++i) {
-      const Rgb& c = Vga::EgaPalette()[static_cast<std::size_t>(i)];
-      colours[static_cast<std::size_t>(i)] = pixel(c.r, c.g, c.b);
+    auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const Rgb& c = Vga::EgaPalette()[i];
+      colours[i] = pixel(expand(c.r), expand(c.g), expand(c.b));
     }
     const std::uint8_t* src = vga.planar();
     for (int y = 0; y < Vga::kPlanarHeight; ++y, src += Vga::kPlanarWidth) {
