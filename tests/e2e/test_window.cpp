@@ -200,6 +200,7 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
 class WindowStripes : public testing::TestWithParam<const char*> {};
 
 TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -454,6 +455,7 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   ASSERT_TRUE(Exists("mouse.rc")) << "skyrig did not end after its quit";
   EXPECT_EQ(std::stoi(Slurp("mouse.rc")), 0) << Slurp("mouse.err");
   EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
+}
 
 TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
