@@ -36,16 +36,20 @@ struct PolFile {
     throw ReadFailure{PolError{PolError::Kind::Malformed, name, lineNumber, problem}};
   }
 
-  // The next line; a file that ends too early is malformed.
+  // The next line; a file that ends too early is malformed, and so is a
+  // line that does not fit the 128-byte line buffer. Lines the loader never
+  // reaches (a note after the scale line) are not looked at.
   const std::string& Take(const char* what) {
     if (next >= lines.size()) Fail(lines.size() + 1, std::string("missing ") + what);
-    return lines[next++];
+    const std::string& line = lines[next++];
+    if (line.size() > kMaxLine) Fail(next, "line longer than " + std::to_string(kMaxLine) + " characters");
+    return line;
   }
   std::size_t LineNumber() const { return next; }  // of the line taken last
 };
 
 // Reads every line, without its line end. false when the file cannot be
-// opened; a line that does not fit the 128-byte line buffer is malformed.
+// opened.
 bool ReadLines(const char* name, PolFile& file) {
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
@@ -54,8 +58,6 @@ bool ReadLines(const char* name, PolFile& file) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     file.lines.push_back(line);
-    if (line.size() > kMaxLine)
-      file.Fail(file.lines.size(), "line longer than " + std::to_string(kMaxLine) + " characters");
   }
   return true;
 }

@@ -202,7 +202,7 @@ TEST_P(MalformedPolTest, IsReportedWithFileLineAndProblemAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedPolTest, ::testing::ValuesIn(kMalformed));
 
-TEST_F(PolLoaderTest, OverlongLineIsRefused) {
+TEST_F(PolLoaderTest, OverlongLineIsRefusedWhereTheLoaderReadsIt) {
   const fs::path dir = Scratch();
   {
     std::ofstream out(dir / "LONG.POL", std::ios::binary);
@@ -218,6 +218,13 @@ TEST_F(PolLoaderTest, OverlongLineIsRefused) {
   EXPECT_EQ(error.kind, PolError::Kind::Malformed);
   EXPECT_EQ(error.Message(), "LONG.POL, line 2: line longer than 127 characters");
   EXPECT_EQ(displayList.objectCount, 1);  // the first one only
+  {
+    // A long note after the scale line is never read: the model loads.
+    std::ofstream out(dir / "LONG.POL", std::ios::binary);
+    out << "1\n0,0,0\n0\n0,0,0\n2.0,2.0,2.0\n" << std::string(300, '*') << "\nmore notes\n";
+  }
+  EXPECT_EQ(LoadModel("LONG.POL"), 1);
+  EXPECT_EQ(displayList.objectCount, 2);
 }
 
 TEST_F(PolLoaderTest, IndicesUseTheirLow16BitsAndShortFacesLoad) {
