@@ -26,7 +26,9 @@ int Image::LoadFromMemory(const std::uint8_t* resource, std::uint32_t size) {
   // look positive, so it is refused before anything is allocated.
   if (w < 0 || h < 0) return 0;
   std::size_t count = std::size_t(w) * std::size_t(h);
-  pixels = new (std::nothrow) std::uint8_t[count > 0 ? count : 1];
+  // Cleared first: a stream that ends before width x height pixels leaves
+  // the rest of the picture in colour 0.
+  pixels = new (std::nothrow) std::uint8_t[count > 0 ? count : 1]();
   if (!pixels) return 0;
   int result = LzwDecode(resource + kImageHeaderBytes, size - kImageHeaderBytes, pixels, count);
   if (result != kLzwOk) {

@@ -94,6 +94,22 @@ TEST_F(ImageTest, StreamLongerThanThePictureIsCutAtItsSize) {
   EXPECT_EQ(Bytes(img.Pixels(), img.Pixels() + 3), Bytes(3, 7));
 }
 
+TEST_F(ImageTest, StreamEndingEarlyLeavesTheRestInColourZero) {
+  // 7, 7 and the end code into a 4 x 2 picture: two pixels come from the
+  // stream, the other six are 0 on every load, whatever the heap held.
+  Store("early", Concat(Header(4, 2), {0x07, 0x0E, 0x04, 0x04}));
+  for (int run = 0; run < 3; ++run) {
+    {
+      std::vector<std::uint8_t*> dirty;
+      for (int i = 0; i < 8; ++i) dirty.push_back(new std::uint8_t[8]{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA});
+      for (auto* p : dirty) delete[] p;
+    }
+    Image img;
+    ASSERT_EQ(img.Load("a.res", "early"), 1);
+    EXPECT_EQ(Bytes(img.Pixels(), img.Pixels() + 8), (Bytes{7, 7, 0, 0, 0, 0, 0, 0})) << "load " << run;
+  }
+}
+
 TEST_F(ImageTest, FullScreenPictureRoundTripsThroughTheArchive) {
   std::mt19937 rng(7);
   Bytes pic(320 * 200);
