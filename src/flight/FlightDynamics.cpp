@@ -73,12 +73,15 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   cm += CQ * fp.PitchDamper - kCentreOfGravity * cz;
   cn += B2V * (fp.YawDamper * R + 0.02 * P) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
 
-  const double salp = std::sin(X.alpha), calp = std::cos(X.alpha);
-  const double sbet = std::sin(X.beta), cbet = std::cos(X.beta);
-  const double sphi = std::sin(X.phi), cphi = std::cos(X.phi);
-  const double sthe = std::sin(X.theta);
-  double cthe = std::cos(X.theta);
-  const double spsi = std::sin(X.psi), cpsi = std::cos(X.psi);
+  // The angles are stored in single precision; their sines and cosines are
+  // taken in double, as every other intermediate.
+  const double alpha = X.alpha, beta = X.beta, phi = X.phi, theta = X.theta, psi = X.psi;
+  const double salp = std::sin(alpha), calp = std::cos(alpha);
+  const double sbet = std::sin(beta), cbet = std::cos(beta);
+  const double sphi = std::sin(phi), cphi = std::cos(phi);
+  const double sthe = std::sin(theta);
+  double cthe = std::cos(theta);
+  const double spsi = std::sin(psi), cpsi = std::cos(psi);
 
   const double vt = X.vt;
   const double U = vt * calp * cbet;
