@@ -12,31 +12,38 @@ namespace {
 // A line is read as at most this many characters, up to and including its end.
 constexpr std::size_t kLineChars = 79;
 
+// What the flight model needs of a key's value beyond being finite.
+enum class Need {
+  Any,
+  Divisor,   // it divides by the value
+  Positive,  // a size or a weight: above 0, and it may divide by it
+};
+
 // The keys in the order they are read, each with its field.
 struct KeyField {
   const char* key;
   double FlightParams::*field;
-  bool divisor;  // the flight model divides by this value
+  Need need;
 };
 
 constexpr KeyField kKeys[] = {
-    {"Gravity", &FlightParams::Gravity, true},
-    {"Weight", &FlightParams::Weight, true},
-    {"PitchRate", &FlightParams::PitchRate, false},
-    {"RollRate", &FlightParams::RollRate, false},
-    {"YawRate", &FlightParams::YawRate, false},
-    {"Engine", &FlightParams::Engine, false},
-    {"WingSpan", &FlightParams::WingSpan, true},
-    {"MeanChord", &FlightParams::MeanChord, false},
-    {"RollFromRudder", &FlightParams::RollFromRudder, false},
-    {"YawFromAileron", &FlightParams::YawFromAileron, false},
-    {"LiftFactor", &FlightParams::LiftFactor, false},
-    {"DragFactor", &FlightParams::DragFactor, false},
-    {"RollDamper", &FlightParams::RollDamper, false},
-    {"PitchDamper", &FlightParams::PitchDamper, false},
-    {"YawDamper", &FlightParams::YawDamper, false},
-    {"LiftDamper", &FlightParams::LiftDamper, false},
-    {"DragDamper", &FlightParams::DragDamper, false},
+    {"Gravity", &FlightParams::Gravity, Need::Divisor},
+    {"Weight", &FlightParams::Weight, Need::Positive},
+    {"PitchRate", &FlightParams::PitchRate, Need::Any},
+    {"RollRate", &FlightParams::RollRate, Need::Any},
+    {"YawRate", &FlightParams::YawRate, Need::Any},
+    {"Engine", &FlightParams::Engine, Need::Any},
+    {"WingSpan", &FlightParams::WingSpan, Need::Positive},
+    {"MeanChord", &FlightParams::MeanChord, Need::Positive},
+    {"RollFromRudder", &FlightParams::RollFromRudder, Need::Any},
+    {"YawFromAileron", &FlightParams::YawFromAileron, Need::Any},
+    {"LiftFactor", &FlightParams::LiftFactor, Need::Any},
+    {"DragFactor", &FlightParams::DragFactor, Need::Any},
+    {"RollDamper", &FlightParams::RollDamper, Need::Any},
+    {"PitchDamper", &FlightParams::PitchDamper, Need::Any},
+    {"YawDamper", &FlightParams::YawDamper, Need::Any},
+    {"LiftDamper", &FlightParams::LiftDamper, Need::Any},
+    {"DragDamper", &FlightParams::DragDamper, Need::Any},
 };
 
 char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -174,7 +181,8 @@ std::string FormatValue(double value) {
 // Whether the flight model can work with this value of the key.
 bool Usable(const KeyField& key, double value) {
   if (!std::isfinite(value)) return false;
-  return !key.divisor || std::isfinite(1.0 / value);
+  if (key.need == Need::Positive && !(value > 0)) return false;
+  return key.need == Need::Any || std::isfinite(1.0 / value);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ std::int16_t ReadParam(const char* fileName, const char* key, double& value);
 // Reads all seventeen keys from the file into params. A missing file or key
 // leaves the values as they are and still succeeds. A value the flight model
 // cannot work with (infinite or not a number for any key; zero, or so small
-// that dividing by it overflows, for Gravity, Weight and WingSpan) is not taken:
+// that dividing by it overflows, for Gravity; zero or below, or so small that
+// dividing by it overflows, for Weight, WingSpan and MeanChord) is not taken:
 // the function returns 0, leaves that field unchanged and, when error is given,
 // fills it in. Returns 1 otherwise.
 int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamError* error = nullptr);

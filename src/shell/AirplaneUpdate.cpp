@@ -1,6 +1,8 @@
 #include "shell/AirplaneUpdate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "engine3d/PolLoader.h"
 #include "flight/FlightDynamics.h"
@@ -69,6 +71,27 @@ void WrapAngles(FlightVars& s) {
   if (s.theta < -kTwoPi) s.theta = static_cast<float>(s.theta + kTwoPi);
 }
 
+bool AllFinite(const FlightVars& v) {
+  for (std::size_t i = 0; i < FlightVars::kCount; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// A step whose state or rates are no longer numbers: the flight model's
+// values have driven it out of range. The state goes back to that of the
+// step before, so nothing that is not a number is drawn or shown, and the
+// flight ends as a crash does; the pilot is told once a run.
+void OutOfRange(const FlightState& before) {
+  flightState = before;
+  restartRequest = 1;
+  if (!outOfRangeReported) {
+    outOfRangeReported = 1;
+    std::fprintf(stderr, "%s: the flight model's values drove the flight out of range; the flight starts again\n",
+                 flightModelFile.c_str());
+    std::fflush(stderr);
+  }
+}
+
 // On the ground the airplane lies upright or on its back.
 void SettleRoll(FlightVars& s) {
   if (kPi / 2 < s.phi && s.phi < 3 * kPi / 2)
@@ -86,12 +109,16 @@ std::int16_t contactMax = 0;
 std::int16_t onGround = 1;
 std::int16_t bumpCount = 0;
 Matrix shadowMatrix = kNoPlacement;
+std::string flightModelFile;
+std::int16_t outOfRangeReported = 0;
 
 void ResetAirplaneUpdate() {
   contactMin = contactMax = 0;
   onGround = 1;
   bumpCount = 0;
   shadowMatrix = kNoPlacement;
+  flightModelFile.clear();
+  outOfRangeReported = 0;
 }
 
 void UpdateAirplane(Object& airplane) {
@@ -110,7 +137,12 @@ void UpdateAirplane(Object& airplane) {
   if (levelRequest || instructorMode) AutoLevel(s);
 
   const GroundContact ground{contactMin, contactMax, onGround, ModelLowestY};
+  const FlightState before = flightState;
   FlightStep(frameTime / 2000000.0, flightState, ground);
+  if (!AllFinite(s) || !AllFinite(flightState.rates)) {
+    OutOfRange(before);
+    return;
+  }
   WrapAngles(s);
   airspeed = s.vt;
 

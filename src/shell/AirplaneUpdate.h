@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine3d/Matrix.h"
 #include "engine3d/Object.h"
@@ -22,6 +23,11 @@ extern std::int16_t bumpCount;
 // update.
 extern Matrix shadowMatrix;
 
+// The flight model's file (the .FM beside the model), named when its values
+// drive a flight out of range; and whether that has been said in this run.
+extern std::string flightModelFile;
+extern std::int16_t outOfRangeReported;
+
 // Touching means a world y below this (5.0).
 inline constexpr Fixed kContactHeight = 0x50000;
 // Radians to tenths of a degree.
@@ -34,6 +40,6 @@ void UpdateShadow(Object& shadow);
 
 // Gives the loaders these two routines for the objects they build.
 void InstallObjectUpdates();
-// The ground contact, the touchdown count and the shadow's placement as at
-// program start.
+// The ground contact, the touchdown count, the shadow's placement and the
+// out-of-range report as at program start.
 void ResetAirplaneUpdate();

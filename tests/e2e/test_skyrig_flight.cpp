@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "SkyrigRun.h"
@@ -188,6 +189,43 @@ TEST(SkyrigFlightTest, ASteepDiveIntoTheGroundRestartsTheFlight) {
   EXPECT_NEAR(b1, b0, 4);
   EXPECT_NEAR(t1, t0, 4);
 }
+
+// Flight models whose values are finite but absurd: each drives the flight
+// out of range within a minute of full throttle, a climb and a roll. The
+// flight starts again instead of vanishing, and one line says why.
+class AbsurdFlightModel : public testing::TestWithParam<const char*> {};
+
+TEST_P(AbsurdFlightModel, RestartsTheFlightAndSaysSoOnce) {
+  fixture::FlyingField field;
+  std::filesystem::copy_file(field.path("TRAINER.POL"), field.path("ODD.POL"));
+  {
+    std::ifstream in(field.path("TRAINER.FM"));
+    std::ofstream out(field.path("ODD.FM"));
+    out << in.rdbuf() << "\n" << GetParam() << "\n";
+  }
+  const e2e::Run run = RunSkyrig(field, "-q ODD",
+                                 kTakeOff +
+                                     "at 4000 key Left\nat 6000 key Up\n"
+                                     "at 59000 screenshot late.png\n"
+                                     "at 60000 key Esc\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind(kFarewell, 0), 0u) << run.out;
+  std::ifstream err(field.path("stderr.txt"));
+  const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said, "ODD.FM: the flight model's values drove the flight out of range; the flight starts again\n");
+  const Frame late(field.path("late.png"));
+  ASSERT_FALSE(late.pic.empty());
+  EXPECT_GE(late.AirplaneRows().first, 0) << "the airplane is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AbsurdFlightModel,
+                         testing::Values("Weight = 1e-30", "MeanChord = 10", "WingSpan = 100", "RollDamper = -1e4",
+                                         "PitchDamper = -1e8", "LiftDamper = 1e30", "Gravity = -1e30"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param; *p != ' '; ++p) name += *p;
+                           return name;
+                         });
 
 // Golden pictures: the first frame and one in flight. Set SKYRIG_RENEW_GOLDEN
 // to write them anew when a change means to change the picture.

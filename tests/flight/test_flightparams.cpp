@@ -138,6 +138,9 @@ const BadCase kBadCases[] = {
     {"nan_lift.fm", "LiftFactor", &FlightParams::LiftFactor, "nan"},
     {"neginf_drag.fm", "DragDamper", &FlightParams::DragDamper, "-inf"},
     {"huge_weight.fm", "Weight", &FlightParams::Weight, "inf"},
+    {"zero_chord.fm", "MeanChord", &FlightParams::MeanChord, "0"},
+    {"negative_weight.fm", "Weight", &FlightParams::Weight, "-2.5"},
+    {"negative_wingspan.fm", "WingSpan", &FlightParams::WingSpan, "-1.4"},
 };
 
 class FmRefused : public testing::TestWithParam<BadCase> {};
@@ -181,8 +184,8 @@ TEST(FlightParams, OnlyTheLastLineOfAKeyIsJudged) {
 TEST(FlightParams, ZeroIsAcceptedWhereTheModelDoesNotDivideByIt) {
   FlightParams params;
   EXPECT_EQ(LoadFlightParams(Fixture("zero_harmless.fm").c_str(), params), 1);
-  EXPECT_EQ(params.MeanChord, 0.0);
   EXPECT_EQ(params.PitchRate, 0.0);
+  EXPECT_EQ(params.Engine, 0.0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine3d/Object.h"
+#include "flight/FlightParams.h"
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
 #include "shell/AirplaneUpdate.h"
@@ -28,6 +29,7 @@ struct AirplaneUpdateTest : support::SimulatorTest {
     soundChoice = 0x20;
     frameTime = 0;  // a step of no time: the state moves only by this routine
     ModelLowestY = -50;
+    flightModelFile = "ODD.FM";
   }
 
   // One vertex at model z `z` (Fixed) whose world y is `worldY` (Fixed).
@@ -249,6 +251,60 @@ TEST_F(AirplaneUpdateTest, TheSinkRateDecidesOnlyWithContact) {
   UpdateAirplane(airplane);
   EXPECT_LT(flightState.rates.pos_z, -10.0f);
   EXPECT_EQ(restartRequest, 0);
+}
+
+// A step that leaves the state or its rates infinite or not a number is
+// taken back, so nothing of it is drawn or shown, and the flight ends as in
+// a crash; the first time, one line on standard error names the flight
+// model's file.
+TEST_F(AirplaneUpdateTest, AFlightDrivenOutOfRangeEndsAsACrashAndIsReportedOnce) {
+  struct Case {
+    const char* what;
+    double FlightParams::*field;
+    double value;
+  };
+  const Case cases[] = {
+      {"Weight 1e-30", &FlightParams::Weight, 1e-30},
+      {"RollDamper -1e4", &FlightParams::RollDamper, -1e4},
+      {"LiftDamper 1e30", &FlightParams::LiftDamper, 1e30},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int16_t reported = outOfRangeReported;
+    SetUp();
+    outOfRangeReported = reported;  // once a run, not once a flight
+    airplane = Object{};
+    AddVertex(IntToFixed(40), IntToFixed(100));  // the nose in the air,
+    AddVertex(IntToFixed(-240), 0);              // the tail skid on the ground
+    flightParams.*c.field = c.value;
+    frameTime = 14286;
+    s().vt = 20.0f;
+    s().pos_z = 1.0f;
+    s().mom_x = 0.5f;
+    ControlThrottle = 100;
+    FlightState before;
+    int updates = 0;
+    while (restartRequest == 0 && updates < 70 * 60) {
+      before = flightState;
+      UpdateAirplane(airplane);
+      ++updates;
+      for (std::size_t i = 0; i < FlightVars::kCount; ++i) {
+        ASSERT_TRUE(std::isfinite(s()[i])) << "field " << i << " after update " << updates;
+        ASSERT_TRUE(std::isfinite(flightState.rates[i])) << "rate " << i << " after update " << updates;
+      }
+      ASSERT_TRUE(std::isfinite(airplaneWorld.x) && std::isfinite(airplaneWorld.y) && std::isfinite(airplaneWorld.z));
+      ASSERT_TRUE(std::isfinite(airspeed));
+    }
+    ASSERT_EQ(restartRequest, 1) << "no restart within a minute";
+    EXPECT_EQ(outOfRangeReported, 1);
+    EXPECT_EQ(s().pos_x, before.state.pos_x) << "the last step is taken back";
+    UpdateAirplane(airplane);
+    EXPECT_EQ(s().pos_x, kStartNorth) << "the next update restarts the flight";
+    EXPECT_EQ(restartRequest, 0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ODD.FM: the flight model's values drove the flight out of range; the flight starts again\n");
 }
 
 TEST_F(AirplaneUpdateTest, TouchdownSoundsFiveUpdatesAndRunsDownWithoutSound) {
