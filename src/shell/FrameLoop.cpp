@@ -6,6 +6,7 @@
 #include "engine3d/DisplayList.h"
 #include "flight/FlightState.h"
 #include "platform/dos/Bios.h"
+#include "platform/dos/Display.h"
 #include "platform/dos/Truncate.h"
 #include "shell/Controls.h"
 #include "shell/FatalError.h"
@@ -159,6 +160,9 @@ void RunFramePass(FrameLoopState& loop) {
     PrintAt(5, 2, kHudColour, hudText);
     --hudFrames;
   }
+  // The picture is complete with its HUD line: it is shown at the next
+  // retrace, and the pass goes on from there.
+  pc::PresentFrame();
 
   ReadControls();
   if (restartRequest)

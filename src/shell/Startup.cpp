@@ -12,6 +12,7 @@
 #include "input/RcRadio.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
+#include "platform/dos/Display.h"
 #include "setup/SetupConfig.h"
 #include "setup/SetupScreen.h"
 #include "shell/AirplaneUpdate.h"
@@ -137,6 +138,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     if (const char* failure = PlayIntro(kResourceArchive, {SkyPicture, Backdrop}, kIntroSound)) FatalError(failure);
     ThePalette.FadeOut();
     TheScreen.ShowWindow();
+    pc::PresentFrame();
   }
   SoundSilence();
   SoundStart();
@@ -155,6 +157,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
 
   TheScreen.Clear(0);
   TheScreen.ShowWindow();
+  pc::PresentFrame();
   ThePalette.WriteDac();
   TheScreen.SetWindow(0, 8, 320, 200);
 

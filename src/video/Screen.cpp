@@ -93,7 +93,6 @@ void Screen::ShowWindow() {
     const int o = t * kSurfaceWidth + l;
     BlitRows(pc::DisplayMemory() + o, graphBuffer + o, t, b, width);
   }
-  pc::PresentFrame();
 }
 
 void Screen::Plot(std::uint8_t* surface, int x, int y, std::uint8_t colour) const {

@@ -32,8 +32,9 @@ class Screen {
   // Fills the whole graph buffer (never the display); nothing without one.
   void Clear(int colour);
   // Copies the window from the graph buffer to the same place on the
-  // display, four bytes at a time, the width truncated to a multiple of 4,
-  // and marks the picture complete (returns at the next retrace).
+  // display, four bytes at a time, the width truncated to a multiple of 4.
+  // A copy only: whoever finishes the picture (a HUD line over it, say)
+  // marks it complete with pc::PresentFrame().
   void ShowWindow();
   void PutPixel(int x, int y, int colour);
   // A line with both end points, drawn top to bottom in runs.

@@ -77,6 +77,21 @@ TEST(SkyrigRunTest, TimerOptionsAddTheirLines) {
   }
 }
 
+// The dump time is the copy of the window alone: the wait for the retrace
+// comes after the picture is complete, so it is a small part of the frame.
+TEST(SkyrigRunTest, TheDumpTimeIsTheCopysAndASmallPartOfTheFrame) {
+  fixture::FlyingField field;
+  const e2e::Run run = RunSkyrig(field, "-qd", "at 3000 key Esc\n");
+  ASSERT_EQ(run.status, 0);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      run.out, m, std::regex("Frametime \\(Timed\\) +: ([0-9]+) uS\n\nGraph Buffer Dumptime +: ([0-9]+) uS")))
+      << run.out;
+  const long frame = std::stol(m[1]), dump = std::stol(m[2]);
+  EXPECT_NEAR(frame, 14286, 100);
+  EXPECT_LT(dump * 20, frame) << run.out;
+}
+
 TEST(SkyrigRunTest, StartUpFailuresEndInTextModeWithTheirMessage) {
   struct Case {
     support::FieldParts parts;
@@ -188,6 +203,39 @@ TEST(SkyrigFlightTest, ASteepDiveIntoTheGroundRestartsTheFlight) {
   const auto [t1, b1] = again.AirplaneRows();
   EXPECT_NEAR(b1, b0, 4);
   EXPECT_NEAR(t1, t0, 4);
+}
+
+// Pixels of the HUD colour in the text row of the HUD messages.
+int HudPixels(const e2e::Rgb& pic) {
+  const auto rgb = ColourOf(123);
+  int n = 0;
+  for (int y = 8; y < 16; ++y)
+    for (int x = 0; x < pic.width; ++x) n += pic.is(x, y, rgb.data());
+  return n;
+}
+
+// A key's message is part of every picture the pilot sees for ten passes:
+// a screenshot at any moment of them shows it, one after them does not.
+TEST(SkyrigFlightTest, AHudMessageIsSeenForTenPasses) {
+  fixture::FlyingField field;
+  std::string script = "at 2000 key +\nat 2400 key Esc\n";
+  for (int t = 2000; t <= 2200; ++t)
+    script += "at " + std::to_string(t) + " screenshot h" + std::to_string(t) + ".png\n";
+  const e2e::Run run = RunSkyrig(field, "-q", script);
+  ASSERT_EQ(run.status, 0);
+  std::vector<int> shown;
+  for (int t = 2000; t <= 2200; ++t) {
+    const e2e::Rgb pic = ReadPng(field.path("h" + std::to_string(t) + ".png"));
+    ASSERT_FALSE(pic.empty()) << t;
+    if (HudPixels(pic) > 40) shown.push_back(t);
+  }
+  ASSERT_FALSE(shown.empty()) << "the message never shows";
+  // It comes within two passes of the key and stays, without a gap, for
+  // ten passes of 1/70 s.
+  EXPECT_LT(shown.front() - 2000, 30);
+  EXPECT_EQ(shown.back() - shown.front() + 1, static_cast<int>(shown.size())) << "a gap in the message";
+  EXPECT_GT(shown.back() - shown.front(), 135);
+  EXPECT_LT(shown.back() - shown.front(), 150);
 }
 
 // Flight models whose values are finite but absurd: each drives the flight

@@ -1,8 +1,8 @@
 // The real window: pcdemo, skyrig and txtest without --headless under a
 // virtual X server (Xvfb) open their window, a screenshot of the X screen
-// shows the picture (the demo's at 4:3, the simulator's flying field, TEST's
-// boxes and dots), and a scripted quit or key ends them cleanly, through
-// their normal path. Skipped when Xvfb or
+// shows the picture (the demo's at 4:3, the simulator's flying field with
+// its HUD message, TEST's boxes and dots), and a scripted quit or key ends
+// them cleanly, through their normal path. Skipped when Xvfb or
 // ImageMagick's import is not installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -294,6 +294,8 @@ struct Field {
   long groundPixels = 0, skyPixels = 0;
   int distanceBarRight = -1;   // orange, left of the picture
   int powerBarLeft = 1 << 30;  // lime, right of the picture
+  long hudPixels = 0;          // yellow, the HUD message
+  int hudBottom = -1;
 };
 
 Field FindField(const Ppm& p) {
@@ -309,6 +311,10 @@ Field FindField(const Ppm& p) {
       }
       if (Near(px, 255, 138, 0)) f.distanceBarRight = std::max(f.distanceBarRight, x);
       if (Near(px, 138, 255, 32)) f.powerBarLeft = std::min(f.powerBarLeft, x);
+      if (Near(px, 255, 247, 24)) {
+        ++f.hudPixels;
+        f.hudBottom = std::max(f.hudBottom, y);
+      }
     }
   }
   // Sky: blue above the grass.
@@ -326,12 +332,19 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
 
-  // Full throttle at once, so the power bar stands at full height; the
-  // quit at 9 s closes the window as its close button would.
+  // Full throttle at once, so the power bar stands at full height; zoom in
+  // and out every 100 ms from the second second on, so that a zoom message
+  // is always on; the quit at 9 s closes the window as its close button
+  // would.
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   std::string here = cwd;
-  std::ofstream(here + "/field.txt") << "at 300 key F4\nat 9000 quit\n";
+  {
+    std::ofstream script(here + "/field.txt");
+    script << "at 300 key F4\n";
+    for (int t = 1000; t < 8900; t += 100) script << "at " << t << " key " << ((t / 100) % 2 ? '+' : '-') << "\n";
+    script << "at 9000 quit\n";
+  }
   std::remove("field.rc");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   // The ready-to-fly folder of its own, set up for the keyboard.
@@ -352,7 +365,8 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
     if (std::system(shot.c_str()) == 0) {
       Ppm p = ReadPpm("field.ppm");
       if (p.width > 0) f = FindField(p);
-      if (f.groundPixels > 100000 && f.skyPixels > 10000 && f.distanceBarRight >= 0 && f.powerBarLeft < (1 << 30))
+      if (f.groundPixels > 100000 && f.skyPixels > 10000 && f.distanceBarRight >= 0 && f.powerBarLeft < (1 << 30) &&
+          f.hudPixels > 200)
         break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -373,6 +387,9 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   EXPECT_LT(f.distanceBarRight, f.groundLeft);
   ASSERT_LT(f.powerBarLeft, 1 << 30) << "no power bar";
   EXPECT_GT(f.powerBarLeft, f.groundRight);
+  // The zoom message, in the sky near the top of the picture.
+  EXPECT_GT(f.hudPixels, 200) << "no HUD message in the window";
+  EXPECT_LT(f.hudBottom, f.groundTop);
 }
 
 // The top row of the stick display's elevator mark on the X screen (the

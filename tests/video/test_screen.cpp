@@ -144,13 +144,11 @@ TEST_F(ScreenTest, ShowWindowCopiesWholeFourByteUnits) {
   }
 }
 
-TEST_F(ScreenTest, ShowWindowReturnsAtTheNextRetrace) {
+TEST_F(ScreenTest, ShowWindowIsACopyOnlyAndWaitsForNoRetrace) {
   screen.SetWindow(0, 8, 320, 200);
   const pc::Time before = pc::Machine::get().now();
   screen.ShowWindow();
-  const pc::Time after = pc::Machine::get().now();
-  EXPECT_GE(after, pc::Vga::NextRetraceStart(before));
-  EXPECT_LT(after - before, pc::kPitHz / 70 + pc::kPitHz / 1000);
+  EXPECT_EQ(pc::Machine::get().now(), before);
 }
 
 TEST_F(ScreenTest, WipeInBringsTheBufferOnInElevenRetraces) {
