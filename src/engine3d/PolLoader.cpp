@@ -12,6 +12,7 @@
 
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/Scene.h"
+#include "platform/dos/Files.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct PolFile {
 // Reads every line, without its line end. false when the file cannot be
 // opened.
 bool ReadLines(const char* name, PolFile& file) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(pc::HostPath(name), std::ios::binary);
   if (!in) return false;
   file.name = name;
   std::string line;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/dos/Files.h"
+
 FlightParams flightParams;
 
 namespace {
@@ -195,7 +197,7 @@ std::int16_t ReadParam(const char* fileName, const char* key, double& value) {
   std::string pattern;
   for (const char* k = key; *k != '\0'; ++k) pattern.push_back(ToLower(*k));
 
-  std::ifstream in(fileName);
+  std::ifstream in(pc::HostPath(fileName));
   if (!in) return 0;
 
   std::int16_t found = 0;

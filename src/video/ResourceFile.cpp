@@ -107,7 +107,7 @@ int ResourceFile::ReadDirectory() {
 
 int ResourceFile::List(const char* archiveName) {
   CloseFile();
-  file = std::fopen(archiveName, "rb");
+  file = std::fopen(pc::HostPath(archiveName).c_str(), "rb");
   if (!file) return 0;
   int ok = ReadDirectory();
   CloseFile();
@@ -116,7 +116,7 @@ int ResourceFile::List(const char* archiveName) {
 
 std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std::uint32_t* size) {
   CloseFile();
-  file = std::fopen(archiveName, "rb");
+  file = std::fopen(pc::HostPath(archiveName).c_str(), "rb");
   if (!file) return nullptr;
   std::uint8_t* block = nullptr;
   if (ReadDirectory()) {
@@ -149,6 +149,12 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
 int ResourceFile::Add(const char* archiveName, const char* name, const char* dataFileName) {
   std::size_t nameLength = std::strlen(name);
   if (nameLength > std::size_t(kResourceMaxName)) return 0;
+  // Both files by their host names: an archive named in other case is the
+  // one that grows.
+  const std::string archivePath = pc::HostPath(archiveName);
+  const std::string dataPath = pc::HostPath(dataFileName);
+  archiveName = archivePath.c_str();
+  dataFileName = dataPath.c_str();
 
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kResourceCopyBytes]);
   if (!buffer) return 0;

@@ -113,6 +113,24 @@ TEST(SkyrigRunTest, StartUpFailuresEndInTextModeWithTheirMessage) {
   }
 }
 
+// Model files are found as DOS found them, whatever the case of their names.
+TEST(SkyrigRunTest, ModelNamesAreMatchedWithoutRegardToCase) {
+  fixture::FlyingField field;
+  for (const char* file : {"ACRO.POL", "ACRO.FM"})
+    std::filesystem::copy_file(std::string(SKYRIG_FLY_DIR "/") + file, field.path(file));
+  const e2e::Run acro = RunSkyrig(field, "-q acro", "at 1500 key Esc\n");
+  EXPECT_EQ(acro.status, 0) << acro.out;
+  EXPECT_EQ(acro.out.rfind(kFarewell + "Tour Statistics :\n", 0), 0u) << acro.out;
+
+  // The flight model beside Mixed.POL is MIXED.FM: its refused weight shows
+  // that it was read, where a missed file would fly on the defaults.
+  std::filesystem::copy_file(field.path("TRAINER.POL"), field.path("Mixed.POL"));
+  std::ofstream(field.path("MIXED.FM")) << "Weight = 0\n";
+  const e2e::Run mixed = RunSkyrig(field, "-q Mixed", "at 1500 key Esc\n");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.out, "\n\nError : Mixed.FM: Weight = 0 would stop the flight model\n\n");
+}
+
 // What a screenshot tells about the airplane and the bars.
 struct Frame {
   e2e::Rgb pic;

@@ -43,6 +43,42 @@ TEST_F(FilesTest, TempFilesAreNewDistinctAndInTheCurrentDirectory) {
   EXPECT_FALSE(pc::RemoveFile("never-there"));
 }
 
+// File names as DOS matched them: case-blind in their folder, an exact
+// match first, several case-blind ones settled by name order.
+TEST_F(FilesTest, HostPathMatchesNamesWithoutRegardToCase) {
+  std::filesystem::create_directory("models");
+  std::filesystem::create_directory("folder.pol");
+  for (const char* file : {"ACRO.POL", "Mixed.POL", "MIXED.POL", "mixed.pol", "models/Cub.FM", "skyrig.cfg"})
+    std::ofstream(file) << file;
+  struct Case {
+    const char* name;
+    const char* host;
+  } cases[] = {
+      {"acro.pol", "ACRO.POL"},            // one case-blind match
+      {"ACRO.POL", "ACRO.POL"},            // exact
+      {"Mixed.POL", "Mixed.POL"},          // exact, though others match case-blind
+      {"mIxEd.PoL", "MIXED.POL"},          // the first of three in name order
+      {"models/CUB.fm", "models/Cub.FM"},  // in its folder
+      {"./acro.POL", "./ACRO.POL"},
+      {"NEW.CFG", "NEW.CFG"},        // none: the name as given
+      {"FOLDER.POL", "FOLDER.POL"},  // a folder is not a file
+      {"ACRO", "ACRO"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::HostPath(c.name), c.host) << c.name;
+}
+
+TEST_F(FilesTest, ReplacingAFileNamedInOtherCaseReplacesIt) {
+  std::ofstream("skyrig.cfg") << "old";
+  std::ofstream(pc::HostPath("SKYRIG.CFG"), std::ios::trunc) << "new";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+  std::ifstream in("skyrig.cfg");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_TRUE(pc::RemoveFile("SKYRIG.cfg"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
 TEST(Wildcard, MatchesLikeDos) {
   struct Case {
     const char* pattern;

@@ -1,11 +1,19 @@
 #pragma once
-// The platform's file services beyond the standard streams: temporary files
-// made without a name race, file deletion and the DOS-style wildcard search
-// of the current directory.
+// The platform's file services beyond the standard streams: file names
+// matched without regard to case, temporary files made without a name race,
+// file deletion and the DOS-style wildcard search of the current directory.
 #include <string>
 #include <vector>
 
 namespace pc {
+
+// The host's name for a file a DOS program names: DOS matches file names
+// without regard to case, the host does not. A file of exactly that name
+// wins; otherwise the first, in name order, of the files in its folder whose
+// names differ only in case; with none, the name as given (a new file gets
+// it). A program opens every file, for reading or for replacing, through
+// this name: fopen(pc::HostPath(name).c_str(), "rb").
+std::string HostPath(const std::string& name);
 
 // Creates a new, empty file with a unique name in the current directory,
 // exclusively (no other process can have made it first), and returns its
@@ -13,7 +21,7 @@ namespace pc {
 // Returns an empty string when no file could be created.
 std::string MakeTempFile();
 
-// Deletes a file; true when it is gone.
+// Deletes a file (matched as HostPath matches it); true when it is gone.
 bool RemoveFile(const std::string& name);
 
 // True when pattern (with * and ? wildcards, as DOS knows them) matches

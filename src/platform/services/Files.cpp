@@ -20,11 +20,16 @@ std::string MakeTempFile() {
   return name;
 }
 
-bool RemoveFile(const std::string& name) { return std::remove(name.c_str()) == 0; }
-
 namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
 
 bool Match(const char* p, const char* n) {
   // Iterative matcher with one backtrack point for the last star.
@@ -49,6 +54,27 @@ bool Match(const char* p, const char* n) {
 }
 
 }  // namespace
+
+std::string HostPath(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(name);
+  const std::string wanted = path.filename().string();
+  if (wanted.empty() || wanted == "." || wanted == ".." || fs::exists(path, ec)) return name;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::string best;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    std::error_code typeError;
+    if (!SameLetters(entry, wanted) || it->is_directory(typeError)) continue;
+    if (best.empty() || entry < best) best = std::move(entry);
+  }
+  if (best.empty()) return name;
+  return path.has_parent_path() ? (path.parent_path() / best).string() : best;
+}
+
+bool RemoveFile(const std::string& name) { return std::remove(HostPath(name).c_str()) == 0; }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) { return Match(pattern.c_str(), name.c_str()); }
 
