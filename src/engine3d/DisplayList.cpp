@@ -7,10 +7,10 @@ constinit DisplayList displayList;
 void DisplayList::InitList() {
   head.next = &tail;
   head.prev = nullptr;
-  head.viewPoint.z = INT32_MIN;
+  head.viewPoint.z = INT64_MIN;
   tail.next = nullptr;
   tail.prev = &head;
-  tail.viewPoint.z = INT32_MAX;
+  tail.viewPoint.z = INT64_MAX;
   objectCount = 0;
 }
 

@@ -9,7 +9,7 @@
 
 struct DisplayList {
   // Sentinels: only their links and their key are used. The head's key is
-  // the smallest 32-bit value, the tail's the largest, so every walk stops
+  // the smallest 64-bit value, the tail's the largest, so every walk stops
   // at a sentinel without an end check.
   Object head;
   Object tail;
@@ -18,9 +18,9 @@ struct DisplayList {
   // Starts out empty, as after InitList.
   constexpr DisplayList() {
     head.next = &tail;
-    head.viewPoint.z = INT32_MIN;
+    head.viewPoint.z = INT64_MIN;
     tail.prev = &head;
-    tail.viewPoint.z = INT32_MAX;
+    tail.viewPoint.z = INT64_MAX;
   }
   DisplayList(const DisplayList&) = delete;
   DisplayList& operator=(const DisplayList&) = delete;

@@ -41,6 +41,22 @@ constexpr Fixed FixedMul(Fixed a, Fixed b) {
   return static_cast<Fixed>(p >> 16);
 }
 
+// The world in 64-bit Fixed reaches this far from its origin on every axis
+// (2^38, 4 194 304 model units, 16.7 km): within it no product or quotient
+// of the wide arithmetic below leaves 64 bits.
+constexpr std::int64_t kWideReach = std::int64_t{1} << 38;
+
+// a * b as FixedMul rounds it, the whole result kept: a Fixed factor (a
+// matrix element, a scale) times a 64-bit coordinate within the reach.
+constexpr std::int64_t WideMul(std::int64_t a, std::int64_t b) { return (a * b + 0x8000) >> 16; }
+
+// a / b as FixedDiv truncates it, the whole quotient kept; a zero divisor
+// gives what FixedDiv gives.
+constexpr std::int64_t WideDiv(std::int64_t a, std::int64_t b) {
+  if (b == 0) return a < 0 ? INT32_MIN : INT32_MAX;
+  return (a * 65536) / b;
+}
+
 // a / b, truncated towards zero; the low 32 bits of the quotient are kept.
 // The divisor must not be 0: a zero divisor gives the largest value of a's
 // sign instead of a trap.

@@ -38,6 +38,21 @@ inline void TransformPoint(const Matrix& m, const Vector& v, Vector& out) {
   out.z = column(r0.z, r1.z, r2.z, t.z);
 }
 
+// (v.x, v.y, v.z) * rows 0 to 2 of m, plus t, in 64 bits: each product
+// rounded as FixedMul rounds it, the sums exact. Where TransformPoint with t
+// as row 3 stays within a Fixed it gives the same numbers; beyond, these do
+// not wrap. Coordinates within kWideReach.
+template <typename Point>
+inline WideVector TransformWide(const Matrix& m, const Point& v, const WideVector& t) {
+  auto column = [&v](Fixed a, Fixed b, Fixed c, std::int64_t s) {
+    return WideMul(a, v.x) + WideMul(b, v.y) + WideMul(c, v.z) + s;
+  };
+  const Vector& r0 = m.row[0];
+  const Vector& r1 = m.row[1];
+  const Vector& r2 = m.row[2];
+  return WideVector(column(r0.x, r1.x, r2.x, t.x), column(r0.y, r1.y, r2.y, t.y), column(r0.z, r1.z, r2.z, t.z));
+}
+
 // out = a * b over the affine part: a point transformed by out is transformed
 // by a, then by b. Column 3 of out is not written. out must be neither a nor b.
 void MatrixMultiply(const Matrix& a, const Matrix& b, Matrix& out);

@@ -30,7 +30,7 @@ struct Object {
   Object* next = nullptr;
   Object* prev = nullptr;
   // View-space position of the first vertex; its z is the depth key.
-  Vector viewPoint;
+  WideVector viewPoint;
   // Position read from the model file.
   Vector startPosition;
 
@@ -40,14 +40,24 @@ struct Object {
 
   Matrix matrix;      // object to world; row 3 is the world position
   Matrix viewMatrix;  // object to view, for the current frame
+  // Where the object stands when that is beyond a Fixed's reach (32768
+  // units, 131 m, on some axis): far is set and farPosition holds the world
+  // position, row 3 of matrix the nearest Fixed to it. SetWorldPosition
+  // keeps the three in step; GetWorldPosition reads them.
+  bool far = false;
+  WideVector farPosition;
+  // Row 3 of viewMatrix in 64 bits: the object's origin in view space.
+  WideVector viewOrigin;
 
   std::int16_t hidden = 0;  // 1: rejected by this frame's prepare step
+  std::int16_t dot = 0;     // 1: far and tiny, drawn with a dot at dotAt too
+  ScreenPoint dotAt;
 
   std::int16_t vertexCount = 0;
-  std::vector<Vector> vertices;         // model space, w = 1.0
-  std::vector<Vector> WorldVertices;    // world space
-  std::vector<Vector> XformVertices;    // view space
-  std::vector<Vector> ProjectVertices;  // pixels from the screen centre, and view z
+  std::vector<Vector> vertices;             // model space, w = 1.0
+  std::vector<WideVector> WorldVertices;    // world space
+  std::vector<WideVector> XformVertices;    // view space
+  std::vector<WideVector> ProjectVertices;  // pixels from the screen centre, and view z
   std::vector<ScreenPoint> ScreenVertices;
 
   std::int16_t faceCount = 0;
@@ -55,8 +65,14 @@ struct Object {
   std::vector<Face*> FaceList;  // drawing order, pointing into faces
 
   // The depth key of the display list.
-  Fixed key() const { return viewPoint.z; }
+  std::int64_t key() const { return viewPoint.z; }
 };
+
+// Places the object at a world position (64-bit Fixed, within kWideReach):
+// in row 3 of its matrix while that holds it, else as a far position.
+void SetWorldPosition(Object& obj, const WideVector& position);
+// The object's world position, wherever it is kept.
+inline WideVector GetWorldPosition(const Object& obj) { return obj.far ? obj.farPosition : WideVector(obj.matrix[3]); }
 
 // The smallest y of the airplane's vertices, scaled by the reader;
 // kNoModelLowestY until a model is read.

@@ -1,5 +1,6 @@
 #include "engine3d/ObjectDraw.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -12,22 +13,40 @@ namespace {
 
 constexpr Fixed kTwo = 2 * kFixedOne;
 
-// The first vertex in view space, the object's depth key.
+// The object-to-view matrix and the first vertex in view space, the
+// object's depth key. The origin in view space is worked out in 64 bits
+// (row 3 of viewMatrix holds it only while it fits a Fixed).
 void SetViewPoint(Object& obj) {
   Matrix combined;  // identity, so column 3 of viewMatrix is 0, 0, 0, 1.0
   MatrixMultiply(obj.matrix, ViewMatrix, combined);
   obj.viewMatrix = combined;
-  if (obj.vertexCount > 0) {
-    TransformPoint(obj.viewMatrix, obj.vertices[0], obj.viewPoint);
-  } else {
-    obj.viewPoint = Vector(obj.viewMatrix[3].x, obj.viewMatrix[3].y, obj.viewMatrix[3].z);
-  }
-  obj.viewPoint.w = kFixedOne;
+  obj.viewOrigin = TransformWide(ViewMatrix, GetWorldPosition(obj), WideVector(ViewMatrix[3]));
+  obj.viewPoint = obj.vertexCount > 0 ? TransformWide(obj.viewMatrix, obj.vertices[0], obj.viewOrigin) : obj.viewOrigin;
   obj.hidden = 0;
 }
 
 // Whole pixels from a Fixed offset, a half pixel going upwards.
 int RoundPixel(Fixed v) { return FixedAdd(v, kFixedHalf) >> 16; }
+
+bool FitsFixed(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// An airplane far beyond a Fixed's reach that has shrunk to a few pixels
+// is still seen: its faces may all be too thin to fill, so a dot marks the
+// middle of its screen points. Nearer objects are never marked.
+void MarkDot(Object& obj) {
+  obj.dot = 0;
+  if (obj.hidden != 0 || obj.vertexCount <= 0 || obj.faceCount <= 0 || obj.viewPoint.z > kFarDepth) return;
+  int left = obj.ScreenVertices[0].x, right = left, top = obj.ScreenVertices[0].y, bottom = top;
+  for (int i = 1; i < obj.vertexCount; ++i) {
+    left = std::min<int>(left, obj.ScreenVertices[i].x);
+    right = std::max<int>(right, obj.ScreenVertices[i].x);
+    top = std::min<int>(top, obj.ScreenVertices[i].y);
+    bottom = std::max<int>(bottom, obj.ScreenVertices[i].y);
+  }
+  if (right - left > 2 || bottom - top > 2) return;  // its faces show it
+  obj.dot = 1;
+  obj.dotAt = ScreenPoint{static_cast<std::int16_t>((left + right) / 2), static_cast<std::int16_t>((top + bottom) / 2)};
+}
 
 }  // namespace
 
@@ -42,19 +61,21 @@ Fixed ProjectionScale() {
 void ProjectVertices(Object& obj) {
   const Fixed k = ProjectionScale();
   for (int i = 0; i < obj.vertexCount; ++i) {
-    const Vector& v = obj.XformVertices[i];
-    Vector& p = obj.ProjectVertices[i];
-    p.x = FixedMul(FixedDiv(v.x, v.z), k);
-    p.y = FixedMul(FixedDiv(v.y, v.z), k);
+    const WideVector& v = obj.XformVertices[i];
+    WideVector& p = obj.ProjectVertices[i];
+    p.x = WideMul(WideDiv(v.x, v.z), k);
+    p.y = WideMul(WideDiv(v.y, v.z), k);
     p.z = v.z;
-    const Fixed halfWidth = FixedDiv(FixedNeg(p.z), kTwo);
-    const Fixed halfHeight = FixedDiv(FixedNeg(p.z), kFixedOne);
-    if (p.x < FixedNeg(halfWidth) || p.x > halfWidth || p.y < FixedNeg(halfHeight) || p.y > halfHeight) {
+    const std::int64_t halfWidth = WideDiv(-p.z, kTwo);
+    const std::int64_t halfHeight = WideDiv(-p.z, kFixedOne);
+    // A pixel offset beyond a Fixed lies far off the screen.
+    if (p.x < -halfWidth || p.x > halfWidth || p.y < -halfHeight || p.y > halfHeight || !FitsFixed(p.x) ||
+        !FitsFixed(p.y)) {
       obj.hidden = 1;
       return;
     }
-    obj.ScreenVertices[i].x = static_cast<std::int16_t>(kScreenCentreX + RoundPixel(p.x));
-    obj.ScreenVertices[i].y = static_cast<std::int16_t>(kScreenCentreY - RoundPixel(p.y));
+    obj.ScreenVertices[i].x = static_cast<std::int16_t>(kScreenCentreX + RoundPixel(static_cast<Fixed>(p.x)));
+    obj.ScreenVertices[i].y = static_cast<std::int16_t>(kScreenCentreY - RoundPixel(static_cast<Fixed>(p.y)));
   }
 }
 
@@ -64,8 +85,8 @@ void SortFaces(Object& obj) {
   // The keys of a model of up to kLocalKeys faces live on the stack;
   // larger ones are allocated.
   constexpr int kLocalKeys = 256;
-  Fixed local[kLocalKeys];
-  Fixed* keys = count <= kLocalKeys ? local : new (std::nothrow) Fixed[count];
+  std::int64_t local[kLocalKeys];
+  std::int64_t* keys = count <= kLocalKeys ? local : new (std::nothrow) std::int64_t[count];
   if (!keys) {
     pc::sound(1000);
     pc::delay(50);
@@ -78,16 +99,16 @@ void SortFaces(Object& obj) {
       keys[f] = 0;  // a face without corners is never drawn; any place will do
       continue;
     }
-    Fixed zmin = obj.XformVertices[face.VertNums[0]].z;
-    Fixed zmax = zmin;
+    std::int64_t zmin = obj.XformVertices[face.VertNums[0]].z;
+    std::int64_t zmax = zmin;
     for (int j = 1; j < face.numVerts; ++j) {
-      const Fixed z = obj.XformVertices[face.VertNums[j]].z;
+      const std::int64_t z = obj.XformVertices[face.VertNums[j]].z;
       if (z > zmax)
         zmax = z;
       else if (z < zmin)
         zmin = z;
     }
-    keys[f] = FixedSub(zmin, FixedDiv(FixedSub(zmin, zmax), kTwo));
+    keys[f] = zmin - WideDiv(zmin - zmax, kTwo);
   }
   bool exchanged = true;
   while (exchanged) {
@@ -105,13 +126,11 @@ void SortFaces(Object& obj) {
 
 void PrepareModel(Object& obj) {
   SetViewPoint(obj);
+  const WideVector position = GetWorldPosition(obj);
+  for (int i = 0; i < obj.vertexCount; ++i) obj.WorldVertices[i] = TransformWide(obj.matrix, obj.vertices[i], position);
+  const WideVector eye(ViewMatrix[3]);
   for (int i = 0; i < obj.vertexCount; ++i) {
-    TransformPoint(obj.matrix, obj.vertices[i], obj.WorldVertices[i]);
-    obj.WorldVertices[i].w = kFixedOne;
-  }
-  for (int i = 0; i < obj.vertexCount; ++i) {
-    TransformPoint(ViewMatrix, obj.WorldVertices[i], obj.XformVertices[i]);
-    obj.XformVertices[i].w = kFixedOne;
+    obj.XformVertices[i] = TransformWide(ViewMatrix, obj.WorldVertices[i], eye);
     if (obj.XformVertices[i].z > kNearLimit) {
       obj.hidden = 1;
       return;
@@ -119,13 +138,14 @@ void PrepareModel(Object& obj) {
   }
   SortFaces(obj);
   ProjectVertices(obj);
+  MarkDot(obj);
 }
 
 void PrepareShadow(Object& obj) {
   SetViewPoint(obj);
+  obj.dot = 0;
   for (int i = 0; i < obj.vertexCount; ++i) {
-    TransformPoint(obj.viewMatrix, obj.vertices[i], obj.XformVertices[i]);
-    obj.XformVertices[i].w = kFixedOne;
+    obj.XformVertices[i] = TransformWide(obj.viewMatrix, obj.vertices[i], obj.viewOrigin);
     if (obj.XformVertices[i].z > kNearLimit) {
       obj.hidden = 1;
       return;
@@ -136,6 +156,11 @@ void PrepareShadow(Object& obj) {
 
 void DrawFaces(Object& obj) {
   if (obj.hidden != 0) return;
+  if (obj.dot != 0) {
+    // In the colour of the nearest face, under whatever the faces fill.
+    Span span{obj.dotAt.x, obj.dotAt.x};
+    DrawSpans(SpanList{1, obj.dotAt.y, &span}, obj.FaceList[obj.faceCount - 1]->colour);
+  }
   for (int f = 0; f < obj.faceCount; ++f) {
     const Face& face = *obj.FaceList[f];
     const int n = face.numVerts;

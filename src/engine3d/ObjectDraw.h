@@ -2,6 +2,8 @@
 // The per-frame pipelines of the 3D objects: the prepare routines that
 // transform, reject and project an object's vertices, and the draw routine
 // that fills its visible faces back to front.
+#include <cstdint>
+
 #include "engine3d/Fixed.h"
 #include "engine3d/Object.h"
 
@@ -9,11 +11,15 @@
 inline constexpr Fixed kNearLimit = -655360;  // -10.0
 inline constexpr int kScreenCentreX = 160;
 inline constexpr int kScreenCentreY = 100;
+// Farther than this (view-space z below it, 32768 units, 131 m) lies
+// beyond a Fixed's reach: an airplane there that shrinks to a few pixels is
+// drawn as a dot as well.
+inline constexpr std::int64_t kFarDepth = -(std::int64_t{1} << 31);
 // The most corners a face may have.
 inline constexpr int kMaxFaceCorners = 8;
 
 // The airplane: model to world (kept in WorldVertices) to view, face sort,
-// projection.
+// projection; far away and a few pixels small, it is marked for a dot.
 void PrepareModel(Object& obj);
 // The shadow: model to view through the combined matrix, projection; no
 // face sort.

@@ -21,12 +21,19 @@ constexpr double kLevelStep = 0.05;  // radians per update
 
 Angle ToTenths(double radians) { return pc::TruncToInt16(radians * kRadToTenths); }
 
-// Metres of the flight model to a Fixed world coordinate, rounded.
-Fixed ToWorld(double metres) { return pc::TruncToInt32(metres * 250.0 * 65536.0 + 0.5); }
+// Metres of the flight model to a world coordinate in 64-bit Fixed,
+// rounded; the world ends at kWideReach (16.7 km), where the airplane is
+// held.
+std::int64_t ToWorld(double metres) {
+  const double raw = metres * 250.0 * 65536.0 + 0.5;
+  if (!(raw > -static_cast<double>(kWideReach))) return -kWideReach;
+  if (!(raw < static_cast<double>(kWideReach))) return kWideReach;
+  return static_cast<std::int64_t>(raw);
+}
 
 void Restart(Object& airplane) {
   SetIdentity(airplane.matrix);
-  airplane.matrix[3] = airplane.startPosition;
+  SetWorldPosition(airplane, airplane.startPosition);
   restartRequest = 0;
   flightState = FlightState{};
   FlightVars& s = flightState.state;
@@ -109,6 +116,8 @@ std::int16_t contactMax = 0;
 std::int16_t onGround = 1;
 std::int16_t bumpCount = 0;
 Matrix shadowMatrix = kNoPlacement;
+bool shadowFar = false;
+WideVector shadowFarPosition;
 std::string flightModelFile;
 std::int16_t outOfRangeReported = 0;
 
@@ -117,6 +126,8 @@ void ResetAirplaneUpdate() {
   onGround = 1;
   bumpCount = 0;
   shadowMatrix = kNoPlacement;
+  shadowFar = false;
+  shadowFarPosition = WideVector();
   flightModelFile.clear();
   outOfRangeReported = 0;
 }
@@ -150,19 +161,20 @@ void UpdateAirplane(Object& airplane) {
   SetRotation(m, 0, 0, ToTenths(-s.phi));
   RotateX(m, ToTenths(-s.theta));
   RotateY(m, ToTenths(-s.psi));
-  m[3].x = ToWorld(-s.pos_y);
-  m[3].y = ToWorld(s.pos_z);
-  m[3].z = ToWorld(s.pos_x);
+  const WideVector position(ToWorld(-s.pos_y), ToWorld(s.pos_z), ToWorld(s.pos_x));
+  SetWorldPosition(airplane, position);
 
   // The shadow pitches the other way; roll and heading are the same.
   shadowMatrix = m;
+  shadowFar = airplane.far;
+  shadowFarPosition = airplane.farPosition;
   SetRotation(shadowMatrix, 0, 0, ToTenths(-s.phi));
   RotateX(shadowMatrix, ToTenths(s.theta));
   RotateY(shadowMatrix, ToTenths(-s.psi));
 
-  airplaneWorld.x = m[3].x / 65536.0;
-  airplaneWorld.y = m[3].y / 65536.0;
-  airplaneWorld.z = m[3].z / 65536.0;
+  airplaneWorld.x = static_cast<double>(position.x) / 65536.0;
+  airplaneWorld.y = static_cast<double>(position.y) / 65536.0;
+  airplaneWorld.z = static_cast<double>(position.z) / 65536.0;
 
   const bool contact = contactMin != 0 || contactMax != 0;
   if (!onGround && contact) bumpCount = 5;
@@ -180,12 +192,16 @@ void UpdateAirplane(Object& airplane) {
 
 void UpdateShadow(Object& shadow) {
   shadow.matrix = shadowMatrix;
-  const Fixed k = FixedDiv(IntToFixed(200), FixedAdd(shadow.matrix[3].y, IntToFixed(200)));
+  // The airplane's height and distance in 64 bits: they may lie beyond a
+  // Fixed's reach. At any height k is at most 1.0.
+  const WideVector airplane = shadowFar ? shadowFarPosition : WideVector(shadowMatrix[3]);
+  const auto k = static_cast<Fixed>(WideDiv(IntToFixed(200), airplane.y + IntToFixed(200)));
   Matrix scale = {{Vector(k, 0, 0, 0), Vector(0, k, 0, 0), Vector(0, 0, k, 0), Vector(0, 0, 0, kFixedOne)}};
   Matrix result;  // identity: MatrixMultiply leaves its column 3 alone
   MatrixMultiply(shadow.matrix, scale, result);
   shadow.matrix = result;
-  shadow.matrix[3].y = IntToFixed((-static_cast<int>(ModelLowestY)) / 2);
+  SetWorldPosition(shadow, WideVector(WideMul(airplane.x, k), IntToFixed((-static_cast<int>(ModelLowestY)) / 2),
+                                      WideMul(airplane.z, k)));
 }
 
 void InstallObjectUpdates() {

@@ -20,8 +20,11 @@ extern std::int16_t onGround;
 // Updates of touchdown sound still to play.
 extern std::int16_t bumpCount;
 // The placement the airplane hands to its shadow; all zero until the first
-// update.
+// update. Beyond a Fixed's reach shadowFar is set and shadowFarPosition
+// holds the position (row 3 of shadowMatrix the nearest Fixed to it).
 extern Matrix shadowMatrix;
+extern bool shadowFar;
+extern WideVector shadowFarPosition;
 
 // The flight model's file (the .FM beside the model), named when its values
 // drive a flight out of range; and whether that has been said in this run.

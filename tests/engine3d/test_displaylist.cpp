@@ -56,8 +56,8 @@ TEST_F(DisplayListTest, StartsEmptyWithSentinelKeys) {
   EXPECT_EQ(list.head.prev, nullptr);
   EXPECT_EQ(list.tail.prev, &list.head);
   EXPECT_EQ(list.tail.next, nullptr);
-  EXPECT_EQ(list.head.viewPoint.z, INT32_MIN);
-  EXPECT_EQ(list.tail.viewPoint.z, INT32_MAX);
+  EXPECT_EQ(list.head.viewPoint.z, INT64_MIN);
+  EXPECT_EQ(list.tail.viewPoint.z, INT64_MAX);
   // The global list starts out the same way.
   EXPECT_EQ(displayList.head.next, &displayList.tail);
   EXPECT_EQ(displayList.tail.prev, &displayList.head);
