@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/dos/Files.h"
 
@@ -66,15 +65,9 @@ bool HasMagicAndVersion(std::FILE* f) {
   return ReadWord(f, version) && version == kVersion;
 }
 
-// The setup file's name as the folder has it: file names are matched
-// without regard to case, an exact match first; "skyrig.cfg" when there is
-// none yet.
-std::string SetupFilePath() {
-  const std::vector<std::string> found = pc::FindFiles(kSetupFileName);
-  for (const std::string& name : found)
-    if (name == kSetupFileName) return name;
-  return found.empty() ? std::string(kSetupFileName) : found.front();
-}
+// The setup file's name as the folder has it (file names are matched
+// without regard to case); "skyrig.cfg" when there is none yet.
+std::string SetupFilePath() { return pc::HostPath(kSetupFileName); }
 
 }  // namespace
 

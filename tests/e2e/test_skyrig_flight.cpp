@@ -80,7 +80,7 @@ TEST(SkyrigRunTest, TimerOptionsAddTheirLines) {
 // The dump time is the copy of the window alone: the wait for the retrace
 // comes after the picture is complete, so it is a small part of the frame.
 TEST(SkyrigRunTest, TheDumpTimeIsTheCopysAndASmallPartOfTheFrame) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   const e2e::Run run = RunSkyrig(field, "-qd", "at 3000 key Esc\n");
   ASSERT_EQ(run.status, 0);
   std::smatch m;
@@ -115,7 +115,7 @@ TEST(SkyrigRunTest, StartUpFailuresEndInTextModeWithTheirMessage) {
 
 // Model files are found as DOS found them, whatever the case of their names.
 TEST(SkyrigRunTest, ModelNamesAreMatchedWithoutRegardToCase) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   for (const char* file : {"ACRO.POL", "ACRO.FM"})
     std::filesystem::copy_file(std::string(SKYRIG_FLY_DIR "/") + file, field.path(file));
   const e2e::Run acro = RunSkyrig(field, "-q acro", "at 1500 key Esc\n");
@@ -235,7 +235,7 @@ int HudPixels(const e2e::Rgb& pic) {
 // A key's message is part of every picture the pilot sees for ten passes:
 // a screenshot at any moment of them shows it, one after them does not.
 TEST(SkyrigFlightTest, AHudMessageIsSeenForTenPasses) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   std::string script = "at 2000 key +\nat 2400 key Esc\n";
   for (int t = 2000; t <= 2200; ++t)
     script += "at " + std::to_string(t) + " screenshot h" + std::to_string(t) + ".png\n";
@@ -262,7 +262,7 @@ TEST(SkyrigFlightTest, AHudMessageIsSeenForTenPasses) {
 class AbsurdFlightModel : public testing::TestWithParam<const char*> {};
 
 TEST_P(AbsurdFlightModel, RestartsTheFlightAndSaysSoOnce) {
-  fixture::FlyingField field;
+  support::FlyingField field;
   std::filesystem::copy_file(field.path("TRAINER.POL"), field.path("ODD.POL"));
   {
     std::ifstream in(field.path("TRAINER.FM"));
