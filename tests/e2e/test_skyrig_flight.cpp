@@ -293,6 +293,55 @@ INSTANTIATE_TEST_SUITE_P(Values, AbsurdFlightModel,
                            return name;
                          });
 
+// Where a screenshot shows the airplane: the middle of its own colours'
+// pixels and how many there are.
+struct Seen {
+  int pixels = 0;
+  double x = 0, y = 0;
+};
+Seen AirplaneSeen(const e2e::Rgb& pic) {
+  Seen seen;
+  for (int colour : {80, 81, 82, 83, 84}) {
+    const auto rgb = ColourOf(colour);
+    for (int y = 8; y < pic.height; ++y)
+      for (int x = 8; x < 312; ++x)
+        if (pic.is(x, y, rgb.data())) {
+          ++seen.pixels;
+          seen.x += x;
+          seen.y += y;
+        }
+  }
+  if (seen.pixels > 0) {
+    seen.x /= seen.pixels;
+    seen.y /= seen.pixels;
+  }
+  return seen;
+}
+
+// A flight away from the field, far past the 131 m a Fixed reaches and out
+// beyond 500 m: the airplane stays on the screen, a dot at last, where the
+// camera's aim puts it: in the middle column, 10 degrees above the camera's
+// axis (row 100 - 320 tan 10 degrees, 44).
+TEST(SkyrigFlightTest, FarFromTheFieldTheAirplaneStaysWhereItsDirectionPutsIt) {
+  support::FlyingField field;
+  std::string script = "at 500 key F4\nat 3000 key Down\nat 3100 key Down\nat 8000 key KP5\n";
+  for (int t = 20; t <= 120; t += 10)
+    script += "at " + std::to_string(t * 1000) + " screenshot far" + std::to_string(t) + ".png\n";
+  script += "at 121000 key Esc\n";
+  const e2e::Run run = RunSkyrig(field, "-q", script);
+  ASSERT_EQ(run.status, 0);
+  for (int t = 20; t <= 120; t += 10) {
+    SCOPED_TRACE(::testing::Message() << t << " s");
+    const e2e::Rgb pic = ReadPng(field.path("far" + std::to_string(t) + ".png"));
+    ASSERT_FALSE(pic.empty());
+    const Seen seen = AirplaneSeen(pic);
+    ASSERT_GT(seen.pixels, 0) << "the airplane is not drawn";
+    EXPECT_LE(seen.pixels, 4) << "far away, it is a dot or little more";
+    EXPECT_NEAR(seen.x, 160, 1.0);
+    EXPECT_NEAR(seen.y, 44, 2.5);
+  }
+}
+
 // Golden pictures: the first frame and one in flight. Set SKYRIG_RENEW_GOLDEN
 // to write them anew when a change means to change the picture.
 TEST(SkyrigFlightTest, PicturesMatchTheGoldenOnes) {

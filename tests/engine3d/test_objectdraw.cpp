@@ -3,7 +3,9 @@
 // the face sort and the back-face check.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -95,7 +97,91 @@ TEST_F(ObjectDrawTest, PrepareModelKeepsWorldVerticesAndTheDepthKey) {
   EXPECT_EQ(obj.ScreenVertices[1].y, 100 + 10);  // 30 below the eye at 1000: 9.6 pixels, rounded
 }
 
-// A model with faces at different depths, for the sort.
+// Within a Fixed's reach the 64-bit pipeline gives exactly the numbers of
+// the Fixed arithmetic: world and view vertices, the depth key, what is
+// hidden and the screen points, for placements out to 88 m along each
+// axis and cameras turned every way.
+TEST_F(ObjectDrawTest, WithinAFixedsReachTheNumbersAreThoseOfTheFixedArithmetic) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coordinate(-22000, 22000), angle(0, 3599), corner(-300, 300);
+  int drawn = 0;
+  for (int run = 0; run < 300; ++run) {
+    Object obj = MakeObject({Point(corner(rng), corner(rng), corner(rng)), Point(corner(rng), corner(rng), 0),
+                             Point(0, corner(rng), corner(rng))});
+    SetRotation(obj.matrix, static_cast<Angle>(angle(rng)), static_cast<Angle>(angle(rng)),
+                static_cast<Angle>(angle(rng)));
+    obj.matrix[3] = Point(coordinate(rng), coordinate(rng) / 10, coordinate(rng));
+    SetRotation(ViewMatrix, static_cast<Angle>(angle(rng)), static_cast<Angle>(angle(rng)), 0);
+    ViewMatrix[3] = Point(0, -300, 0);
+    PrepareModel(obj);
+
+    Matrix combined;
+    MatrixMultiply(obj.matrix, ViewMatrix, combined);
+    Vector key;
+    TransformPoint(combined, obj.vertices[0], key);
+    ASSERT_EQ(obj.viewPoint, key) << run;
+    // The Fixed pipeline, step by step: near limit, projection, bounds.
+    const Fixed k = ProjectionScale();
+    bool hidden = false;
+    std::vector<ScreenPoint> screen;
+    for (int i = 0; i < obj.vertexCount && !hidden; ++i) {
+      Vector world, view;
+      TransformPoint(obj.matrix, obj.vertices[i], world);
+      TransformPoint(ViewMatrix, world, view);
+      ASSERT_EQ(obj.WorldVertices[i], world) << run;
+      ASSERT_EQ(obj.XformVertices[i], view) << run;
+      hidden = view.z > kNearLimit;
+    }
+    for (int i = 0; i < obj.vertexCount && !hidden; ++i) {
+      const Vector view(static_cast<Fixed>(obj.XformVertices[i].x), static_cast<Fixed>(obj.XformVertices[i].y),
+                        static_cast<Fixed>(obj.XformVertices[i].z));
+      const Fixed px = FixedMul(FixedDiv(view.x, view.z), k), py = FixedMul(FixedDiv(view.y, view.z), k);
+      const Fixed halfWidth = FixedDiv(-view.z, 2 * kFixedOne), halfHeight = FixedDiv(-view.z, kFixedOne);
+      hidden = px < -halfWidth || px > halfWidth || py < -halfHeight || py > halfHeight;
+      screen.push_back(ScreenPoint{static_cast<std::int16_t>(160 + (FixedAdd(px, 0x8000) >> 16)),
+                                   static_cast<std::int16_t>(100 - (FixedAdd(py, 0x8000) >> 16))});
+    }
+    ASSERT_EQ(obj.hidden, hidden ? 1 : 0) << run;
+    if (hidden) continue;
+    ++drawn;
+    for (int i = 0; i < obj.vertexCount; ++i) {
+      EXPECT_EQ(obj.ScreenVertices[i].x, screen[i].x) << run;
+      EXPECT_EQ(obj.ScreenVertices[i].y, screen[i].y) << run;
+    }
+    EXPECT_EQ(obj.dot, 0);
+  }
+  EXPECT_GT(drawn, 30);
+}
+
+// Beyond a Fixed's reach (131 m) nothing wraps: an object out to 500 m and
+// up to 300 m high, and farther, lands where its direction puts it, at
+// column 160 + 320 x / -z and row 100 - 320 y / -z.
+TEST_F(ObjectDrawTest, FarObjectsAreSeenInTheirTrueDirection) {
+  struct Case {
+    double x, y, z;  // metres in view space
+  };
+  const Case cases[] = {
+      {0, 0, -140},   {20, 10, -200},    {-100, 60, -500}, {150, 300, -450},
+      {0, 299, -600}, {-700, -2, -2000}, {0, 0, -16000},   {250, 130, -131.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.z);
+    Object obj = MakeObject({Point(0, 0, 0), Point(100, 0, 0)});
+    const double m = 250.0 * 65536.0;
+    SetWorldPosition(obj, WideVector(static_cast<std::int64_t>(c.x * m), static_cast<std::int64_t>(c.y * m),
+                                     static_cast<std::int64_t>(c.z * m)));
+    EXPECT_TRUE(obj.far || std::fabs(c.z) < 131.07);
+    PrepareModel(obj);
+    ASSERT_EQ(obj.hidden, 0);
+    EXPECT_NEAR(obj.ScreenVertices[0].x, 160 + 320 * c.x / -c.z, 1.0);
+    EXPECT_NEAR(obj.ScreenVertices[0].y, 100 - 320 * c.y / -c.z, 1.0);
+    EXPECT_NEAR(static_cast<double>(obj.viewPoint.z) / m, c.z, 1e-3);
+    // Its true size: 100 units (0.4 m) across.
+    EXPECT_NEAR(obj.ScreenVertices[1].x - obj.ScreenVertices[0].x, 320 * 0.4 / -c.z, 1.0);
+  }
+}
+
+// A model with faces at different depths, for the sort.// A model with faces at different depths, for the sort.
 Object FacedObject(const std::vector<std::vector<int>>& faces, const std::vector<double>& depths) {
   std::vector<Vector> vertices;
   for (double z : depths) vertices.push_back(Point(0, 0, z));
@@ -180,6 +266,51 @@ TEST_F(DrawFacesTest, OnlyClockwiseFacesOfThreeOrMoreCornersAreDrawn) {
   EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}}), 0);
   EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}, {30, 20}}), 0);  // no area
   EXPECT_EQ(DrawnPixels({{20, 20}, {40, 20}, {20, 40}}, 1), 0);
+}
+
+// An airplane far beyond a Fixed's reach that has shrunk to a pixel or two
+// is still seen as a dot of its nearest face's colour; near, a model of the
+// same few pixels is drawn as it always was, and a shadow never gets one.
+TEST_F(DrawFacesTest, AFarAirplaneShrunkToAPixelIsADot) {
+  struct Case {
+    double metres;
+    bool shadow;
+    int dots;
+  };
+  const Case cases[] = {{600, false, 1}, {2000, false, 1}, {100, false, 0}, {600, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.metres << (c.shadow ? " shadow" : ""));
+    TheScreen.Clear(0);
+    // A triangle 0.4 m across, facing the camera.
+    Object obj;
+    obj.vertexCount = 3;
+    obj.vertices = {Vector(0, 0, 0), Vector(IntToFixed(100), 0, 0), Vector(0, IntToFixed(-100), 0)};
+    obj.WorldVertices.resize(3);
+    obj.XformVertices.resize(3);
+    obj.ProjectVertices.resize(3);
+    obj.ScreenVertices.resize(3);
+    obj.faces.resize(1);
+    obj.faceCount = 1;
+    obj.faces[0].numVerts = 3;
+    obj.faces[0].colour = 9;
+    obj.faces[0].VertNums = {0, 1, 2};
+    obj.FaceList = {&obj.faces[0]};
+    SetWorldPosition(obj, WideVector(0, 0, static_cast<std::int64_t>(-c.metres * 250 * 65536)));
+    if (c.shadow)
+      PrepareShadow(obj);
+    else
+      PrepareModel(obj);
+    ASSERT_EQ(obj.hidden, 0);
+    DrawFaces(obj);
+    int count = 0;
+    for (int i = 0; i < kSurfaceBytes; ++i) count += TheScreen.graphBuffer[i] == 9;
+    if (c.dots == 0) {
+      EXPECT_EQ(obj.dot, 0);
+      continue;
+    }
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(TheScreen.graphBuffer[100 * 320 + 160], 9);
+  }
 }
 
 TEST_F(DrawFacesTest, BackFaceCheckDoesNotOverflowOnFarCorners) {

@@ -3,9 +3,11 @@
 // and the shadow that follows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine3d/Object.h"
+#include "engine3d/ObjectDraw.h"
 #include "flight/FlightParams.h"
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
@@ -173,6 +175,55 @@ TEST_F(AirplaneUpdateTest, PlacementFollowsTheFlightStateInWorldUnits) {
   EXPECT_NEAR(nose.x, -kFixedOne, 64);
   EXPECT_NEAR(nose.y, 0, 64);
   EXPECT_NEAR(nose.z, 0, 64);
+}
+
+// High and far the airplane is placed where the flight model has it, past
+// the 131 m a Fixed reaches: it is never on the ground in the air, and its
+// shadow follows it.
+TEST_F(AirplaneUpdateTest, HighAndFarTheAirplaneIsPlacedWhereItIs) {
+  struct Case {
+    float north, east, up;  // metres
+  };
+  const Case cases[] = {{5, 0, 140}, {5, 0, 300}, {500, 0, 20}, {-400, 300, 250}, {100, -20, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.north << " " << c.east << " " << c.up);
+    SetUp();
+    airplane = Object{};
+    Wheels(true);  // as left by a frame on the ground
+    airplane.XformVertices.resize(2);
+    airplane.ProjectVertices.resize(2);
+    airplane.ScreenVertices.resize(2);
+    s().pos_x = c.north;
+    s().pos_y = c.east;
+    s().pos_z = c.up;
+    s().psi = kPi / 2;
+    s().vt = 15.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+      UpdateAirplane(airplane);
+      PrepareModel(airplane);  // the next frame's world vertices
+    }
+    const double m = 250.0 * 65536.0;
+    const WideVector at = GetWorldPosition(airplane);
+    EXPECT_NEAR(static_cast<double>(at.x), -c.east * m, 1.0);
+    EXPECT_NEAR(static_cast<double>(at.y), c.up * m, 1.0);
+    EXPECT_NEAR(static_cast<double>(at.z), c.north * m, 1.0);
+    EXPECT_EQ(airplane.far, std::max({std::fabs(c.north), std::fabs(c.east), c.up}) > 131.07f);
+    EXPECT_DOUBLE_EQ(airplaneWorld.y * 65536.0, static_cast<double>(at.y));
+    EXPECT_EQ(contactMin, 0);
+    EXPECT_EQ(contactMax, 0);
+    EXPECT_EQ(onGround, 0);
+    EXPECT_EQ(restartRequest, 0);
+
+    Object shadow;
+    UpdateShadow(shadow);
+    const double k = 200.0 / (c.up * 250.0 + 200.0);
+    const WideVector under = GetWorldPosition(shadow);
+    // k is a Fixed: within its last bit.
+    EXPECT_NEAR(static_cast<double>(under.x) / 65536.0, -c.east * 250.0 * k, 1.0 + std::fabs(c.east) * 250.0 / 65536.0);
+    EXPECT_NEAR(static_cast<double>(under.z) / 65536.0, c.north * 250.0 * k,
+                1.0 + std::fabs(c.north) * 250.0 / 65536.0);
+    EXPECT_EQ(under.y, 25 * 65536);
+  }
 }
 
 TEST_F(AirplaneUpdateTest, TheShadowPitchesTheOtherWay) {
