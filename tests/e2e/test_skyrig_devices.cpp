@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SkyrigRun.h"
+#include "support/LineIn.h"
 #include "support/SetupFixture.h"
 
 namespace {
@@ -256,6 +257,41 @@ TEST(SkyrigDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
   EXPECT_EQ(text.height, 400);
   EXPECT_EQ(back.width, 320);
   EXPECT_EQ(back.height, 200);
+}
+
+}  // namespace
+
+namespace {
+
+#ifdef SKYRIG_HAVE_SDL
+constexpr bool kHaveWindowFrontend = true;
+#else
+constexpr bool kHaveWindowFrontend = false;
+#endif
+
+// The transmitter on the line input as the window frontend hears it: SDL's
+// disk audio driver plays a synthetic trainer signal into the capture
+// device at real-time pace, on SDL's dummy video driver.
+TEST(SkyrigDevicesTest, ATrainerSignalOnTheLineInputMovesTheControls) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
+  support::FlyingField field;
+  WriteSetup(field, support::kRadioMode);
+  // Aileron at 2.0 ms (right), elevator at 1.0 ms (nose down), throttle
+  // at 2.0 ms (idle), the others centred.
+  support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500});
+  std::ofstream(field.path("radio.txt")) << "at 200 key h\nat 2500 screenshot radio.png\nat 2600 quit\n";
+  const support::CommandRun run =
+      support::RunCommand("cd '" + field.dir() +
+                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw "
+                          "SDL_DISKAUDIOFILE=audio-out.raw timeout 60 '" SKYRIG_FLY_DIR
+                          "/skyrig' -q --ppm=audio --input=radio.txt "
+                          "2>stderr.txt");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const e2e::Rgb pic = ReadPng(field.path("radio.png"));
+  ASSERT_FALSE(pic.empty());
+  EXPECT_EQ(AileronMark(pic), 25 + 15);
+  EXPECT_EQ(ElevatorMark(pic), 25 - 15);
+  EXPECT_EQ(PowerBar(pic), 0);
 }
 
 }  // namespace
