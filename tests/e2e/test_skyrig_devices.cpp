@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SkyrigRun.h"
+#include "support/LineIn.h"
 #include "support/SetupFixture.h"
 
 namespace {
@@ -256,6 +257,75 @@ TEST(SkyrigDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
   EXPECT_EQ(text.height, 400);
   EXPECT_EQ(back.width, 320);
   EXPECT_EQ(back.height, 200);
+}
+
+}  // namespace
+
+namespace {
+
+#ifdef SKYRIG_HAVE_SDL
+constexpr bool kHaveWindowFrontend = true;
+#else
+constexpr bool kHaveWindowFrontend = false;
+#endif
+
+// The transmitter on the line input as the window frontend hears it: SDL's
+// disk audio driver plays a synthetic trainer signal into the capture
+// device at real-time pace, on SDL's dummy video driver.
+TEST(SkyrigDevicesTest, ATrainerSignalOnTheLineInputMovesTheControls) {
+  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
+  support::FlyingField field;
+  WriteSetup(field, support::kRadioMode);
+  // Aileron at 2.0 ms (right), elevator at 1.0 ms (nose down), throttle
+  // at 2.0 ms (idle), the others centred.
+  support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500});
+  std::ofstream(field.path("radio.txt")) << "at 200 key h\nat 2500 screenshot radio.png\nat 2600 quit\n";
+  const support::CommandRun run =
+      support::RunCommand("cd '" + field.dir() +
+                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw "
+                          "SDL_DISKAUDIOFILE=audio-out.raw timeout 60 '" SKYRIG_FLY_DIR
+                          "/skyrig' -q --ppm=audio --input=radio.txt "
+                          "2>stderr.txt");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const e2e::Rgb pic = ReadPng(field.path("radio.png"));
+  ASSERT_FALSE(pic.empty());
+  EXPECT_EQ(AileronMark(pic), 25 + 15);
+  EXPECT_EQ(ElevatorMark(pic), 25 - 15);
+  EXPECT_EQ(PowerBar(pic), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Choosing the joystick mode on the setup screens asks for a calibration:
+// the calibration screen comes even though joycal.cfg is there, and writes
+// it anew.
+TEST(SkyrigDevicesTest, ChoosingTheJoystickInTheSetupCalibratesAgain) {
+  support::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, support::kKeyboardOnly);
+  const std::vector<char> old(148, 0);
+  std::ofstream(field.path("joycal.cfg"), std::ios::binary).write(old.data(), static_cast<std::streamsize>(old.size()));
+  // Down to "Joystick + Keyboard", Enter; in its options Enter switches on
+  // "Stick 1 - Pitch & Roll", Esc goes back; Esc leaves the setup.
+  const e2e::Run run = RunSkyrig(field, "-qs",
+                                 "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
+                                 "at 600 key Esc\n"
+                                 "at 600 joystick 0 0\nat 600 joystick 1 0\n"
+                                 "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
+                                 "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
+                                 "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
+                                 "at 1600 screenshot calibration.png\n"
+                                 "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const e2e::Rgb pic = ReadPng(field.path("calibration.png"));
+  ASSERT_FALSE(pic.empty());
+  EXPECT_TRUE(pic.is(118, 108, ColourOf(20).data()));  // the target box
+  EXPECT_TRUE(pic.is(160, 140, ColourOf(support::kCursorColour).data()));
+  std::ifstream in(field.path("joycal.cfg"), std::ios::binary);
+  const std::vector<char> now{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(now.size(), 148u);
+  EXPECT_NE(now, old);
 }
 
 }  // namespace

@@ -75,7 +75,12 @@ class Machine {
     // request's moment: a frontend catching up with the host would move the
     // clock on under the handler, and the count it latches would no longer
     // be that of its own moment (nor could now - lastSync_ be taken then).
-    if (!synchronising_ && handlerDepth_ == 0 && clock.now() >= lastSync_ + kSyncInterval) synchroniseFrontend();
+    // Nor while interrupts are disabled, where the program may be inside a
+    // handler too: the first call after they are enabled again synchronises,
+    // so a program that spends most of its time in such sections (the
+    // joystick's sampling loops) still gets the host's input and pacing.
+    if (!synchronising_ && handlerDepth_ == 0 && interruptsEnabled_ && clock.now() >= lastSync_ + kSyncInterval)
+      synchroniseFrontend();
   }
   // Schedules a hardware interrupt request on `irq` for time `when`.
   void scheduleIrq(int irq, Time when);

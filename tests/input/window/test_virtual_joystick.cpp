@@ -8,13 +8,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
 #include "platform/dos/Conio.h"
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
+#include "support/ScratchDir.h"
+#include "video/Screen.h"
 
 namespace {
 
@@ -53,6 +58,10 @@ class VirtualJoystickTest : public testing::Test {
   }
   // Lets the program run a little, so the frontend takes the host's events.
   static void Run(unsigned ms) { pc::delay(ms); }
+  void Move(Sint16 v) {
+    SDL_JoystickSetVirtualAxis(stick_, 0, v);
+    SDL_JoystickSetVirtualAxis(stick_, 1, v);
+  }
   void SetAxes(Sint16 x, Sint16 y) {
     SDL_JoystickSetVirtualAxis(stick_, 0, x);
     SDL_JoystickSetVirtualAxis(stick_, 1, y);
@@ -122,6 +131,38 @@ TEST_F(VirtualJoystickTest, APluggedInStickReachesTheGamePortAndCalibrates) {
   device_ = -1;
   Run(50);
   EXPECT_EQ(j.Detect(), 0);
+}
+
+// The calibration screen itself, the stick moved by the host's events at
+// moments of the machine's clock while the screen waits for the button.
+TEST_F(VirtualJoystickTest, TheCalibrationScreenCalibratesAPluggedInStick) {
+  support::ScratchDir dir;  // no archive: the screen without its pictures
+  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  TheScreen.SelectTarget(1);
+  TheScreen.SetGraphMode();
+  Attach();
+  Run(50);
+  static VirtualJoystickTest* test;
+  test = this;
+  Machine& m = Machine::get();
+  auto at = [&m](unsigned ms, void (*action)()) { m.clock.schedule(m.now() + pc::ClocksFromMilliseconds(ms), action); };
+  at(100, [] { test->Move(-32768); });
+  at(200, [] { test->Move(32767); });
+  at(300, [] { test->Move(0); });
+  at(400, [] { SDL_JoystickSetVirtualButton(test->stick_, 0, SDL_PRESSED); });
+  at(500, [] { SDL_JoystickSetVirtualButton(test->stick_, 0, SDL_RELEASED); });
+  // Should the press never arrive, the port's own button ends the wait.
+  at(3000, [] { Machine::get().gamePort.setButton(0, true); });
+  at(3100, [] { Machine::get().gamePort.setButton(0, false); });
+  const std::vector<std::uint8_t> sky(320 * 200, 3);
+  TheJoystick = Joystick();
+  const pc::Time start = m.now();
+  CalibrationScreen(1, 0x01, sky.data());
+  EXPECT_LT(m.now() - start, pc::ClocksFromMilliseconds(2900)) << "the button never arrived";
+  EXPECT_GT(TheJoystick.Scale[kAxis1X], 0.0f);
+  EXPECT_GT(TheJoystick.Max[kAxis1X] - TheJoystick.Min[kAxis1X], 1000);
+  EXPECT_EQ(std::filesystem::file_size(kCalibrationFile), 148u);
+  TheJoystick = Joystick();
 }
 
 }  // namespace
