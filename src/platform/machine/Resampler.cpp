@@ -101,22 +101,26 @@ void Resampler::render(std::int16_t* out, std::size_t frames) {
     generated_ = need;
   }
   const std::int16_t* taps = filter_->taps.data();
-  for (std::size_t f = 0; f < frames; ++f, ++produced_) {
-    const std::uint64_t position = produced_ * down_;
-    const std::uint64_t i = position / up_;
-    const auto phase = static_cast<std::size_t>(position % up_);
-    const std::int16_t* x = &input_[static_cast<std::size_t>(i - start_)];
-    const std::int16_t* h = taps + phase * kTaps;
+  // Output produced_ lies at input index_ + phase_ / up_.
+  std::size_t at = static_cast<std::size_t>(index_ - start_);
+  for (std::size_t f = 0; f < frames; ++f) {
+    const std::int16_t* x = &input_[at];
+    const std::int16_t* h = taps + static_cast<std::size_t>(phase_) * kTaps;
     std::int32_t sum = 0;  // the taps' magnitudes sum to less than 2: no overflow
     for (int k = 0; k < kTaps; ++k) sum += static_cast<std::int32_t>(x[k]) * h[k];
     out[f] = static_cast<std::int16_t>(std::clamp((sum + 16384) >> 15, -32768, 32767));
+    phase_ += down_;
+    while (phase_ >= up_) {
+      phase_ -= up_;
+      ++at;
+    }
   }
+  produced_ += frames;
+  index_ = start_ + at;
   // Drop what no output needs any more.
-  const std::uint64_t next = produced_ * down_ / up_;
-  if (next - start_ >= 4096) {
-    const auto drop = static_cast<std::ptrdiff_t>(next - start_);
-    input_.erase(input_.begin(), input_.begin() + drop);
-    start_ = next;
+  if (index_ - start_ >= 4096) {
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(index_ - start_));
+    start_ = index_;
   }
 }
 

@@ -48,6 +48,9 @@ class Resampler {
   std::uint64_t start_ = 0;      // the input index of input_[kTaps / 2 - 1]
   std::uint64_t generated_ = 0;  // input samples taken from the source
   std::uint64_t produced_ = 0;   // output samples made
+  // Where the next output lies: input index_ + phase_ / up_.
+  std::uint64_t index_ = 0;
+  std::uint32_t phase_ = 0;
 };
 
 }  // namespace pc

@@ -14,8 +14,10 @@ namespace pc::sdl {
 
 namespace {
 constexpr std::int64_t kMs = 1'000'000;
-// Host events are fetched at most this often (and during every sleep).
-constexpr std::int64_t kPumpIntervalNs = 2 * kMs;
+// Host events are fetched at most this often, awake or asleep: each fetch
+// is a round of the X server's queue and the joystick's, a good part of
+// what a windowed run costs, and 5 ms is well inside a frame.
+constexpr std::int64_t kPumpIntervalNs = 5 * kMs;
 // A sleep is cut into slices this long, so that input keeps flowing.
 constexpr std::int64_t kSleepSliceNs = 5 * kMs;
 // A program polling without presenting for this long sleeps while it polls.
@@ -116,7 +118,7 @@ void SdlFrontend::synchronise(Machine& m) {
   while (step.sleepNs > 0) {
     sleepFor(std::min(step.sleepNs, kSleepSliceNs));
     host = HostNs();
-    pumpEvents(m, host);
+    if (host - lastPumpNs_ >= kPumpIntervalNs) pumpEvents(m, host);
     step = pacer_.step(host, m.now());
   }
   if (host - lastPumpNs_ >= kPumpIntervalNs) pumpEvents(m, host);
@@ -176,8 +178,11 @@ void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
   }
   // Repeats due before a release that is waiting among the events.
   for (const BiosKey& k : typematic_.due(hostNs / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
+  // One fetch from the host, then what it brought (SDL_PollEvent would
+  // fetch again for every event).
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT: m.console.requestClose(); break;
       case SDL_WINDOWEVENT:

@@ -144,7 +144,8 @@ void Video::PictureSize(const Machine& m, int* width, int* height) {
   }
 }
 
-void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch) {
+void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch,
+                   const std::vector<bool>* rows) {
   auto pixel = [&layout](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return layout.opaque | r << layout.red | g << layout.green | b << layout.blue;
   };
@@ -159,6 +160,7 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
     }
     const std::uint8_t* src = vga.graphics();
     for (int y = 0; y < Vga::kHeight; ++y, src += Vga::kWidth) {
+      if (rows && !(*rows)[static_cast<std::size_t>(y)]) continue;
       std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
       for (int x = 0; x < Vga::kWidth; ++x) row[x] = colours[src[x]];
     }
@@ -249,7 +251,7 @@ void Video::showAccelerated(const Machine& m, int width, int height) {
   if (targets_) {
     // The picture once, into the texture; the rest is the processor's.
     if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
-    render(m, textureLayout_, static_cast<std::uint32_t*>(pixels), pitch / 4);
+    render(m, textureLayout_, static_cast<std::uint32_t*>(pixels), pitch / 4, nullptr);
     SDL_UnlockTexture(picture_);
     SDL_SetRenderTarget(renderer_, enlarged_);
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
@@ -257,7 +259,7 @@ void Video::showAccelerated(const Machine& m, int width, int height) {
   } else {
     // No drawing into textures: the whole factors are done here.
     source_.resize(static_cast<std::size_t>(width) * height);
-    render(m, textureLayout_, source_.data(), width);
+    render(m, textureLayout_, source_.data(), width, nullptr);
     if (scaler_.sourceWidth() != width || scaler_.sourceHeight() != height || scaler_.outputWidth() != enlargedWidth_ ||
         scaler_.outputHeight() != enlargedHeight_)
       scaler_.configure(width, height, enlargedWidth_, enlargedHeight_);
@@ -299,18 +301,37 @@ void Video::showOnSurface(const Machine& m, int width, int height) {
     whole = true;
   }
 
+  // Only the rows that differ from the picture the window holds are
+  // converted, scaled and sent.
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  source_.resize(pixels);
-  render(m, layout, source_.data(), width);
-  // Only the rows that differ from the picture the window holds.
-  if (previous_.size() != pixels) whole = true;
+  if (source_.size() != pixels) {
+    source_.assign(pixels, 0);
+    whole = true;
+  }
+  std::array<std::uint8_t, 768> dac;
+  PackDac(m.vga, dac);
+  if (m.vga.mode() != mode_ || dac != dac_) whole = true;
   changedRows_.assign(static_cast<std::size_t>(height), true);
-  if (!whole)
-    for (int y = 0; y < height; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * width;
-      changedRows_[static_cast<std::size_t>(y)] =
-          std::memcmp(&source_[at], &previous_[at], static_cast<std::size_t>(width) * sizeof(std::uint32_t)) != 0;
-    }
+  if (m.vga.mode() == Vga::kModeGraphics) {
+    // Mode 13h: its bytes against the copy of what the window shows.
+    if (!whole && graphics_.size() == Vga::kGraphicsBytes)
+      for (int y = 0; y < height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * Vga::kWidth;
+        changedRows_[static_cast<std::size_t>(y)] =
+            std::memcmp(m.vga.graphics() + at, &graphics_[at], Vga::kWidth) != 0;
+      }
+    render(m, layout, source_.data(), width, &changedRows_);
+  } else {
+    scratch_.resize(pixels);
+    render(m, layout, scratch_.data(), width, nullptr);
+    if (!whole)
+      for (int y = 0; y < height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width;
+        changedRows_[static_cast<std::size_t>(y)] =
+            std::memcmp(&scratch_[at], &source_[at], static_cast<std::size_t>(width) * sizeof(std::uint32_t)) != 0;
+      }
+    source_.swap(scratch_);
+  }
 
   spans_.clear();
   if (direct) {
@@ -330,7 +351,6 @@ void Video::showOnSurface(const Machine& m, int width, int height) {
       SDL_BlitSurface(staging_, &from, surface, &to);
     }
   }
-  source_.swap(previous_);
   drawn_ = dst;
   remember(m);
 

@@ -74,8 +74,8 @@ class Video {
   // The picture's size now.
   static void PictureSize(const Machine& m, int* width, int* height);
   // The picture at its own resolution in `layout`, into `out` (rows
-  // `pitch` pixels apart).
-  void render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch);
+  // `pitch` pixels apart); in mode 13h only the `rows` flagged, if given.
+  void render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch, const std::vector<bool>* rows);
   void remember(const Machine& m);
   // The 4:3 rectangle the picture takes in an output of w x h.
   static SDL_Rect PictureRect(int w, int h);
@@ -101,7 +101,7 @@ class Video {
   SDL_Surface* staging_ = nullptr;  // for a surface of another kind of pixel
   SDL_Rect drawn_{};                // where the picture went last time
   AreaScaler scaler_;
-  std::vector<std::uint32_t> source_, previous_;
+  std::vector<std::uint32_t> source_, scratch_;  // the picture as the window holds it
   std::vector<bool> changedRows_;
   std::vector<AreaScaler::RowSpan> spans_;
   std::vector<SDL_Rect> rects_;
