@@ -20,6 +20,10 @@ class ScriptPlayer {
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
+  // Screenshot paths of the script that are relative are taken from this
+  // folder (the one the run started in), whatever the current folder is.
+  void setHostFolder(std::string folder) { hostFolder_ = std::move(folder); }
+
   // Puts the first event on the clock.
   void start();
   const Script& script() const { return script_; }
@@ -39,6 +43,7 @@ class ScriptPlayer {
   Script script_;
   std::size_t next_ = 0;
   bool failed_ = false;
+  std::string hostFolder_;
 };
 
 }  // namespace pc
