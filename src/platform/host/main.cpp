@@ -13,6 +13,7 @@
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/HostClockFrontend.h"
 #include "platform/host/Folders.h"
+#include "platform/host/InputRecorder.h"
 #include "platform/host/PlatformOptions.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/Wav.h"
@@ -27,6 +28,7 @@ namespace {
 
 struct Run {
   std::unique_ptr<pc::WavWriter> wav;
+  std::unique_ptr<pc::InputRecorder> recorder;
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
 #ifdef SKYRIG_HAVE_SDL
@@ -53,6 +55,10 @@ void FinishRun() {
 #ifdef SKYRIG_HAVE_SDL
   if (run.sdl) run.sdl->shutdown();
 #endif
+  if (run.recorder) {
+    std::string error;
+    if (!run.recorder->finish(&error)) std::fprintf(stderr, "record: %s\n", error.c_str());
+  }
   pc::Machine::get().setFrontend(nullptr);
 }
 
@@ -72,6 +78,28 @@ int main(int argc, char** argv) {
   if (!pc::TakePlatformOptions(argc, argv, options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
+  }
+  if (options.listDevices) {
+#ifdef SKYRIG_HAVE_SDL
+    return pc::sdl::ListDevices(stdout) ? 0 : 1;
+#else
+    std::fprintf(stderr, "--list-devices: this build has no window frontend, so it sees no devices\n");
+    return 1;
+#endif
+  }
+  if (!options.record.empty()) {
+    const char* problem = nullptr;
+    if (options.headless)
+      problem = "--record takes down the live devices of a window; a headless run's input is its script already";
+    else if (!options.input.empty())
+      problem = "--record takes down the live devices only; it cannot be combined with --input";
+#ifndef SKYRIG_HAVE_SDL
+    problem = "--record needs the window frontend, which this build does not have";
+#endif
+    if (problem) {
+      std::fprintf(stderr, "%s\n", problem);
+      return 2;
+    }
   }
   const char* slash = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
   const std::string programName = slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
@@ -116,6 +144,13 @@ int main(int argc, char** argv) {
     }
     machine.audio.attach(run.wav.get());
   }
+  if (!options.record.empty()) {
+    run.recorder = std::make_unique<pc::InputRecorder>();
+    if (!run.recorder->open(options.record, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
   if (!pc::EnterFolders(folders, &error)) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
     return 1;
@@ -135,6 +170,8 @@ int main(int argc, char** argv) {
     sdlOptions.scale = options.scale;
     sdlOptions.fullscreen = options.fullscreen;
     sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
+    sdlOptions.ppmDevice = options.ppmDevice;
+    sdlOptions.recorder = run.recorder.get();
     run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
     machine.setFrontend(run.sdl.get());
 #else
