@@ -52,6 +52,17 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
         problem = "--scale must be 1 to 16";
       else
         o.scale = n;
+    } else if (a == "--list-devices") {
+      o.listDevices = true;
+    } else if (Value(a, "--dir=", v)) {
+      if (v.empty()) problem = "--dir needs a folder";
+      o.dir = v;
+    } else if (Value(a, "--record=", v)) {
+      if (v.empty()) problem = "--record needs a file name";
+      o.record = v;
+    } else if (Value(a, "--ppm-device=", v)) {
+      if (v.empty()) problem = "--ppm-device needs a device name (--list-devices shows them)";
+      o.ppmDevice = v;
     } else if (Value(a, "--watchdog=", v)) {
       double s = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);

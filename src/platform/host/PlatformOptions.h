@@ -17,6 +17,10 @@ struct PlatformOptions {
   // --watchdog=SECONDS: a headless run stops this long after the script's
   // last event (or after start without a script).
   double watchdogSeconds = 30.0;
+  std::string dir;           // --dir=PATH: the user's folder instead of the default
+  std::string record;        // --record=FILE: the live input as an input script
+  std::string ppmDevice;     // --ppm-device=NAME: the capture device for --ppm=audio
+  bool listDevices = false;  // --list-devices
 };
 
 // Takes every argument that begins with "--" out of argv (argv[0] stays)

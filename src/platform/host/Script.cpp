@@ -1,7 +1,9 @@
 #include "platform/host/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +26,26 @@ bool ParseInteger(const std::string& s, T& out) {
   return ec == std::errc() && p == end;
 }
 
+// Milliseconds, whole ("1500") or with up to four decimals ("1500.0417"),
+// to PIT clocks, truncated as ClocksFromMilliseconds truncates.
+bool ParseTime(const std::string& s, Time& out, std::uint64_t* wholeMs = nullptr) {
+  const std::size_t dot = s.find('.');
+  std::uint64_t ms = 0;
+  if (!ParseInteger(s.substr(0, dot), ms) || ms > Script::kMaxMs) return false;
+  std::uint64_t tenThousandths = 0;
+  if (dot != std::string::npos) {
+    std::string fraction = s.substr(dot + 1);
+    if (fraction.empty() || fraction.size() > 4 || fraction.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    fraction.resize(4, '0');
+    if (!ParseInteger(fraction, tenThousandths)) return false;
+  }
+  const auto n = static_cast<unsigned __int128>(ms * 10000 + tenThousandths);
+  out = static_cast<Time>(n * kPitHz / 10000000);
+  if (wholeMs) *wholeMs = ms;
+  return true;
+}
+
 bool ParseReal(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
@@ -34,7 +56,8 @@ bool ParseReal(const std::string& s, double& out) {
 // problem or an empty string.
 std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   if (w[0] != "at") return "expected \"at <milliseconds> <event>\", found \"" + w[0] + "\"";
-  if (w.size() < 2 || !ParseInteger(w[1], e.atMs)) return "the time after \"at\" must be whole milliseconds";
+  if (w.size() < 2 || !ParseTime(w[1], e.at, &e.atMs))
+    return "the time after \"at\" must be whole milliseconds, or with up to four decimals";
   if (w.size() < 3) return "no event after the time";
   const std::string& kind = w[2];
   const std::size_t args = w.size() - 3;
@@ -47,6 +70,13 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     e.kind = ScriptEvent::Kind::Key;
     if (auto bad = count(1); !bad.empty()) return bad;
     auto code = KeyCodeForName(w[3]);
+    // A BIOS code: "0x" and four hex digits, scan code then character.
+    KeyCode raw = 0;
+    if (!code && w[3].size() == 6 && w[3].compare(0, 2, "0x") == 0) {
+      const char* first = w[3].data() + 2;
+      auto [p, ec] = std::from_chars(first, first + 4, raw, 16);
+      if (ec == std::errc() && p == first + 4) code = raw;
+    }
     if (!code) return "unknown key \"" + w[3] + "\"";
     e.keys.push_back(*code);
   } else if (kind == "text") {
@@ -81,9 +111,16 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
       return "mouse motion must be two whole numbers of mickeys";
   } else if (kind == "ppm") {
     e.kind = ScriptEvent::Kind::Ppm;
-    if (args > static_cast<std::size_t>(Script::kMaxPpmChannels))
+    e.from = e.at;
+    std::size_t last = w.size();
+    if (last >= 5 && w[last - 2] == "from") {
+      if (!ParseTime(w[last - 1], e.from) || e.from < e.at)
+        return "the start after \"from\" must be a time no earlier than the line's own";
+      last -= 2;
+    }
+    if (last - 3 > static_cast<std::size_t>(Script::kMaxPpmChannels))
       return "ppm takes at most " + std::to_string(Script::kMaxPpmChannels) + " channel intervals";
-    for (std::size_t i = 3; i < w.size(); ++i) {
+    for (std::size_t i = 3; i < last; ++i) {
       int us = 0;
       if (!ParseInteger(w[i], us) || us <= 0 || us > Script::kMaxPpmIntervalUs)
         return "ppm interval \"" + w[i] + "\" must be whole microseconds from 1 to " +
@@ -97,6 +134,41 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   } else if (kind == "quit") {
     e.kind = ScriptEvent::Kind::Quit;
     if (auto bad = count(0); !bad.empty()) return bad;
+  } else if (kind == "recording") {
+    e.kind = ScriptEvent::Kind::Recording;
+    if (auto bad = count(0); !bad.empty()) return bad;
+    if (e.at != 0) return "\"recording\" belongs at time 0, on the first line";
+  } else if (kind == "catchup") {
+    e.kind = ScriptEvent::Kind::Catchup;
+    if (auto bad = count(1); !bad.empty()) return bad;
+    if (!ParseTime(w[3], e.to) || e.to < e.at)
+      return "catchup needs the time the clock moved on to, not before the line's own";
+  } else if (kind == "pulses") {
+    // pulses FIRST I1 ... In [repeat N every C]
+    e.kind = ScriptEvent::Kind::Pulses;
+    std::size_t last = w.size();
+    if (last >= 8 && w[last - 4] == "repeat" && w[last - 2] == "every") {
+      std::uint64_t every = 0;
+      if (!ParseInteger(w[last - 3], e.repeat) || e.repeat < 1 || e.repeat > Script::kMaxRepeat ||
+          !ParseInteger(w[last - 1], every) || every == 0 || every > kPitHz)
+        return "\"repeat N every C\" needs a count of frames and the clocks between their starts";
+      e.every = every;
+      last -= 4;
+    }
+    if (last < 4 || !ParseTime(w[3], e.from) || e.from < e.at)
+      return "pulses needs the time of its first pulse, no earlier than the line's own";
+    if (last - 4 > static_cast<std::size_t>(Script::kMaxPpmChannels) + 1)
+      return "pulses takes at most " + std::to_string(Script::kMaxPpmChannels + 1) + " intervals";
+    Time sum = 0;
+    for (std::size_t i = 4; i < last; ++i) {
+      int clocks = 0;
+      if (!ParseInteger(w[i], clocks) || clocks <= 0 || clocks > Script::kMaxPulseClocks)
+        return "pulse interval \"" + w[i] + "\" must be whole PIT clocks from 1 to " +
+               std::to_string(Script::kMaxPulseClocks);
+      e.intervals.push_back(clocks);
+      sum += static_cast<Time>(clocks);
+    }
+    if (e.repeat > 0 && e.every <= sum) return "a repeated frame must end before the next one starts";
   } else {
     return "unknown event \"" + kind + "\"";
   }
@@ -105,9 +177,34 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
 
 }  // namespace
 
+Time ScriptEvent::end() const {
+  if (kind != Kind::Pulses) return at;
+  Time last = from;
+  for (int c : intervals) last += static_cast<Time>(c);
+  return last + static_cast<Time>(repeat) * every;
+}
+
+std::string ScriptTime(Time clocks) {
+  // The least number of ten-thousandths of a millisecond that reads back
+  // as this clock (ParseTime truncates).
+  const auto scaled = static_cast<unsigned __int128>(clocks) * 10000000;
+  const auto n = static_cast<std::uint64_t>((scaled + kPitHz - 1) / kPitHz);
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu.%04llu", static_cast<unsigned long long>(n / 10000),
+                static_cast<unsigned long long>(n % 10000));
+  return text;
+}
+
+Time Script::lastTime() const {
+  Time last = 0;
+  for (const ScriptEvent& e : events_) last = std::max(last, e.end());
+  return last;
+}
+
 std::optional<Script> Script::Parse(std::istream& in, const std::string& name, std::string* error) {
   Script script;
   std::string line;
+  std::string previousTime;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -117,13 +214,16 @@ std::optional<Script> Script::Parse(std::istream& in, const std::string& name, s
     ScriptEvent e;
     e.line = number;
     std::string problem = ParseLine(words, e);
-    if (problem.empty() && !script.events_.empty() && e.atMs < script.events_.back().atMs)
-      problem = "time " + std::to_string(e.atMs) + " is before the previous line's " +
-                std::to_string(script.events_.back().atMs) + "; lines must be in time order";
+    if (problem.empty() && !script.events_.empty() && e.at < script.events_.back().at)
+      problem = "time " + words[1] + " is before the previous line's " + previousTime + "; lines must be in time order";
+    if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && !script.events_.empty())
+      problem = "\"recording\" belongs at time 0, on the first line";
     if (!problem.empty()) {
       if (error) *error = name + ":" + std::to_string(number) + ": " + problem;
       return std::nullopt;
     }
+    if (e.kind == ScriptEvent::Kind::Recording) script.recorded_ = true;
+    previousTime = words[1];
     script.events_.push_back(std::move(e));
   }
   return script;

@@ -10,20 +10,36 @@
 //   at 2200 ppm 1500 1500 ...  channel intervals in microseconds
 //   at 2500 screenshot a.png   what the display shows
 //   at 9000 quit               as closing the window
+//
+// A recording of a live run (--record) begins with "at 0 recording". Its
+// times carry up to four decimals, enough to name each PIT clock, and it
+// holds two more kinds:
+//
+//   at 1234.5678 catchup 1240.1234   the live clock caught up with the host
+//   at 1234.5678 pulses 1262.0000 1790 1790 ... [repeat N every C]
+//                              transmitter pulses: the first at the time
+//                              given, each next after so many PIT clocks;
+//                              the same frame N more times, C clocks apart
+//
+// A key may also be given by its BIOS code, "key 0x2d00" (scan code, then
+// character), and a ppm train may start later than its line: "ppm ... from
+// 1262.0000".
 #include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/machine/Clock.h"
 #include "platform/services/Keyboard.h"
 
 namespace pc {
 
 struct ScriptEvent {
-  enum class Kind { Key, Text, Joystick, Button, Mouse, Ppm, Screenshot, Quit };
+  enum class Kind { Key, Text, Joystick, Button, Mouse, Ppm, Screenshot, Quit, Recording, Catchup, Pulses };
 
-  std::uint64_t atMs = 0;
+  std::uint64_t atMs = 0;  // whole milliseconds, for messages
+  Time at = 0;             // the exact time, in PIT clocks
   int line = 0;
   Kind kind = Kind::Quit;
   std::vector<KeyCode> keys;   // Key (one), Text (several)
@@ -31,9 +47,19 @@ struct ScriptEvent {
   double position = 0.0;       // joystick
   bool down = false;           // button
   int dx = 0, dy = 0;          // mouse
-  std::vector<int> intervals;  // ppm, microseconds
+  std::vector<int> intervals;  // ppm, microseconds; pulses, PIT clocks
   std::string path;            // screenshot
+  Time from = 0;               // ppm: when the train starts (at, unless "from"); pulses: the first pulse
+  Time to = 0;                 // catchup: the time the clock moved on to
+  int repeat = 0;              // pulses: further frames
+  Time every = 0;              // pulses: clocks from one frame's start to the next
+  // The last moment this event acts at (the last pulse of a repeated frame).
+  Time end() const;
 };
+
+// "1234.5678" for a time in PIT clocks: milliseconds with four decimals,
+// the shortest that reads back as the same clock.
+std::string ScriptTime(Time clocks);
 
 class Script {
  public:
@@ -41,6 +67,10 @@ class Script {
   static constexpr int kMaxPpmChannels = 16;
   static constexpr int kMaxPpmIntervalUs = 20000;
   static constexpr int kMaxMouseStep = 32767;
+  static constexpr int kMaxRepeat = 100000000;
+  static constexpr int kMaxPulseClocks = 65535;
+  // Times go up to about eleven days.
+  static constexpr std::uint64_t kMaxMs = 1'000'000'000;
 
   // Parses the whole text; on the first bad line returns nothing and puts
   // "<name>:<line>: <what is wrong>" into `error`.
@@ -50,9 +80,14 @@ class Script {
   const std::vector<ScriptEvent>& events() const { return events_; }
   // The time of the last event, 0 when there is none.
   std::uint64_t lastMs() const { return events_.empty() ? 0 : events_.back().atMs; }
+  // The last moment any event acts at, in PIT clocks.
+  Time lastTime() const;
+  // The script is a recording of a live run ("at 0 recording").
+  bool recorded() const { return recorded_; }
 
  private:
   std::vector<ScriptEvent> events_;
+  bool recorded_ = false;
 };
 
 }  // namespace pc

@@ -7,23 +7,47 @@
 
 namespace pc {
 
-void ScriptPlayer::start() {
+void ScriptPlayer::start(bool serve) {
   // A script that moves an axis has a stick plugged in on it from the
   // start, centred until its first line: the program finds the joystick
   // when it looks at start-up, before the first movement is due.
   for (const ScriptEvent& e : script_.events())
     if (e.kind == ScriptEvent::Kind::Joystick) machine_.gamePort.setAxisPresent(e.index, true);
-  scheduleNext();
+  serving_ = serve;
+  if (!serving_) scheduleNext();
 }
 
 void ScriptPlayer::scheduleNext() {
   if (finished()) return;
   const ScriptEvent& e = script_.events()[next_];
-  machine_.clock.schedule(ClocksFromMilliseconds(e.atMs), [this] {
+  machine_.clock.schedule(e.at, [this] {
     apply(script_.events()[next_]);
     ++next_;
     scheduleNext();
   });
+}
+
+void ScriptPlayer::serve() {
+  // The index moves on before the event acts: a catch-up runs the machine
+  // on, and the frontend's call at its new moment serves from here too.
+  while (serving_ && !finished() && script_.events()[next_].at <= machine_.now()) {
+    const ScriptEvent& e = script_.events()[next_++];
+    if (e.at < machine_.now() && !warnedLate_ && e.kind != ScriptEvent::Kind::Recording) {
+      warnedLate_ = true;
+      std::fprintf(stderr,
+                   "replay: the run no longer follows the recording: the event of line %d, due at %s ms, came at "
+                   "%s ms\n",
+                   e.line, ScriptTime(e.at).c_str(), ScriptTime(machine_.now()).c_str());
+    }
+    apply(e);
+  }
+}
+
+void ScriptPlayer::playFrame(const ScriptEvent& e, int k) {
+  Time at = e.from + static_cast<Time>(k) * e.every;
+  if (k < e.repeat) machine_.clock.schedule(at, [this, &e, k] { playFrame(e, k + 1); });
+  machine_.lpt.pulse(at);
+  for (int clocks : e.intervals) machine_.lpt.pulse(at += static_cast<Time>(clocks));
 }
 
 void ScriptPlayer::apply(const ScriptEvent& e) {
@@ -36,16 +60,25 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
     case Kind::Joystick: machine_.gamePort.setAxis(e.index, e.position); break;
     case Kind::Button: machine_.gamePort.setButton(e.index, e.down); break;
     case Kind::Mouse: machine_.mouse.move(e.dx, e.dy); break;
-    case Kind::Ppm: machine_.lpt.setPulseTrain(e.intervals, machine_.now()); break;
+    case Kind::Ppm: machine_.lpt.setPulseTrain(e.intervals, std::max(e.from, machine_.now())); break;
     case Kind::Screenshot: {
       std::string error;
-      if (!WritePng(e.path, machine_.display.snapshot(), &error)) {
+      std::string path = e.path;
+      if (!hostFolder_.empty() && !path.empty() && path[0] != '/') path = hostFolder_ + "/" + path;
+      if (!WritePng(path, machine_.display.snapshot(), &error)) {
         std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, error.c_str());
         failed_ = true;
       }
       break;
     }
     case Kind::Quit: machine_.console.requestClose(); break;
+    case Kind::Recording: break;
+    case Kind::Catchup:
+      // Only a served recording follows the live clock; in a window the
+      // real clock does its own catching up.
+      if (serving_ && e.to > machine_.now()) machine_.advanceTo(e.to);
+      break;
+    case Kind::Pulses: playFrame(e, 0); break;
   }
 }
 

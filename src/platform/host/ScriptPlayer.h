@@ -1,9 +1,15 @@
 #pragma once
-// Plays an input script into the machine: each event is put on the clock at
-// its own virtual time (one at a time, the next when the last has run) and
-// handed to the device behind it: the key buffer, the game port, the mouse
-// driver, the parallel port's pulse train, a screenshot file, or a close
-// request.
+// Plays an input script into the machine: each event is handed to the
+// device behind it (the key buffer, the game port, the mouse driver, the
+// parallel port's pulses, a screenshot file, or a close request).
+//
+// A written script's events go on the clock, each at its own virtual time
+// (one at a time, the next when the last has run). A recording of a live
+// run is served instead: its events are handed over in the frontend's
+// first call at their moment (serve), as the live frontend handed them
+// over, and its catch-ups move the clock on as the live clock moved. A
+// recording played in a window goes on the clock like a written script,
+// and its catch-ups are left to the real clock.
 #include <cstddef>
 #include <string>
 
@@ -20,25 +26,38 @@ class ScriptPlayer {
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
-  // Puts the first event on the clock.
-  void start();
+  // Screenshot paths of the script that are relative are taken from this
+  // folder (the one the run started in), whatever the current folder is.
+  void setHostFolder(std::string folder) { hostFolder_ = std::move(folder); }
+
+  // Puts the first event on the clock; with `serve`, leaves the events to
+  // serve() instead (a recording, headless).
+  void start(bool serve = false);
   const Script& script() const { return script_; }
-  // The virtual time of the last event.
-  Time lastEventTime() const { return ClocksFromMilliseconds(script_.lastMs()); }
+  // The virtual time of the last event (of the last pulse it plays).
+  Time lastEventTime() const { return script_.lastTime(); }
   bool finished() const { return next_ >= script_.events().size(); }
   // A screenshot could not be written (the reason went to standard error).
   bool failed() const { return failed_; }
 
+  // Hands over every event due by now (a recording's events, served).
+  void serve();
   // Carries out one event now.
   void apply(const ScriptEvent& event);
 
  private:
   void scheduleNext();
+  // The pulses of frame `k` of a pulses line, the next frame's put on the
+  // clock at this one's start.
+  void playFrame(const ScriptEvent& e, int k);
 
   Machine& machine_;
   Script script_;
   std::size_t next_ = 0;
   bool failed_ = false;
+  bool serving_ = false;
+  bool warnedLate_ = false;
+  std::string hostFolder_;
 };
 
 }  // namespace pc

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/HostClockFrontend.h"
+#include "platform/host/Folders.h"
+#include "platform/host/InputRecorder.h"
 #include "platform/host/PlatformOptions.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/Wav.h"
@@ -25,6 +28,7 @@ namespace {
 
 struct Run {
   std::unique_ptr<pc::WavWriter> wav;
+  std::unique_ptr<pc::InputRecorder> recorder;
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
 #ifdef SKYRIG_HAVE_SDL
@@ -51,6 +55,10 @@ void FinishRun() {
 #ifdef SKYRIG_HAVE_SDL
   if (run.sdl) run.sdl->shutdown();
 #endif
+  if (run.recorder) {
+    std::string error;
+    if (!run.recorder->finish(&error)) std::fprintf(stderr, "record: %s\n", error.c_str());
+  }
   pc::Machine::get().setFrontend(nullptr);
 }
 
@@ -71,6 +79,48 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  if (options.listDevices) {
+#ifdef SKYRIG_HAVE_SDL
+    return pc::sdl::ListDevices(stdout) ? 0 : 1;
+#else
+    std::fprintf(stderr, "--list-devices: this build has no window frontend, so it sees no devices\n");
+    return 1;
+#endif
+  }
+  if (!options.record.empty()) {
+    const char* problem = nullptr;
+    if (options.headless)
+      problem = "--record takes down the live devices of a window; a headless run's input is its script already";
+    else if (!options.input.empty())
+      problem = "--record takes down the live devices only; it cannot be combined with --input";
+#ifndef SKYRIG_HAVE_SDL
+    problem = "--record needs the window frontend, which this build does not have";
+#endif
+    if (problem) {
+      std::fprintf(stderr, "%s\n", problem);
+      return 2;
+    }
+  }
+  const char* slash = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+  const std::string programName = slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
+
+  // Where the DOS current folder lives: here, or the user's folder over the
+  // installed data. Files the command line names stay relative to the
+  // folder the program was started in.
+  pc::FolderInputs folderInputs;
+  folderInputs.programFolder = pc::ProgramFolder();
+  folderInputs.dataFromProgram = SKYRIG_DATA_FROM_PROGRAM;
+  folderInputs.dirOption = options.dir;
+  if (const char* home = std::getenv("HOME")) folderInputs.home = home;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME")) folderInputs.xdgDataHome = xdg;
+  pc::Folders folders;
+  if (!pc::ChooseFolders(folderInputs, folders, &error)) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
+    return 1;
+  }
+  std::error_code cwdError;
+  const std::string startFolder = std::filesystem::current_path(cwdError).string();
+
   std::unique_ptr<pc::ScriptPlayer> player;
   pc::Machine& machine = pc::Machine::get();
   pc::OplEmulator opl = pc::OplEmulator::Nuked;
@@ -83,6 +133,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     player = std::make_unique<pc::ScriptPlayer>(machine, std::move(*script));
+    player->setHostFolder(startFolder);
   }
   Run& run = TheRun();
   if (!options.audioOut.empty()) {
@@ -92,6 +143,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     machine.audio.attach(run.wav.get());
+  }
+  if (!options.record.empty()) {
+    run.recorder = std::make_unique<pc::InputRecorder>();
+    if (!run.recorder->open(options.record, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (!pc::EnterFolders(folders, &error)) {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
+    return 1;
   }
   if (options.headless) {
     const auto watchdog = static_cast<pc::Time>(options.watchdogSeconds * static_cast<double>(pc::kPitHz));
@@ -104,11 +166,12 @@ int main(int argc, char** argv) {
     // it; without a display the run ends there, saying so: a flight without
     // a picture is no use, and --headless is the way to run without one.
     pc::sdl::SdlOptions sdlOptions;
-    const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
-    sdlOptions.title = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
+    sdlOptions.title = programName;
     sdlOptions.scale = options.scale;
     sdlOptions.fullscreen = options.fullscreen;
     sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
+    sdlOptions.ppmDevice = options.ppmDevice;
+    sdlOptions.recorder = run.recorder.get();
     run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
     machine.setFrontend(run.sdl.get());
 #else

@@ -1,4 +1,5 @@
 #include "platform/dos/Files.h"
+#include "platform/services/Files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,16 @@
 #include <unistd.h>
 
 namespace pc {
+
+namespace {
+std::string& DataFolderName() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void SetDataFolder(std::string folder) { DataFolderName() = std::move(folder); }
+const std::string& DataFolder() { return DataFolderName(); }
 
 std::string MakeTempFile() {
   char name[] = "skyXXXXXX";
@@ -79,15 +90,24 @@ bool RemoveFile(const std::string& name) { return std::remove(HostPath(name).c_s
 bool WildcardMatch(const std::string& pattern, const std::string& name) { return Match(pattern.c_str(), name.c_str()); }
 
 std::vector<std::string> FindFiles(const std::string& pattern) {
+  // The current folder, then the data folder beneath it: a name there that
+  // the current folder has in any case is hidden by it.
   std::vector<std::string> found;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(".", ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    std::string name = it->path().filename().string();
-    if (WildcardMatch(pattern, name)) found.push_back(name);
-  }
+  auto search = [&](const std::string& folder, std::size_t upper) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) continue;
+      std::string name = it->path().filename().string();
+      if (!WildcardMatch(pattern, name)) continue;
+      bool hidden = false;
+      for (std::size_t i = 0; i < upper && !hidden; ++i) hidden = SameLetters(found[i], name);
+      if (!hidden) found.push_back(std::move(name));
+    }
+  };
+  search(".", 0);
+  if (!DataFolder().empty()) search(DataFolder(), found.size());
   std::sort(found.begin(), found.end());
   return found;
 }

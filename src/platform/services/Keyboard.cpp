@@ -43,6 +43,14 @@ std::optional<KeyCode> KeyCodeForName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> KeyNameForCode(KeyCode code) {
+  for (const NamedKey& k : kNamedKeys)
+    if (MakeKey(k.scan, k.character) == code) return std::string(k.name);
+  const char c = static_cast<char>(code & 0xFF);
+  if (c > ' ' && c < 0x7F && c != '#' && KeyCodeForName(std::string_view(&c, 1)) == code) return std::string(1, c);
+  return std::nullopt;
+}
+
 bool Keyboard::push(KeyCode code) {
   if (count_ == kCapacity) return false;
   buffer_[(head_ + count_) % kCapacity] = code;

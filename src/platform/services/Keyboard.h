@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -18,6 +19,9 @@ constexpr KeyCode MakeKey(int scan, int character) {
 // Down Left Right Home End PgUp PgDn Ins Del F1..F12 KP5) or of one
 // printable character; nothing for an unknown name.
 std::optional<KeyCode> KeyCodeForName(std::string_view name);
+// The script name that gives exactly this code, if there is one ("#", which
+// starts a script's comment, has none).
+std::optional<std::string> KeyNameForCode(KeyCode code);
 
 class Keyboard {
  public:

@@ -17,7 +17,8 @@ HeadlessFrontend::HeadlessFrontend(Machine& machine, std::unique_ptr<ScriptPlaye
 }
 
 void HeadlessFrontend::start() {
-  if (script_) script_->start();
+  serving_ = script_ && script_->script().recorded();
+  if (script_) script_->start(serving_);
   machine_.clock.schedule(watchdogTime(), [this] { fire(); });
 }
 
@@ -39,6 +40,15 @@ std::string HeadlessFrontend::watchdogMessage() const {
                   ms, seconds);
   }
   return text;
+}
+
+void HeadlessFrontend::serve(Machine& m) {
+  // The live frontend acts only with interrupts enabled, and once a moment.
+  if (!serving_ || !m.interruptsEnabled() || (served_ && m.now() == servedAt_)) return;
+  served_ = true;
+  servedAt_ = m.now();
+  script_->serve();
+  servedAt_ = m.now();
 }
 
 void HeadlessFrontend::fire() {

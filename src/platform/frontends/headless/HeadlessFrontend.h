@@ -31,7 +31,14 @@ class HeadlessFrontend : public Frontend {
 
   bool realTime() const override { return false; }
   std::uint64_t framesShown() const { return frames_; }
-  void present(Machine&) override { ++frames_; }
+  // A recording is served where the live frontend handed its events over:
+  // in the first of these calls at each moment.
+  void synchronise(Machine& m) override { serve(m); }
+  void present(Machine& m) override {
+    ++frames_;
+    serve(m);
+  }
+  void idle(Machine& m) override { serve(m); }
 
   bool failed() const { return script_ && script_->failed(); }
   Time watchdogTime() const;
@@ -40,12 +47,16 @@ class HeadlessFrontend : public Frontend {
 
  private:
   void fire();
+  void serve(Machine& m);
 
   Machine& machine_;
   std::unique_ptr<ScriptPlayer> script_;
   Time watchdog_;
   std::uint64_t frames_ = 0;
   std::function<void(int)> stop_;
+  bool serving_ = false;
+  bool served_ = false;  // a moment has been served, servedAt_
+  Time servedAt_ = 0;
 };
 
 }  // namespace pc

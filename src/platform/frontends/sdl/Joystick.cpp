@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host/InputRecorder.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {
@@ -63,6 +64,10 @@ void Joystick::detach(Machine& m) {
     m.gamePort.setAxisPresent(i, false);
     m.gamePort.setAxis(i, 0.0);
     m.gamePort.setButton(i, false);
+    if (recorder_) {
+      recorder_->axis(m.now(), i, 0.0);
+      recorder_->button(m.now(), i, false);
+    }
   }
 }
 
@@ -71,6 +76,7 @@ void Joystick::setAxis(Machine& m, int axis, Sint16 value) {
   double position = std::clamp(value / 32767.0, -1.0, 1.0);
   axes_[axis] = position;
   m.gamePort.setAxis(axis, position);
+  if (recorder_) recorder_->axis(m.now(), axis, position);
 }
 
 void Joystick::readAll(Machine& m) {
@@ -83,6 +89,7 @@ void Joystick::readAll(Machine& m) {
         controller_ ? SDL_GameControllerGetButton(controller_, kPadButtons[i]) : SDL_JoystickGetButton(joystick_, i);
     buttons_[i] = down;
     m.gamePort.setButton(i, down);
+    if (recorder_) recorder_->button(m.now(), i, down);
   }
 }
 

@@ -9,8 +9,9 @@
 #include <array>
 
 namespace pc {
+class InputRecorder;
 class Machine;
-}
+}  // namespace pc
 
 namespace pc::sdl {
 
@@ -34,6 +35,8 @@ class Joystick {
   // True when the device is a gamepad with a known layout; its axes are
   // then left X, left Y, right X, right Y.
   bool isGamepad() const { return controller_ != nullptr; }
+  // Notes what the device gives the game port (--record).
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
  private:
   void attach(Machine& m, int deviceIndex);
@@ -48,6 +51,7 @@ class Joystick {
   int axisCount_ = 0;
   std::array<double, 4> axes_{};
   std::array<bool, 4> buttons_{};
+  InputRecorder* recorder_ = nullptr;
 };
 
 }  // namespace pc::sdl

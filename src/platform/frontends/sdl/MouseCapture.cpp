@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/host/InputRecorder.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {
@@ -17,7 +18,10 @@ void MouseCapture::handle(Machine& m, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN: released_ = false; break;
     case SDL_MOUSEMOTION:
-      if (captured_ && (e.motion.xrel || e.motion.yrel)) m.mouse.move(e.motion.xrel, e.motion.yrel);
+      if (captured_ && (e.motion.xrel || e.motion.yrel)) {
+        m.mouse.move(e.motion.xrel, e.motion.yrel);
+        if (recorder_) recorder_->mouse(m.now(), e.motion.xrel, e.motion.yrel);
+      }
       break;
     default: break;
   }

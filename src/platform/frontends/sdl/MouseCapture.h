@@ -7,8 +7,9 @@
 #include <SDL2/SDL.h>
 
 namespace pc {
+class InputRecorder;
 class Machine;
-}
+}  // namespace pc
 
 namespace pc::sdl {
 
@@ -23,12 +24,15 @@ class MouseCapture {
   // Captures or releases as the driver and the focus say.
   void update(Machine& m);
   bool captured() const { return captured_; }
+  // Notes the motion given to the mouse driver (--record).
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
  private:
   bool focused_ = false;
   bool released_ = false;  // the user let the pointer go
   bool captured_ = false;
   bool told_ = false;
+  InputRecorder* recorder_ = nullptr;
 };
 
 }  // namespace pc::sdl

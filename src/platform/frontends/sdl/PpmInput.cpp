@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "platform/frontends/sdl/RealTimePacer.h"
+#include "platform/host/InputRecorder.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {
@@ -34,9 +35,17 @@ bool PpmAudioInput::openDevice() {
   want.callback = &PpmAudioInput::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const char* name = deviceName_.empty() ? nullptr : deviceName_.c_str();
+  device_ = SDL_OpenAudioDevice(name, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n", SDL_GetError());
+    if (name)
+      std::fprintf(stderr,
+                   "No audio input \"%s\" for the transmitter (SDL: %s): --ppm=audio hears nothing; "
+                   "--list-devices shows the capture devices.\n",
+                   name, SDL_GetError());
+    else
+      std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n",
+                   SDL_GetError());
     return false;
   }
   rate_ = have.freq > 0 ? have.freq : 44100;
@@ -143,6 +152,7 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
     }
     lastPulse_ = at;
     m.lpt.pulse(at);
+    if (recorder_) recorder_->pulse(m.now(), at);
   }
 }
 
@@ -150,7 +160,7 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
 
 void PpmGamepadSource::poll(Machine& m, const std::array<double, kPpmChannels>& positions) {
   if (!m.lpt.irqEnabled()) {
-    if (running_) m.lpt.setPulseTrain({}, m.now());
+    if (running_) setTrain(m, {}, m.now());
     running_ = false;
     return;
   }
@@ -159,7 +169,7 @@ void PpmGamepadSource::poll(Machine& m, const std::array<double, kPpmChannels>& 
   if (!running_) {
     frame_ = frame;
     trainStart_ = now;
-    m.lpt.setPulseTrain(frame_, trainStart_);
+    setTrain(m, frame_, trainStart_);
     running_ = true;
     return;
   }
@@ -178,7 +188,12 @@ void PpmGamepadSource::poll(Machine& m, const std::array<double, kPpmChannels>& 
   if (now <= frameStart + RoundClocks(lastOffset) + 1 || now + 1 >= next) return;
   frame_ = frame;
   trainStart_ = next;
-  m.lpt.setPulseTrain(frame_, trainStart_);
+  setTrain(m, frame_, trainStart_);
+}
+
+void PpmGamepadSource::setTrain(Machine& m, std::vector<int> frame, Time from) {
+  if (recorder_) recorder_->pulseTrain(m.now(), frame, from);
+  m.lpt.setPulseTrain(std::move(frame), from);
 }
 
 }  // namespace pc::sdl

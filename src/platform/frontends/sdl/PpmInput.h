@@ -22,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,9 @@
 #include "platform/machine/Clock.h"
 
 namespace pc {
+class InputRecorder;
 class Machine;
-}
+}  // namespace pc
 
 namespace pc::sdl {
 
@@ -50,6 +52,10 @@ class PpmAudioInput {
   // device as the port's interrupt is enabled or not, and passes the pulses
   // found so far to the port.
   void poll(Machine& m, const RealTimePacer& pacer);
+  // The capture device by its SDL name (--ppm-device); empty: the default.
+  void setDevice(std::string name) { deviceName_ = std::move(name); }
+  // Notes every pulse handed to the port (--record).
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
  private:
   struct Chunk {
@@ -83,14 +89,20 @@ class PpmAudioInput {
   std::int64_t frameStartNs_ = 0;
   double lastPosition_ = -1;
   Time lastPulse_ = 0;
+  std::string deviceName_;
+  InputRecorder* recorder_ = nullptr;
 };
 
 class PpmGamepadSource {
  public:
   // Called from synchronise with the gamepad's current positions.
   void poll(Machine& m, const std::array<double, kPpmChannels>& positions);
+  // Notes every train handed to the port (--record).
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
  private:
+  void setTrain(Machine& m, std::vector<int> frame, Time from);
+  InputRecorder* recorder_ = nullptr;
   bool running_ = false;
   std::vector<int> frame_;
   Time trainStart_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/frontends/sdl/KeyMap.h"
@@ -36,7 +37,36 @@ SdlFrontend::Session::~Session() {
 }
 
 SdlFrontend::SdlFrontend(Machine& machine, SdlOptions options, std::unique_ptr<ScriptPlayer> script)
-    : machine_(machine), options_(std::move(options)), script_(std::move(script)) {}
+    : machine_(machine), options_(std::move(options)), script_(std::move(script)) {
+  joystick_.setRecorder(options_.recorder);
+  mouse_.setRecorder(options_.recorder);
+  ppmAudio_.setRecorder(options_.recorder);
+  ppmAudio_.setDevice(options_.ppmDevice);
+  ppmGamepad_.setRecorder(options_.recorder);
+}
+
+bool ListDevices(std::FILE* out) {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "SDL cannot start: %s\n", SDL_GetError());
+    return false;
+  }
+  const int captures = SDL_GetNumAudioDevices(1);
+  std::fprintf(out, "Capture devices (for --ppm-device=NAME):\n");
+  if (captures <= 0) std::fprintf(out, "  (none)\n");
+  for (int i = 0; i < captures; ++i) {
+    const char* name = SDL_GetAudioDeviceName(i, 1);
+    std::fprintf(out, "  %s\n", name ? name : "(unnamed)");
+  }
+  const int sticks = SDL_NumJoysticks();
+  std::fprintf(out, "Joysticks (the first one counts):\n");
+  if (sticks <= 0) std::fprintf(out, "  (none)\n");
+  for (int i = 0; i < sticks; ++i) {
+    const char* name = SDL_JoystickNameForIndex(i);
+    std::fprintf(out, "  %d: %s%s\n", i, name ? name : "(unnamed)", SDL_IsGameController(i) ? " (gamepad)" : "");
+  }
+  SDL_Quit();
+  return true;
+}
 
 SdlFrontend::~SdlFrontend() { shutdown(); }
 
@@ -111,9 +141,15 @@ void SdlFrontend::synchronise(Machine& m) {
   // catch-up from there would be counted again when the handler returns.
   // Such sections are short; the next call with interrupts on does the work.
   if (!m.interruptsEnabled()) return;
+  if (served_ && m.now() == servedAt_) return;
+  served_ = true;
+  servedAt_ = m.now();
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
-  if (step.advanceTo > m.now()) m.advanceTo(step.advanceTo);
+  if (step.advanceTo > m.now()) {
+    if (options_.recorder) options_.recorder->catchup(m.now(), step.advanceTo);
+    m.advanceTo(step.advanceTo);
+  }
   // Ahead of the host: sleep, in slices, fetching input between them.
   while (step.sleepNs > 0) {
     sleepFor(std::min(step.sleepNs, kSleepSliceNs));
@@ -124,7 +160,7 @@ void SdlFrontend::synchronise(Machine& m) {
   if (host - lastPumpNs_ >= kPumpIntervalNs) pumpEvents(m, host);
 
   if (windowless_) return;  // nothing to show, no devices: only the terminal's keys
-  for (const BiosKey& k : typematic_.due(host / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
+  for (const BiosKey& k : typematic_.due(host / 1000)) pushKey(m, k);
   switch (options_.ppm) {
     case PpmSource::Audio: ppmAudio_.poll(m, pacer_); break;
     case PpmSource::Gamepad: {
@@ -148,6 +184,13 @@ void SdlFrontend::synchronise(Machine& m) {
     nextRetrace_ = m.vga.nextRetraceStart(m.now());
     if (video_.changed(m)) video_.show(m);
   }
+  servedAt_ = m.now();
+}
+
+void SdlFrontend::pushKey(Machine& m, BiosKey key) {
+  const KeyCode code = MakeKey(key.scan, key.ascii);
+  m.console.keyboard.push(code);
+  if (options_.recorder) options_.recorder->key(m.now(), code);
 }
 
 void SdlFrontend::present(Machine& m) {
@@ -177,14 +220,17 @@ void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
     return;
   }
   // Repeats due before a release that is waiting among the events.
-  for (const BiosKey& k : typematic_.due(hostNs / 1000)) m.console.keyboard.push(MakeKey(k.scan, k.ascii));
+  for (const BiosKey& k : typematic_.due(hostNs / 1000)) pushKey(m, k);
   // One fetch from the host, then what it brought (SDL_PollEvent would
   // fetch again for every event).
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
-      case SDL_QUIT: m.console.requestClose(); break;
+      case SDL_QUIT:
+        m.console.requestClose();
+        if (options_.recorder) options_.recorder->quit(m.now());
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
@@ -221,7 +267,7 @@ void SdlFrontend::handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64
   if (MouseCapture::IsReleaseKey(key)) return;
   std::optional<BiosKey> code = BiosKeyFor(k.sym, k.scancode, k.mod);
   if (!code) return;
-  m.console.keyboard.push(MakeKey(code->scan, code->ascii));
+  pushKey(m, *code);
   typematic_.press(k.scancode, *code, hostNs / 1000);
 }
 
@@ -233,6 +279,7 @@ void SdlFrontend::screenshot(Machine& m) {
     return;
   }
   std::fprintf(stderr, "Screenshot: %s\n", path.c_str());
+  if (options_.recorder) options_.recorder->screenshot(m.now(), std::filesystem::path(path).filename().string());
 }
 
 }  // namespace pc::sdl

@@ -15,6 +15,7 @@
 // standard error), Ctrl+F10 releases the mouse pointer. Closing the window
 // is a close request: the program ends its normal way, as on Esc.
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "platform/frontends/sdl/RealTimePacer.h"
 #include "platform/frontends/sdl/Typematic.h"
 #include "platform/frontends/sdl/Video.h"
+#include "platform/host/InputRecorder.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
 
@@ -38,7 +40,13 @@ struct SdlOptions {
   int scale = 0;  // 0: the default, 960 x 720
   bool fullscreen = false;
   PpmSource ppm = PpmSource::Audio;
+  std::string ppmDevice;              // the capture device for Audio; empty: the default
+  InputRecorder* recorder = nullptr;  // --record: notes everything the devices give the program
 };
+
+// Prints the capture devices and the joysticks SDL sees; false when SDL
+// cannot start.
+bool ListDevices(std::FILE* out);
 
 // "audio", "gamepad" or "off"; anything else is Audio.
 PpmSource PpmSourceFromName(const std::string& name);
@@ -80,6 +88,7 @@ class SdlFrontend : public Frontend {
   void pumpEvents(Machine& m, std::int64_t hostNs);
   void handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64_t hostNs);
   void screenshot(Machine& m);
+  void pushKey(Machine& m, BiosKey key);
   void sleepFor(std::int64_t ns);
   void ensureOpen() {
     if (!opened_) openNow();
@@ -110,6 +119,10 @@ class SdlFrontend : public Frontend {
   Time nextRetrace_ = 0;
   std::int64_t lastPumpNs_ = 0;
   std::int64_t lastPresentNs_ = 0;
+  // The frontend hands input over and catches up once a virtual moment, in
+  // its first call at it, so that a recording's time names that call.
+  bool served_ = false;
+  Time servedAt_ = 0;
 };
 
 }  // namespace pc::sdl

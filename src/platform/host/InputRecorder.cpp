@@ -1,0 +1,205 @@
+#include "platform/host/InputRecorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+ScriptEvent At(Time now, Kind kind) {
+  ScriptEvent e;
+  e.at = now;
+  e.kind = kind;
+  return e;
+}
+
+std::string Number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+}  // namespace
+
+std::string ScriptLine(const ScriptEvent& e) {
+  std::string line = "at " + ScriptTime(e.at) + " ";
+  switch (e.kind) {
+    case Kind::Key:
+    case Kind::Text:
+      for (std::size_t i = 0; i < e.keys.size(); ++i) {
+        if (i > 0) line += "\nat " + ScriptTime(e.at) + " ";
+        auto name = KeyNameForCode(e.keys[i]);
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e.keys[i]));
+        line += "key " + (name ? *name : std::string(code));
+      }
+      break;
+    case Kind::Joystick: line += "joystick " + std::to_string(e.index) + " " + Number(e.position); break;
+    case Kind::Button: line += "button " + std::to_string(e.index) + (e.down ? " down" : " up"); break;
+    case Kind::Mouse: line += "mouse " + std::to_string(e.dx) + " " + std::to_string(e.dy); break;
+    case Kind::Ppm:
+      line += "ppm";
+      for (int us : e.intervals) line += " " + std::to_string(us);
+      if (e.from != e.at && !e.intervals.empty()) line += " from " + ScriptTime(e.from);
+      break;
+    case Kind::Screenshot: line += "screenshot " + e.path; break;
+    case Kind::Quit: line += "quit"; break;
+    case Kind::Recording: line += "recording"; break;
+    case Kind::Catchup: line += "catchup " + ScriptTime(e.to); break;
+    case Kind::Pulses:
+      line += "pulses " + ScriptTime(e.from);
+      for (int c : e.intervals) line += " " + std::to_string(c);
+      if (e.repeat > 0) line += " repeat " + std::to_string(e.repeat) + " every " + std::to_string(e.every);
+      break;
+  }
+  return line;
+}
+
+InputRecorder::~InputRecorder() {
+  if (file_) std::fclose(file_);
+}
+
+bool InputRecorder::open(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    if (error) *error = path + ": cannot write the recording (" + std::strerror(errno) + ")";
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+void InputRecorder::add(ScriptEvent e) { lines_.push_back(std::move(e)); }
+
+void InputRecorder::key(Time now, KeyCode code) {
+  ScriptEvent e = At(now, Kind::Key);
+  e.keys.push_back(code);
+  add(std::move(e));
+}
+
+void InputRecorder::axis(Time now, int axis, double position) {
+  if (axis < 0 || axis > 3) return;
+  const auto i = static_cast<std::size_t>(axis);
+  if (axisKnown_[i] && axis_[i] == position) return;
+  axisKnown_[i] = true;
+  axis_[i] = position;
+  ScriptEvent e = At(now, Kind::Joystick);
+  e.index = axis;
+  e.position = position;
+  add(std::move(e));
+}
+
+void InputRecorder::button(Time now, int button, bool down) {
+  if (button < 0 || button > 3 || button_[static_cast<std::size_t>(button)] == down) return;
+  button_[static_cast<std::size_t>(button)] = down;
+  ScriptEvent e = At(now, Kind::Button);
+  e.index = button;
+  e.down = down;
+  add(std::move(e));
+}
+
+void InputRecorder::mouse(Time now, int dx, int dy) {
+  // One motion can exceed what a line holds: split it.
+  while (dx != 0 || dy != 0) {
+    ScriptEvent e = At(now, Kind::Mouse);
+    e.dx = std::clamp(dx, -Script::kMaxMouseStep, Script::kMaxMouseStep);
+    e.dy = std::clamp(dy, -Script::kMaxMouseStep, Script::kMaxMouseStep);
+    dx -= e.dx;
+    dy -= e.dy;
+    add(std::move(e));
+  }
+}
+
+void InputRecorder::pulseTrain(Time now, const std::vector<int>& intervalsUs, Time from) {
+  ScriptEvent e = At(now, Kind::Ppm);
+  for (int us : intervalsUs) e.intervals.push_back(std::clamp(us, 1, Script::kMaxPpmIntervalUs));
+  if (e.intervals.size() > static_cast<std::size_t>(Script::kMaxPpmChannels))
+    e.intervals.resize(static_cast<std::size_t>(Script::kMaxPpmChannels));
+  e.from = std::max(from, now);
+  add(std::move(e));
+}
+
+void InputRecorder::quit(Time now) { add(At(now, Kind::Quit)); }
+
+void InputRecorder::screenshot(Time now, const std::string& name) {
+  ScriptEvent e = At(now, Kind::Screenshot);
+  e.path = name;
+  add(std::move(e));
+}
+
+void InputRecorder::catchup(Time now, Time to) {
+  ScriptEvent e = At(now, Kind::Catchup);
+  e.to = to;
+  add(std::move(e));
+}
+
+void InputRecorder::pulse(Time now, Time at) {
+  const std::size_t maxPulses = static_cast<std::size_t>(Script::kMaxPpmChannels) + 2;
+  if (!frame_.empty() && (at <= frame_.back() || at - frame_.back() > kSyncGap || frame_.size() == maxPulses)) {
+    mergeFrame(lines_, frameAt_, frame_);
+    frame_.clear();
+  }
+  if (frame_.empty()) frameAt_ = now;
+  frame_.push_back(at);
+}
+
+void InputRecorder::mergeFrame(std::vector<ScriptEvent>& lines, Time at, const std::vector<Time>& pulses) {
+  if (pulses.empty()) return;
+  std::vector<int> intervals;
+  for (std::size_t i = 1; i < pulses.size(); ++i) intervals.push_back(static_cast<int>(pulses[i] - pulses[i - 1]));
+  const Time start = pulses.front();
+  // The line of the frame before, if no other line of pulses came since.
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (it->kind != Kind::Pulses) continue;
+    ScriptEvent& last = *it;
+    if (last.intervals != intervals || last.repeat >= Script::kMaxRepeat) break;
+    const Time lastStart = last.from + static_cast<Time>(last.repeat) * last.every;
+    const Time gap = start - lastStart;
+    if (start <= lastStart || gap > kPitHz || gap <= pulses.back() - start) break;
+    if (last.repeat == 0 || gap == last.every) {
+      last.every = gap;
+      ++last.repeat;
+      return;
+    }
+    break;
+  }
+  ScriptEvent e = At(at, Kind::Pulses);
+  e.from = start;
+  e.intervals = std::move(intervals);
+  lines.push_back(std::move(e));
+}
+
+std::vector<ScriptEvent> InputRecorder::events() const {
+  std::vector<ScriptEvent> all = lines_;
+  mergeFrame(all, frameAt_, frame_);
+  std::stable_sort(all.begin(), all.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+  return all;
+}
+
+std::string InputRecorder::text() const {
+  std::string out =
+      "# A recording of a live run: what the devices gave the program, at the\n"
+      "# virtual time they gave it. --headless --input=THIS plays it back.\n"
+      "at 0.0000 recording\n";
+  for (const ScriptEvent& e : events()) out += ScriptLine(e) + "\n";
+  return out;
+}
+
+bool InputRecorder::finish(std::string* error) {
+  if (!file_) return true;
+  const std::string out = text();
+  const bool written = std::fwrite(out.data(), 1, out.size(), file_) == out.size();
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!written || !closed) {
+    if (error) *error = path_ + ": writing the recording failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pc

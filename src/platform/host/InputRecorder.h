@@ -1,0 +1,76 @@
+#pragma once
+// Writes what a live run's devices gave the program as an input script, a
+// recording that a headless run plays back to the same frames and sound:
+// every key, stick movement, button, mouse motion, transmitter pulse and
+// close request at the exact virtual time the frontend handed it over, the
+// screenshots taken with the window's key, and each time the real-time
+// clock caught up with the host (the one thing modelled costs do not
+// explain). The frontend hands everything over only in its first call at a
+// given virtual moment, so a time names the point of the run exactly.
+//
+// Transmitter pulses are kept a frame at a time (the pulses between two
+// sync gaps): a frame with the same intervals as the one before, and as
+// far after it as that one was after its own predecessor, only counts up
+// the repeat of the line before. The file is written when the run ends.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/host/Script.h"
+#include "platform/machine/Clock.h"
+#include "platform/services/Keyboard.h"
+
+namespace pc {
+
+class InputRecorder {
+ public:
+  // A gap between pulses longer than this starts a new frame.
+  static constexpr Time kSyncGap = kPitHz / 250;  // 4 ms
+
+  // False, with the reason, when the file cannot be made.
+  bool open(const std::string& path, std::string* error);
+  bool isOpen() const { return file_ != nullptr; }
+
+  // What the frontend gave the program at virtual time `now`.
+  void key(Time now, KeyCode code);
+  void axis(Time now, int axis, double position);
+  void button(Time now, int button, bool down);
+  void mouse(Time now, int dx, int dy);
+  void pulse(Time now, Time at);  // one transmitter pulse, due at `at`
+  void pulseTrain(Time now, const std::vector<int>& intervalsUs, Time from);
+  void quit(Time now);
+  void screenshot(Time now, const std::string& name);
+  void catchup(Time now, Time to);
+
+  // The events so far, in time order, as a script would hold them (the
+  // frame of pulses still open included).
+  std::vector<ScriptEvent> events() const;
+  // The script text of the events so far.
+  std::string text() const;
+  // Writes the file and closes it; false when writing failed.
+  bool finish(std::string* error);
+  ~InputRecorder();
+
+ private:
+  void add(ScriptEvent e);
+  static void mergeFrame(std::vector<ScriptEvent>& lines, Time at, const std::vector<Time>& pulses);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::vector<ScriptEvent> lines_;
+  // The frame of pulses being gathered: their times, and when the first
+  // was handed over.
+  std::vector<Time> frame_;
+  Time frameAt_ = 0;
+  // What the game port holds already: a value handed over again is no news
+  // (an axis's first value always is: it plugs the stick in).
+  std::array<bool, 4> axisKnown_{};
+  std::array<double, 4> axis_{};
+  std::array<bool, 4> button_{};
+};
+
+// One line of a script, as the parser reads it back.
+std::string ScriptLine(const ScriptEvent& e);
+
+}  // namespace pc
