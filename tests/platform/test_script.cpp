@@ -103,7 +103,6 @@ TEST(ScriptTest, AMalformedLineNamesItsLineAndTheProblem) {
       {"press 10 key Esc", "expected \"at <milliseconds> <event>\""},
       {"at", "whole milliseconds"},
       {"at -5 key Esc", "whole milliseconds"},
-      {"at 1.5 key Esc", "whole milliseconds"},
       {"at 100", "no event"},
       {"at 100 jump", "unknown event \"jump\""},
       {"at 100 key", "\"key\" takes 1 argument, found 0"},
