@@ -70,3 +70,16 @@ TEST_F(MouseTest, ResetClearsTheCounters) {
 }
 
 }  // namespace
+
+TEST_F(MouseTest, ThePointerIsWantedOnlyOnceAProgramReadsTheMotion) {
+  // A program that resets the driver at start but flies on the keys never
+  // asks for motion: the window leaves the pointer to the desktop.
+  EXPECT_FALSE(m().mouse.motionRead());
+  pc::MouseReset(nullptr);
+  EXPECT_FALSE(m().mouse.motionRead());
+  int dx = 0, dy = 0;
+  pc::MouseMotion(&dx, &dy);
+  EXPECT_TRUE(m().mouse.motionRead());
+  m().mouse.setInstalled(false);
+  EXPECT_FALSE(m().mouse.motionRead());
+}

@@ -27,7 +27,7 @@ void MouseDriver::powerOn() { setInstalled(true); }
 
 void MouseDriver::setInstalled(bool installed) {
   machine_.setVector(0x33, installed ? &MouseDriver::Entry : nullptr);
-  if (!installed) reset_ = false;
+  if (!installed) reset_ = motionRead_ = false;
 }
 
 bool MouseDriver::installed() const { return machine_.vector(0x33) == &MouseDriver::Entry; }
@@ -39,6 +39,7 @@ int MouseDriver::reset() {
 }
 
 void MouseDriver::readMotion(int* dx, int* dy) {
+  motionRead_ = true;
   if (dx) *dx = Wrap16(dx_);
   if (dy) *dy = Wrap16(dy_);
   dx_ = dy_ = 0;

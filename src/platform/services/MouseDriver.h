@@ -22,6 +22,9 @@ class MouseDriver {
   // Function 00h: counters cleared; returns the button count.
   int reset();
   bool wasReset() const { return reset_; }
+  // True once a program has read the motion counters since the reset: only
+  // then is the pointer worth taking from the desktop.
+  bool motionRead() const { return reset_ && motionRead_; }
   // Function 0Bh.
   void readMotion(int* dx, int* dy);
 
@@ -36,5 +39,6 @@ class MouseDriver {
   long dx_ = 0;
   long dy_ = 0;
   bool reset_ = false;
+  bool motionRead_ = false;
 };
 }  // namespace pc

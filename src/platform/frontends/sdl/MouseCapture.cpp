@@ -29,7 +29,7 @@ void MouseCapture::handle(Machine& m, const SDL_Event& e) {
 }
 
 void MouseCapture::update(Machine& m) {
-  bool want = m.mouse.installed() && m.mouse.wasReset() && focused_ && !released_;
+  bool want = m.mouse.installed() && m.mouse.motionRead() && focused_ && !released_;
   if (want == captured_) return;
   if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0 && want) return;
   captured_ = want;
