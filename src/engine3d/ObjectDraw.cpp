@@ -23,6 +23,7 @@ void SetViewPoint(Object& obj) {
   obj.viewOrigin = TransformWide(ViewMatrix, GetWorldPosition(obj), WideVector(ViewMatrix[3]));
   obj.viewPoint = obj.vertexCount > 0 ? TransformWide(obj.viewMatrix, obj.vertices[0], obj.viewOrigin) : obj.viewOrigin;
   obj.hidden = 0;
+  obj.dot = 0;
 }
 
 // Whole pixels from a Fixed offset, a half pixel going upwards.
@@ -34,7 +35,6 @@ bool FitsFixed(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // is still seen: its faces may all be too thin to fill, so a dot marks the
 // middle of its screen points. Nearer objects are never marked.
 void MarkDot(Object& obj) {
-  obj.dot = 0;
   if (obj.hidden != 0 || obj.vertexCount <= 0 || obj.faceCount <= 0 || obj.viewPoint.z > kFarDepth) return;
   int left = obj.ScreenVertices[0].x, right = left, top = obj.ScreenVertices[0].y, bottom = top;
   for (int i = 1; i < obj.vertexCount; ++i) {
@@ -143,7 +143,6 @@ void PrepareModel(Object& obj) {
 
 void PrepareShadow(Object& obj) {
   SetViewPoint(obj);
-  obj.dot = 0;
   for (int i = 0; i < obj.vertexCount; ++i) {
     obj.XformVertices[i] = TransformWide(obj.viewMatrix, obj.vertices[i], obj.viewOrigin);
     if (obj.XformVertices[i].z > kNearLimit) {
