@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "video/Image.h"
 #include "video/ResourceFile.h"
@@ -138,6 +140,48 @@ TEST(Art, MountainsTileAndMeetTheGround) {
     return y;
   };
   EXPECT_LE(std::abs(top(319) - top(0)), 2);
+}
+
+// The picture the logo sequence turns into its plate: the flying field as
+// the frame loop draws it for a horizon at row 120 (the backdrop composed
+// from the sky upside down and the mountains from its row 15), the logo on
+// it at (60, 30), the airplanes gone again.
+std::vector<std::uint8_t> IntroPicture() {
+  Image sky, mount, logo;
+  EXPECT_EQ(sky.Load(kArchive.c_str(), "sky"), 1);
+  EXPECT_EQ(mount.Load(kArchive.c_str(), "mount"), 1);
+  EXPECT_EQ(logo.Load(kArchive.c_str(), "rc1a"), 1);
+  if (!sky.Pixels() || !mount.Pixels() || !logo.Pixels()) return {};
+  std::vector<std::uint8_t> backdrop(320 * 75, 50);
+  for (int k = 0; k <= 50; ++k)
+    for (int x = 0; x < 320; ++x) backdrop[(50 - k) * 320 + x] = sky.Pixels()[k * 320 + x];
+  for (int r = 0; r < 50; ++r)
+    for (int x = 0; x < 320; ++x)
+      if (mount.Pixels()[r * 320 + x] != 255) backdrop[(15 + r) * 320 + x] = mount.Pixels()[r * 320 + x];
+  std::vector<std::uint8_t> screen(320 * 200, 0);
+  for (int y = 120; y < 200; ++y)
+    for (int x = 8; x < 312; ++x) screen[y * 320 + x] = 50;
+  for (int k = 0; k <= 112; ++k)
+    for (int x = 0; x < 304; ++x) screen[(120 - k) * 320 + 8 + x] = sky.Pixels()[k * 320 + x];
+  for (int r = 0; r <= 64; ++r)
+    for (int x = 0; x < 304; ++x) screen[(70 + r) * 320 + 8 + x] = backdrop[r * 320 + x];
+  for (int r = 0; r < 128; ++r)
+    for (int c = 0; c < 200; ++c)
+      if (logo.Pixels()[r * 200 + c] != 255) screen[(30 + r) * 320 + 60 + c] = logo.Pixels()[r * 200 + c];
+  return screen;
+}
+
+TEST(Art, TheIntrosPlateSquareHoldsNoMoreColoursThanThePlateHasEntries) {
+  // The plate gives each colour of the 108 x 108 square at (100, 60) three
+  // entries from 128 up: 42 colours fit, a 43rd would run past entry 255.
+  const std::vector<std::uint8_t> screen = IntroPicture();
+  ASSERT_EQ(screen.size(), 320u * 200u);
+  std::set<int> colours;
+  for (int y = 60; y < 168; ++y)
+    for (int x = 100; x < 208; ++x) colours.insert(screen[y * 320 + x]);
+  EXPECT_LE(colours.size(), 42u);
+  // The logo is all there: its letters' gold and the ribbon's red and white.
+  EXPECT_TRUE(colours.count(39) && colours.count(17) && colours.count(11));
 }
 
 }  // namespace

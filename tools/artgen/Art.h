@@ -44,6 +44,18 @@ ArtPalette MakePalette();
 Indexed PaintSky(const ArtPalette& pal);
 Indexed PaintMountains(const ArtPalette& pal);
 Indexed PaintLogo(const ArtPalette& pal, const Fonts& fonts);
+
+// The colours the intro's plate can take, three palette entries each from
+// 128 up.
+constexpr int kPlateColours = 42;
+// The intro's flying field (320 x 200) composed from the sky and the
+// mountains as the simulator does it.
+Indexed FlyingField(const Indexed& sky, const Indexed& mount);
+// Lets the square of the logo sequence that becomes its plate hold no more
+// than kPlateColours colours: the logo repaints field pixels it leaves
+// visible there with the nearest colour the square keeps. Returns the
+// number of colours the square holds then.
+int FitLogoToPlate(Indexed& logo, const Indexed& field, const ArtPalette& pal);
 Indexed PaintBanner(const Fonts& fonts);
 Indexed PaintJoystickHelp(const Fonts& fonts);
 Indexed PaintStickName(const Fonts& fonts, int stick);

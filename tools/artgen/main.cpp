@@ -5,7 +5,9 @@
 // writes sky.png, mount.png, rc1a.png, rc2.png, rc3.png, rc4.png,
 // banner.png, jstick.png, jstick1.png, jstick2.png, jstick3.png (indexed,
 // each with the whole palette) and palette.gpl. Text comes from the
-// Terminus console fonts (console-setup-linux).
+// Terminus console fonts (console-setup-linux). The logo is drawn for the
+// field it is shown on: where the intro turns part of it into its plate, it
+// repaints a few shades of the field so that the plate's colours fit.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -34,13 +36,20 @@ int main(int argc, char** argv) {
     }
 
   ArtPalette pal = MakePalette();
+  Indexed sky = PaintSky(pal), mount = PaintMountains(pal), logo = PaintLogo(pal, fonts);
+  const int plateColours = FitLogoToPlate(logo, FlyingField(sky, mount), pal);
+  if (plateColours > kPlateColours) {
+    std::fprintf(stderr, "artgen: the intro's plate would hold %d colours, no more than %d fit\n", plateColours,
+                 kPlateColours);
+    return 1;
+  }
   struct {
     const char* name;
     Indexed img;
   } pictures[] = {
-      {"sky", PaintSky(pal)},
-      {"mount", PaintMountains(pal)},
-      {"rc1a", PaintLogo(pal, fonts)},
+      {"sky", sky},
+      {"mount", mount},
+      {"rc1a", logo},
       {"rc2", PaintAirplane(Scheme::RedWhite, true, false)},
       {"rc3", PaintAirplane(Scheme::YellowBlue, true, true)},
       {"rc4", PaintAirplane(Scheme::BlueWhite, false, false)},
