@@ -3,6 +3,7 @@
 // - BM_EngineSound: one second of the engine at full throttle through the
 //   mixer, with each FM emulator (Nuked at the chip's rate and resampled,
 //   the default; the fast one): the sound's share.
+// - BM_ChipResampler: the resampler's part of that, alone.
 // - BM_ShowFlightFrame: the window's picture, one frame of flight after
 //   another (a moving airplane, the bars, the rest unchanged) and one
 //   wholly new frame after another, shown at 960 x 720: at 70 frames a
@@ -32,6 +33,7 @@
 #include "platform/frontends/sdl/Video.h"
 #include "platform/machine/Audio.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/Resampler.h"
 #include "sound/Sound.h"
 #include "support/SetupFixture.h"
 
@@ -70,6 +72,22 @@ void BM_EngineSound(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineSound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The resampler alone: a second of the chip's 49 716 Hz to 44 100 Hz.
+void BM_ChipResampler(benchmark::State& state) {
+  std::int16_t value = 0;
+  pc::Resampler resampler(pc::OplSound::kChipRate, pc::Audio::kSampleRate, [&value](std::int16_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = value = static_cast<std::int16_t>(value * 31 + 7);
+  });
+  std::vector<std::int16_t> out(45);
+  for (auto _ : state) {
+    for (int ms = 0; ms < 1000; ++ms) resampler.render(out.data(), ms % 10 == 0 ? 45 : 44);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["core_%"] = benchmark::Counter(static_cast<double>(state.iterations()) / 100.0,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChipResampler)->Unit(benchmark::kMillisecond);
 
 // A flight's picture: sky above, ground below, an airplane of 24 x 10
 // pixels crossing, a bar at the side that rises and falls.

@@ -40,9 +40,9 @@ class SdlFrontendTest : public testing::Test {
     Machine::reset();
   }
 
-  // Lets the frontend fetch the host's events (it does every 5 ms).
+  // Lets the frontend fetch the host's events (it does every 8 ms).
   void Pump() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(9));
     frontend_->synchronise(Machine::get());
   }
 

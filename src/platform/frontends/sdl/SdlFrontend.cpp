@@ -17,8 +17,8 @@ namespace {
 constexpr std::int64_t kMs = 1'000'000;
 // Host events are fetched at most this often, awake or asleep: each fetch
 // is a round of the X server's queue and the joystick's, a good part of
-// what a windowed run costs, and 5 ms is well inside a frame.
-constexpr std::int64_t kPumpIntervalNs = 5 * kMs;
+// what a windowed run costs, and 8 ms is well inside a frame of 14.
+constexpr std::int64_t kPumpIntervalNs = 8 * kMs;
 // A sleep is cut into slices this long, so that input keeps flowing.
 constexpr std::int64_t kSleepSliceNs = 5 * kMs;
 // A program polling without presenting for this long sleeps while it polls.
