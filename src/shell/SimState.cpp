@@ -5,6 +5,7 @@
 
 #include "flight/FlightParams.h"
 #include "flight/FlightState.h"
+#include "setup/SetupConfig.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/FrameLoop.h"
 
@@ -55,6 +56,7 @@ void ResetSimState() {
   std::fill(std::begin(SkyPicture), std::end(SkyPicture), std::uint8_t{0});
   std::fill(std::begin(Backdrop), std::end(Backdrop), std::uint8_t{0});
   controlMode = soundChoice = joystickOptions = joystickAxes = 0;
+  setupConfig = DefaultSetup();
 
   frameLoop = FrameLoopState{};
   ResetAirplaneUpdate();

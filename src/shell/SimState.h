@@ -75,6 +75,7 @@ inline constexpr std::uint16_t kJoystickThrottle = 0x02;
 inline constexpr std::uint16_t kJoystickRudder = 0x04;
 inline constexpr std::uint16_t kJoystickCalibration = 0x80;
 
-// Everything above, the frame loop's state, the airplane update's state and
-// the flight state and parameters back to their values at program start.
+// Everything above, the frame loop's state, the airplane update's state, the
+// flight state and parameters and the setup of the run back to their values
+// at program start.
 void ResetSimState();
