@@ -103,6 +103,8 @@ TEST(ScriptTest, AMalformedLineNamesItsLineAndTheProblem) {
       {"press 10 key Esc", "expected \"at <milliseconds> <event>\""},
       {"at", "whole milliseconds"},
       {"at -5 key Esc", "whole milliseconds"},
+      {"at 1.23456 key Esc", "up to four decimals"},
+      {"at 1. key Esc", "up to four decimals"},
       {"at 100", "no event"},
       {"at 100 jump", "unknown event \"jump\""},
       {"at 100 key", "\"key\" takes 1 argument, found 0"},
