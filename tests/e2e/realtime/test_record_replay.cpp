@@ -1,0 +1,158 @@
+// A flight recorded in the real window and played back headless: under a
+// virtual X server, keys typed into the window (xdotool) and a trainer
+// signal on the line input (SDL's disk audio driver) fly skyrig in its
+// "RC-Radio + Keyboard" mode with --record; the recording, played back
+// headless twice, gives the live run's sound byte for byte, its farewell
+// and tour statistics, and the screenshot the window's PrtSc key took.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../SkyrigRun.h"
+#include "support/FlyFolder.h"
+#include "support/LineIn.h"
+#include "support/SetupFixture.h"
+#include "support/Xvfb.h"
+
+namespace {
+
+#ifdef SKYRIG_HAVE_SDL
+constexpr bool kHaveWindowFrontend = true;
+#else
+constexpr bool kHaveWindowFrontend = false;
+#endif
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Flight {
+  const char* program;             // in the ready-to-fly folder
+  const char* args;                // besides --record and --audio-out
+  std::vector<const char*> files;  // what a replay's folder needs
+  std::vector<const char*> keys;   // typed into the window, a second apart; "Print" takes the screenshot
+};
+
+// Flies `f` in the window with --record, then plays the recording back
+// headless twice, each replay in a folder of its own; returns the
+// recording, with failures reported on the way.
+std::string RecordAndReplay(const std::string& dir, const std::string& display, const Flight& f) {
+  const std::string env = "DISPLAY=" + display + " XAUTHORITY=/dev/null ";
+  const std::string live = "cd '" + dir + "' && ( " + env +
+                           "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw SDL_DISKAUDIOFILE=/dev/null ./" +
+                           f.program + " " + f.args +
+                           " --record=rec.txt --audio-out=live.wav >live.out 2>live.err;"
+                           " echo $? >live.rc.tmp; mv live.rc.tmp live.rc ) &";
+  EXPECT_EQ(std::system(live.c_str()), 0);
+  const std::string find =
+      env + "timeout 30 xdotool search --sync --name '^" + f.program + "$' >'" + dir + "/window.id'";
+  EXPECT_EQ(std::system(find.c_str()), 0) << "the window did not open";
+  const std::string ids = Slurp(dir + "/window.id");
+  const std::string window = ids.substr(0, ids.find('\n'));
+  for (const char* name : f.keys) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::string command = env + "xdotool key --window " + window + " " + name;
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Exists(dir + "/live.rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!Exists(dir + "/live.rc")) {
+    ADD_FAILURE() << "the live run did not end after its last key";
+    return {};
+  }
+  EXPECT_EQ(std::stoi(Slurp(dir + "/live.rc")), 0) << Slurp(dir + "/live.err");
+
+  const std::string liveWav = Slurp(dir + "/live.wav");
+  EXPECT_GT(liveWav.size(), 44u);
+  const e2e::Rgb liveShot = e2e::ReadPng(dir + "/skyrig-shot0001.png");
+  EXPECT_GT(liveShot.width, 0) << "the live run's screenshot";
+  for (const char* name : {"one", "two"}) {
+    const std::string folder = dir + "/" + name;
+    std::string links;
+    for (const char* file : f.files) links += std::string(" && ln -s ../") + file + " .";
+    const std::string command = "mkdir '" + folder + "' && cd '" + folder + "'" + links + " && ../" + f.program + " " +
+                                f.args +
+                                " --headless --input=../rec.txt --audio-out=replay.wav >replay.out 2>replay.err";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(folder + "/replay.err");
+    EXPECT_EQ(Slurp(folder + "/replay.err").find("no longer follows"), std::string::npos)
+        << Slurp(folder + "/replay.err");
+    EXPECT_TRUE(Slurp(folder + "/replay.wav") == liveWav) << name << ": the sound differs from the live run's";
+    EXPECT_EQ(Slurp(folder + "/replay.out"), Slurp(dir + "/live.out")) << name;
+    const e2e::Rgb shot = e2e::ReadPng(folder + "/skyrig-shot0001.png");
+    EXPECT_EQ(shot.width, liveShot.width) << name;
+    EXPECT_TRUE(shot.px == liveShot.px) << name << ": the screenshot differs from the live run's";
+  }
+  return Slurp(dir + "/rec.txt");
+}
+
+class RecordReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
+    if (!support::OnPath("Xvfb") || !support::OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(x_.start()) << "Xvfb did not start";
+  }
+  support::Xvfb x_;
+};
+
+TEST_F(RecordReplay, AKeyboardFlightPlaysBackToTheSameSoundTextAndScreenshot) {
+  const support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
+  // Full throttle, the nose up twice, the picture, the end.
+  const Flight flight{"skyrig",
+                      "-q",
+                      {"skyrig.res", "TRAINER.POL", "TRAINER.FM", "skyrig.cfg"},
+                      {"F4", "Down", "Down", "Print", "Escape"}};
+  const std::string recording = RecordAndReplay(fly.dir(), x_.display(), flight);
+  EXPECT_EQ(recording.rfind("# ", 0), 0u) << recording;
+  EXPECT_NE(recording.find("\nat 0.0000 recording\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" key F4\n"), std::string::npos) << recording;
+  EXPECT_EQ(Count(recording, " key Down\n"), 2) << recording;
+  EXPECT_NE(recording.find(" screenshot skyrig-shot0001.png\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" key Esc\n"), std::string::npos) << recording;
+}
+
+TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {
+  const support::FlyFolder fly(SKYRIG_FLY_DIR);
+  support::WriteTrainerLineIn(fly.path("line-in.raw"), 12.0, {1170, 1975, 1760, 955, 2176, 1338, 1928, 1492});
+  // TEST: the offset up once, the picture of the dots, then any other key.
+  const Flight flight{"txtest", "--ppm=audio", {}, {"Up", "Print", "Escape"}};
+  const std::string recording = RecordAndReplay(fly.dir(), x_.display(), flight);
+  // Every frame of pulses is there, about 44 a second, each on one line at
+  // most: a live line input's frames differ by a clock or two from one to
+  // the next, so each keeps its own line (identical frames would share one).
+  const int lines = Count(recording, " pulses ");
+  int frames = lines;
+  for (std::size_t at = recording.find(" repeat "); at != std::string::npos; at = recording.find(" repeat ", at + 1))
+    frames += std::atoi(recording.c_str() + at + 8);
+  EXPECT_GT(frames, 44 * 2) << recording;
+  std::size_t pulseBytes = 0;
+  for (std::size_t at = recording.find(" pulses "); at != std::string::npos; at = recording.find(" pulses ", at + 1))
+    pulseBytes += recording.find('\n', at) - at;
+  EXPECT_LT(pulseBytes, 80u * static_cast<std::size_t>(frames)) << recording;
+}
+
+}  // namespace
