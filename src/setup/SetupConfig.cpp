@@ -122,7 +122,7 @@ int SaveSetup() {
   bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f) written = (std::fflush(f) == 0) && written;
   if (f) written = (std::fclose(f) == 0) && written;
-  if (written && std::rename(temp.c_str(), SetupFilePath().c_str()) == 0) return 1;
+  if (written && std::rename(temp.c_str(), pc::HostPath(kSetupFileName, pc::FileUse::Replace).c_str()) == 0) return 1;
   pc::RemoveFile(temp);
   return 0;
 }

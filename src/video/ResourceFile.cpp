@@ -151,7 +151,7 @@ int ResourceFile::Add(const char* archiveName, const char* name, const char* dat
   if (nameLength > std::size_t(kResourceMaxName)) return 0;
   // Both files by their host names: an archive named in other case is the
   // one that grows.
-  const std::string archivePath = pc::HostPath(archiveName);
+  const std::string archivePath = pc::HostPath(archiveName, pc::FileUse::Replace);
   const std::string dataPath = pc::HostPath(dataFileName);
   archiveName = archivePath.c_str();
   dataFileName = dataPath.c_str();

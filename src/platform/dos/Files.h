@@ -13,7 +13,14 @@ namespace pc {
 // names differ only in case; with none, the name as given (a new file gets
 // it). A program opens every file, for reading or for replacing, through
 // this name: fopen(pc::HostPath(name).c_str(), "rb").
-std::string HostPath(const std::string& name);
+//
+// An installed program's folder is a union: the user's own folder over the
+// installed data, which is read-only. A name read is looked for in the
+// user's folder first, then in the data (each case-blind); a name written
+// (FileUse::Replace) always lands in the user's folder, under the name it
+// has there in any case, else as given.
+enum class FileUse { Read, Replace };
+std::string HostPath(const std::string& name, FileUse use = FileUse::Read);
 
 // Creates a new, empty file with a unique name in the current directory,
 // exclusively (no other process can have made it first), and returns its

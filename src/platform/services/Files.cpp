@@ -66,12 +66,15 @@ bool Match(const char* p, const char* n) {
 
 }  // namespace
 
-std::string HostPath(const std::string& name) {
+namespace {
+
+// The name in one folder: exactly as given, else the first case-blind
+// match in name order; empty when the folder has neither.
+std::string FindIn(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path path(name);
   const std::string wanted = path.filename().string();
-  if (wanted.empty() || wanted == "." || wanted == ".." || fs::exists(path, ec)) return name;
+  if (fs::exists(path, ec)) return path.string();
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::string best;
   fs::directory_iterator it(folder, ec), end;
@@ -81,11 +84,26 @@ std::string HostPath(const std::string& name) {
     if (!SameLetters(entry, wanted) || it->is_directory(typeError)) continue;
     if (best.empty() || entry < best) best = std::move(entry);
   }
-  if (best.empty()) return name;
+  if (best.empty()) return {};
   return path.has_parent_path() ? (path.parent_path() / best).string() : best;
 }
 
-bool RemoveFile(const std::string& name) { return std::remove(HostPath(name).c_str()) == 0; }
+}  // namespace
+
+std::string HostPath(const std::string& name, FileUse use) {
+  namespace fs = std::filesystem;
+  const fs::path path(name);
+  const std::string wanted = path.filename().string();
+  if (wanted.empty() || wanted == "." || wanted == "..") return name;
+  if (std::string here = FindIn(path); !here.empty()) return here;
+  // The data beneath, for a name of the DOS folder itself.
+  if (use == FileUse::Read && !DataFolder().empty() && path.is_relative()) {
+    if (std::string below = FindIn(fs::path(DataFolder()) / path); !below.empty()) return below;
+  }
+  return name;
+}
+
+bool RemoveFile(const std::string& name) { return std::remove(HostPath(name, FileUse::Replace).c_str()) == 0; }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) { return Match(pattern.c_str(), name.c_str()); }
 
