@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos/Files.h"
+#include "platform/services/Files.h"
 
 namespace {
 
@@ -106,6 +107,63 @@ TEST_F(FilesTest, FindFilesIsCaseBlindAndSkipsFolders) {
   EXPECT_EQ(seen, (std::vector<std::string>{"STAT1.POL", "stat2.pol"}));
   EXPECT_FALSE(search.First("NONE*.POL"));
   EXPECT_TRUE(search.name().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An installed program's folder: the user's folder (the current one) over
+// the installed data.
+class LayeredFilesTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    std::filesystem::create_directory(dir_ / "data");
+    std::filesystem::create_directory(dir_ / "user");
+    std::filesystem::current_path(dir_ / "user");
+    pc::SetDataFolder((dir_ / "data").string());
+  }
+  void TearDown() override {
+    pc::SetDataFolder("");
+    FilesTest::TearDown();
+  }
+  void put(const std::string& path, const std::string& text) { std::ofstream(dir_ / path) << text; }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  }
+};
+
+TEST_F(LayeredFilesTest, ReadsFindTheUsersFileFirstThenTheDataCaseBlind) {
+  put("data/TRAINER.POL", "installed");
+  put("data/ACRO.FM", "installed");
+  put("user/acro.fm", "mine");
+  put("user/MYPLANE.POL", "mine");
+  EXPECT_EQ(read(pc::HostPath("trainer.pol")), "installed");
+  EXPECT_EQ(read(pc::HostPath("ACRO.FM")), "mine");  // the user's, in any case, hides the data's
+  EXPECT_EQ(read(pc::HostPath("myplane.pol")), "mine");
+  EXPECT_EQ(pc::HostPath("nothing.fm"), "nothing.fm");
+}
+
+TEST_F(LayeredFilesTest, WritesAndDeletionsStayInTheUsersFolder) {
+  put("data/skyrig.cfg", "installed");
+  put("user/JOYCAL.CFG", "mine");
+  EXPECT_EQ(pc::HostPath("skyrig.cfg", pc::FileUse::Replace), "skyrig.cfg");
+  EXPECT_EQ(pc::HostPath("joycal.cfg", pc::FileUse::Replace), "JOYCAL.CFG");
+  EXPECT_FALSE(pc::RemoveFile("skyrig.cfg"));  // only the data have one: it stays
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "data/skyrig.cfg"));
+  EXPECT_TRUE(pc::RemoveFile("joycal.cfg"));
+}
+
+TEST_F(LayeredFilesTest, TheSearchSeesBothFoldersOnceEachName) {
+  put("data/STAT1.POL", "");
+  put("data/STAT2.POL", "");
+  put("user/stat2.pol", "");
+  put("user/STAT3.POL", "");
+  EXPECT_EQ(pc::FindFiles("STAT*.POL"), (std::vector<std::string>{"STAT1.POL", "STAT3.POL", "stat2.pol"}));
 }
 
 }  // namespace
