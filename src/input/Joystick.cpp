@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/Files.h"
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 
@@ -153,7 +154,7 @@ int Joystick::SaveCalibration(const char* name) {
   if (!f) return 0;
   const bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
   const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), name) != 0) {
+  if (!written || !closed || std::rename(temporary.c_str(), pc::HostPath(name, pc::FileUse::Replace).c_str()) != 0) {
     std::remove(temporary.c_str());
     return 0;
   }
@@ -161,7 +162,7 @@ int Joystick::SaveCalibration(const char* name) {
 }
 
 int Joystick::LoadCalibration(const char* name) {
-  std::FILE* f = std::fopen(name, "rb");
+  std::FILE* f = std::fopen(pc::HostPath(name).c_str(), "rb");
   if (!f) return 0;
   unsigned char bytes[kCalibrationBytes] = {};
   const std::size_t got = std::fread(bytes, 1, sizeof bytes, f);
