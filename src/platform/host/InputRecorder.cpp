@@ -26,34 +26,71 @@ std::string Number(double v) {
 }  // namespace
 
 std::string ScriptLine(const ScriptEvent& e) {
-  std::string line = "at " + ScriptTime(e.at) + " ";
+  std::string line = "at ";
+  line += ScriptTime(e.at);
+  // Word by word: each after a space.
+  auto put = [&line](const std::string& word) {
+    line += ' ';
+    line += word;
+  };
   switch (e.kind) {
     case Kind::Key:
     case Kind::Text:
       for (std::size_t i = 0; i < e.keys.size(); ++i) {
-        if (i > 0) line += "\nat " + ScriptTime(e.at) + " ";
+        if (i > 0) {
+          line += "\nat ";
+          line += ScriptTime(e.at);
+        }
         auto name = KeyNameForCode(e.keys[i]);
         char code[8];
         std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e.keys[i]));
-        line += "key " + (name ? *name : std::string(code));
+        put("key");
+        put(name ? *name : std::string(code));
       }
       break;
-    case Kind::Joystick: line += "joystick " + std::to_string(e.index) + " " + Number(e.position); break;
-    case Kind::Button: line += "button " + std::to_string(e.index) + (e.down ? " down" : " up"); break;
-    case Kind::Mouse: line += "mouse " + std::to_string(e.dx) + " " + std::to_string(e.dy); break;
-    case Kind::Ppm:
-      line += "ppm";
-      for (int us : e.intervals) line += " " + std::to_string(us);
-      if (e.from != e.at && !e.intervals.empty()) line += " from " + ScriptTime(e.from);
+    case Kind::Joystick:
+      put("joystick");
+      put(std::to_string(e.index));
+      put(Number(e.position));
       break;
-    case Kind::Screenshot: line += "screenshot " + e.path; break;
-    case Kind::Quit: line += "quit"; break;
-    case Kind::Recording: line += "recording"; break;
-    case Kind::Catchup: line += "catchup " + ScriptTime(e.to); break;
+    case Kind::Button:
+      put("button");
+      put(std::to_string(e.index));
+      put(e.down ? "down" : "up");
+      break;
+    case Kind::Mouse:
+      put("mouse");
+      put(std::to_string(e.dx));
+      put(std::to_string(e.dy));
+      break;
+    case Kind::Ppm:
+      put("ppm");
+      for (int us : e.intervals) put(std::to_string(us));
+      if (e.from != e.at && !e.intervals.empty()) {
+        put("from");
+        put(ScriptTime(e.from));
+      }
+      break;
+    case Kind::Screenshot:
+      put("screenshot");
+      put(e.path);
+      break;
+    case Kind::Quit: put("quit"); break;
+    case Kind::Recording: put("recording"); break;
+    case Kind::Catchup:
+      put("catchup");
+      put(ScriptTime(e.to));
+      break;
     case Kind::Pulses:
-      line += "pulses " + ScriptTime(e.from);
-      for (int c : e.intervals) line += " " + std::to_string(c);
-      if (e.repeat > 0) line += " repeat " + std::to_string(e.repeat) + " every " + std::to_string(e.every);
+      put("pulses");
+      put(ScriptTime(e.from));
+      for (int c : e.intervals) put(std::to_string(c));
+      if (e.repeat > 0) {
+        put("repeat");
+        put(std::to_string(e.repeat));
+        put("every");
+        put(std::to_string(e.every));
+      }
       break;
   }
   return line;
