@@ -32,9 +32,9 @@ constexpr MenuItem kMainDefaults[kMainItems + 1] = {
 
 constexpr MenuItem kJoystickDefaults[kJoystickItems + 1] = {
     {"Joystick Options", 0, 0, 0, 0, 0},
-    {"Stick 1 - Pitch & Roll", 0x01, 1, 0, kGroupJoystick, kKindToggle},
-    {"Stick 2 - Throttle", 0x02, 1, 0, kGroupJoystick, kKindToggle},
-    {"Stick 2 - Rudder", 0x04, 1, 0, kGroupJoystick, kKindToggle},
+    {"Stick 1 - Pitch & Roll", kOptionPitchRoll, 1, 0, kGroupJoystick, kKindToggle},
+    {"Stick 2 - Throttle", kOptionThrottle, 1, 0, kGroupJoystick, kKindToggle},
+    {"Stick 2 - Rudder", kOptionRudder, 1, 0, kGroupJoystick, kKindToggle},
     {" ", 0, 0, 0, 0, 0},
     {" ", 0, 0, 0, 0, 0},
     {"Back", kCommandLeave, 1, 0, 0, 0},

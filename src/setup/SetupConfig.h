@@ -38,6 +38,9 @@ inline constexpr std::int16_t kModeRadio = 0x08;
 inline constexpr std::int16_t kChoiceSoundNone = 0x10;
 inline constexpr std::int16_t kChoiceSoundFm = 0x20;
 inline constexpr std::int16_t kChoiceSoundSpeaker = 0x40;
+inline constexpr std::int16_t kOptionPitchRoll = 0x01;
+inline constexpr std::int16_t kOptionThrottle = 0x02;
+inline constexpr std::int16_t kOptionRudder = 0x04;
 inline constexpr std::int16_t kJoystickCalibrate = 0x80;
 
 inline constexpr int kMainItems = 16;     // without the end record

@@ -11,6 +11,7 @@
 #include "engine3d/Matrix.h"
 #include "engine3d/Vector.h"
 #include "engine3d/View.h"  // ViewMatrix and ZoomFactor, the view the drawing reads
+#include "setup/SetupConfig.h"
 
 // Frame time in microseconds; the flight step is frameTime / 2 000 000 s.
 extern std::int32_t frameTime;
@@ -61,19 +62,19 @@ extern std::uint16_t soundChoice;      // 10h none, 20h FM chip, 40h PC speaker
 extern std::uint16_t joystickOptions;  // 1 pitch/roll, 2 throttle, 4 rudder, 80h calibrate
 extern std::uint16_t joystickAxes;     // axes found at start-up (bits 1, 2, 4, 8)
 
-// Values of controlMode and soundChoice.
-inline constexpr std::uint16_t kControlKeyboard = 0x01;
-inline constexpr std::uint16_t kControlJoystick = 0x02;
-inline constexpr std::uint16_t kControlMouse = 0x04;
-inline constexpr std::uint16_t kControlRadio = 0x08;
-inline constexpr std::uint16_t kSoundNone = 0x10;
-inline constexpr std::uint16_t kSoundFm = 0x20;
-inline constexpr std::uint16_t kSoundSpeaker = 0x40;
-// Bits of joystickOptions.
-inline constexpr std::uint16_t kJoystickPitchRoll = 0x01;
-inline constexpr std::uint16_t kJoystickThrottle = 0x02;
-inline constexpr std::uint16_t kJoystickRudder = 0x04;
-inline constexpr std::uint16_t kJoystickCalibration = 0x80;
+// Values of controlMode, soundChoice and the bits of joystickOptions: the
+// setup's item values, as the run holds them.
+inline constexpr std::uint16_t kControlKeyboard = kModeKeyboard;
+inline constexpr std::uint16_t kControlJoystick = kModeJoystick;
+inline constexpr std::uint16_t kControlMouse = kModeMouse;
+inline constexpr std::uint16_t kControlRadio = kModeRadio;
+inline constexpr std::uint16_t kSoundNone = kChoiceSoundNone;
+inline constexpr std::uint16_t kSoundFm = kChoiceSoundFm;
+inline constexpr std::uint16_t kSoundSpeaker = kChoiceSoundSpeaker;
+inline constexpr std::uint16_t kJoystickPitchRoll = kOptionPitchRoll;
+inline constexpr std::uint16_t kJoystickThrottle = kOptionThrottle;
+inline constexpr std::uint16_t kJoystickRudder = kOptionRudder;
+inline constexpr std::uint16_t kJoystickCalibration = kJoystickCalibrate;
 
 // Everything above, the frame loop's state, the airplane update's state, the
 // flight state and parameters and the setup of the run back to their values
