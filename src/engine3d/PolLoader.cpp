@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,11 +50,15 @@ struct PolFile {
 };
 
 // Reads every line, without its line end. false when the file cannot be
-// opened.
+// opened; a file that is not a regular one, or is larger than a model file
+// may be, is malformed.
 bool ReadLines(const char* name, PolFile& file) {
-  std::ifstream in(pc::HostPath(name), std::ios::binary);
-  if (!in) return false;
+  std::string text;
+  const pc::FileReadStatus status = pc::ReadWholeFile(pc::HostPath(name), kMaxPolFileBytes, text);
+  if (status == pc::FileReadStatus::CannotOpen) return false;
   file.name = name;
+  if (status != pc::FileReadStatus::Ok) file.Fail(0, pc::FileReadProblem(status, kMaxPolFileBytes, "a model file"));
+  std::istringstream in(std::move(text));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

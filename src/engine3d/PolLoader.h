@@ -9,11 +9,15 @@
 // index outside the model, a face of more than 8 corners, a line longer
 // than 127 characters, a scale factor that is not a usable number) is
 // reported with the file, the line and the problem, and the scene is left
-// as it was.
+// as it was. So is a file larger than kMaxPolFileBytes, or one that is not a
+// regular file (a device or a pipe that never ends).
 #include <cstddef>
 #include <string>
 
 #include "engine3d/Object.h"
+
+// The largest model file read: the largest real one is a few kilobytes.
+constexpr std::size_t kMaxPolFileBytes = std::size_t(4) << 20;
 
 enum class PolShape { Airplane, Shadow };
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <limits>
 
 #include "platform/dos/Files.h"
@@ -190,16 +190,17 @@ bool Usable(const KeyField& key, double value) {
 }  // namespace
 
 std::string FlightParamError::Message() const {
+  if (!problem.empty()) return file + ": " + problem;
   return file + ": " + key + " = " + FormatValue(value) + " would stop the flight model";
 }
 
-std::int16_t ReadParam(const char* fileName, const char* key, double& value) {
+namespace {
+
+// Scans the text of a .FM file for the key, as ReadParam describes.
+std::int16_t ScanParam(const std::string& text, const char* key, double& value) {
   std::string pattern;
   for (const char* k = key; *k != '\0'; ++k) pattern.push_back(ToLower(*k));
-
-  std::ifstream in(pc::HostPath(fileName));
-  if (!in) return 0;
-
+  std::istringstream in(text);
   std::int16_t found = 0;
   std::string line;
   while (ReadLine(in, line)) {
@@ -209,11 +210,29 @@ std::int16_t ReadParam(const char* fileName, const char* key, double& value) {
   return found;
 }
 
+}  // namespace
+
+std::int16_t ReadParam(const char* fileName, const char* key, double& value) {
+  std::string text;
+  if (pc::ReadWholeFile(pc::HostPath(fileName), kMaxFlightParamBytes, text) != pc::FileReadStatus::Ok) return 0;
+  return ScanParam(text, key, value);
+}
+
 int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamError* error) {
+  std::string text;
+  const pc::FileReadStatus status = pc::ReadWholeFile(pc::HostPath(fileName), kMaxFlightParamBytes, text);
+  if (status == pc::FileReadStatus::CannotOpen) return 1;  // no file: the values stay
+  if (status != pc::FileReadStatus::Ok) {
+    if (error != nullptr) {
+      *error = FlightParamError{fileName, "", 0, ""};
+      error->problem = pc::FileReadProblem(status, kMaxFlightParamBytes, "a flight-model file");
+    }
+    return 0;
+  }
   for (const KeyField& key : kKeys) {
     double value = params.*key.field;
-    if (ReadParam(fileName, key.key, value) != 0 && !Usable(key, value)) {
-      if (error != nullptr) *error = FlightParamError{fileName, key.key, value};
+    if (ScanParam(text, key.key, value) != 0 && !Usable(key, value)) {
+      if (error != nullptr) *error = FlightParamError{fileName, key.key, value, ""};
       return 0;
     }
     params.*key.field = value;

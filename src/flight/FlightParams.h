@@ -1,6 +1,7 @@
 // The airplane's flight-model parameters and the reader of its .FM file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,9 @@ struct FlightParams {
   double DragDamper = 2.0;        // axial force per normalised pitch rate
 };
 
+// The largest .FM file read: the real ones are a few hundred bytes.
+constexpr std::size_t kMaxFlightParamBytes = std::size_t(4) << 20;
+
 // The parameters of the airplane of this run.
 extern FlightParams flightParams;
 
@@ -34,8 +38,12 @@ struct FlightParamError {
   std::string file;
   std::string key;
   double value = 0;
+  // Set when the file itself was refused (too large, not a regular file);
+  // key and value are then empty.
+  std::string problem;
 
-  // "TRAINER.FM: Weight = 0 would stop the flight model"
+  // "TRAINER.FM: Weight = 0 would stop the flight model", or
+  // "TRAINER.FM: is not a regular file"
   std::string Message() const;
 };
 
@@ -43,7 +51,8 @@ struct FlightParamError {
 // of the line; lines are read 79 characters at a time). Each matching line with
 // a valid number stores it into value, so the last one wins. Returns non-zero
 // when at least one line matched the key (also one that ended before its
-// number), 0 when none did or the file cannot be opened.
+// number), 0 when none did or the file cannot be opened, is not a regular
+// file or is larger than kMaxFlightParamBytes.
 std::int16_t ReadParam(const char* fileName, const char* key, double& value);
 
 // Reads all seventeen keys from the file into params. A missing file or key
@@ -52,7 +61,8 @@ std::int16_t ReadParam(const char* fileName, const char* key, double& value);
 // that dividing by it overflows, for Gravity; zero or below, or so small that
 // dividing by it overflows, for Weight, WingSpan and MeanChord) is not taken:
 // the function returns 0, leaves that field unchanged and, when error is given,
-// fills it in. Returns 1 otherwise.
+// fills it in. So does a file that is larger than kMaxFlightParamBytes or is
+// not a regular file (a device that never ends). Returns 1 otherwise.
 int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamError* error = nullptr);
 
 // The same into the global flightParams.

@@ -107,7 +107,9 @@ void LoadSetup() {
   setupConfig.CalibrateJoystick = 0;
 }
 
-int SaveSetup() {
+namespace {
+
+int WriteSetupFile() {
   std::string bytes(reinterpret_cast<const char*>(kMagic), 4);
   PutWord(bytes, kVersion);
   for (const MenuItem* table : {setupConfig.MainTable, setupConfig.JoystickTable})
@@ -125,6 +127,14 @@ int SaveSetup() {
   if (written && std::rename(temp.c_str(), pc::HostPath(kSetupFileName, pc::FileUse::Replace).c_str()) == 0) return 1;
   pc::RemoveFile(temp);
   return 0;
+}
+
+}  // namespace
+
+int SaveSetup() {
+  const int saved = WriteSetupFile();
+  setupConfig.SaveFailed = saved ? 0 : 1;
+  return saved;
 }
 
 int SetupFileValid() {

@@ -60,6 +60,9 @@ struct SetupConfig {
   // Joystick calibration is required: cleared by a successful LoadSetup,
   // set by the setup screens.
   std::int16_t CalibrateJoystick;
+  // The last save asked for in this run failed (the run then ends with
+  // status 1); not part of the file.
+  std::int16_t SaveFailed;
 };
 
 // The defaults: keyboard only, no sound, no joystick options, channels 1-8
@@ -81,7 +84,7 @@ inline constexpr int kSetupFileSize = 84;
 void LoadSetup();
 // Writes setupConfig to skyrig.cfg. The new file is written beside the old
 // one and renamed into place, so a failed save leaves the file as it was.
-// 1 when saved, 0 when not.
+// 1 when saved, 0 when not; SaveFailed says the same the other way round.
 int SaveSetup();
 // 1 if skyrig.cfg opens and has the right magic and version.
 int SetupFileValid();

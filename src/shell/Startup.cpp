@@ -219,5 +219,6 @@ int SimulatorMain(int argc, char** argv) {
   StartUp(options, frameLoop);
   RunFrameLoop(frameLoop);
   ShutDown(options, frameLoop);
-  return 0;
+  // A setup the pilot asked to save and that was not (the menu said so).
+  return setupConfig.SaveFailed ? 1 : 0;
 }

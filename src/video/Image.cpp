@@ -1,5 +1,6 @@
 #include "video/Image.h"
 
+#include <cstdio>
 #include <new>
 
 #include "video/Lzw.h"
@@ -25,6 +26,7 @@ int Image::LoadFromMemory(const std::uint8_t* resource, std::uint32_t size) {
   // A negative size cannot describe a picture; its product could still
   // look positive, so it is refused before anything is allocated.
   if (w < 0 || h < 0) return 0;
+  if (std::int64_t(w) * h > kImageMaxPixels) return 0;
   std::size_t count = std::size_t(w) * std::size_t(h);
   // Cleared first: a stream that ends before width x height pixels leaves
   // the rest of the picture in colour 0.
@@ -50,6 +52,12 @@ int Image::Load(const char* archiveName, const char* name) {
     return 0;
   }
   int ok = LoadFromMemory(data, size);
+  if (!ok && size >= std::uint32_t(kImageHeaderBytes)) {
+    const int w = data[5] | data[6] << 8, h = data[7] | data[8] << 8;
+    if (w < 0x8000 && h < 0x8000 && std::int64_t(w) * h > kImageMaxPixels)
+      std::fprintf(stderr, "%s: the picture \"%s\" of %d x %d pixels is larger than the limit of %d pixels\n",
+                   archiveName, name, w, h, kImageMaxPixels);
+  }
   delete[] data;
   data = nullptr;
   return ok;

@@ -7,6 +7,9 @@
 #include <vector>
 
 constexpr int kImageHeaderBytes = 9;
+// The largest picture read, in pixels (4096 x 4096): the real ones are at
+// most the screen's 320 x 200.
+constexpr int kImageMaxPixels = 4096 * 4096;
 
 class Image {
  public:
@@ -17,8 +20,9 @@ class Image {
 
   // Reads the resource name from archiveName and decompresses it into
   // pixels. 1 on success; 0 when the resource is missing or shorter than
-  // its header, its sizes are negative, there is no memory or the stream
-  // is corrupt (pixels then stays null).
+  // its header, its sizes are negative or hold more than kImageMaxPixels
+  // (Load says so on standard error), there is no memory or the stream is
+  // corrupt (pixels then stays null).
   int Load(const char* archiveName, const char* name);
   // The same from a resource already in memory.
   int LoadFromMemory(const std::uint8_t* resource, std::uint32_t size);

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/dos/Files.h"
 
 namespace {
@@ -118,6 +120,13 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
   CloseFile();
   file = std::fopen(pc::HostPath(archiveName).c_str(), "rb");
   if (!file) return nullptr;
+  // A device or a pipe as the archive would be read without end.
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "%s: is not a regular file\n", archiveName);
+    CloseFile();
+    return nullptr;
+  }
   std::uint8_t* block = nullptr;
   if (ReadDirectory()) {
     const ResourceEntry* found = nullptr;
@@ -130,8 +139,12 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
       long dataStart = std::ftell(file);
       long length = FileLength(file);
       std::uint64_t available = length > dataStart ? std::uint64_t(length - dataStart) : 0;
-      if (std::uint64_t(found->offset) + found->size <= available &&
-          std::fseek(file, long(found->offset), SEEK_CUR) == 0) {
+      if (found->size > kResourceMaxEntryBytes && std::uint64_t(found->offset) + found->size <= available) {
+        const std::string entry(found->name, strnlen(found->name, kResourceNameBytes));
+        std::fprintf(stderr, "%s: the entry \"%s\" of %u bytes is larger than %s, the limit of an entry\n",
+                     archiveName, entry.c_str(), unsigned(found->size), pc::SizeText(kResourceMaxEntryBytes).c_str());
+      } else if (std::uint64_t(found->offset) + found->size <= available &&
+                 std::fseek(file, long(found->offset), SEEK_CUR) == 0) {
         block = new (std::nothrow) std::uint8_t[found->size > 0 ? found->size : 1];
         if (block && !ReadBytes(file, block, found->size)) {
           delete[] block;

@@ -11,6 +11,9 @@ constexpr int kResourceNameBytes = 24;
 constexpr int kResourceMaxName = kResourceNameBytes - 1;  // characters
 constexpr int kResourceMaxCount = 2047;
 constexpr int kResourceCopyBytes = 10000;
+// The largest entry Read gives: the pictures of the real archive are a few
+// ten kilobytes.
+constexpr std::uint32_t kResourceMaxEntryBytes = std::uint32_t(16) << 20;
 
 // One directory entry as it sits in the file.
 struct ResourceEntry {
@@ -34,8 +37,10 @@ class ResourceFile {
   // A copy of the bytes of the first entry called name (any letter case),
   // in a block allocated with new[] that the caller frees with delete[];
   // null when the archive or the entry is missing, there is no memory, or
-  // the entry reaches past the end of the file. With size given, the
-  // entry's size is stored there on success.
+  // the entry reaches past the end of the file; also, said on standard
+  // error, when the archive is not a regular file or the entry is larger
+  // than kResourceMaxEntryBytes. With size given, the entry's size is
+  // stored there on success.
   std::uint8_t* Read(const char* archiveName, const char* name, std::uint32_t* size = nullptr);
 
   // Appends the whole file dataFileName to the archive under name,

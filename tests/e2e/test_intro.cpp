@@ -319,7 +319,7 @@ TEST(IntroRun, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
     ASSERT_TRUE(archive.ok()) << c.left;
     const std::string command = "cd '" + archive.dir() +
                                 "' && '" SKYRIG_FLY_DIR
-                                "/skyrig' --headless --input=/dev/null --watchdog=40 >out.txt 2>err.txt";
+                                "/skyrig' --headless --watchdog=40 >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     std::ifstream in(archive.dir() + "/out.txt");
     const std::string out((std::istreambuf_iterator<char>(in)), {});

@@ -2,6 +2,7 @@
 // The platform's file services beyond the standard streams: file names
 // matched without regard to case, temporary files made without a name race,
 // file deletion and the DOS-style wildcard search of the current directory.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,26 @@ class FileSearch {
   std::size_t next_ = 0;
   std::string current_;
 };
+
+}  // namespace pc
+
+namespace pc {
+
+// Why ReadWholeFile gave no bytes.
+enum class FileReadStatus { Ok, CannotOpen, NotRegular, TooLarge, ReadError };
+
+// Reads all of the file `name` into `bytes`, when it is a regular file of at
+// most `limit` bytes. Nothing waits on a file that does not end: a device,
+// a pipe or a folder is refused as NotRegular before a byte is read, and a
+// file that grows past the limit while it is read is TooLarge.
+FileReadStatus ReadWholeFile(const std::string& name, std::size_t limit, std::string& bytes);
+
+// What is wrong, for a message after the file's name: "is not a regular
+// file", "is larger than 4 MB (4194304 bytes), the limit of a model file"
+// (`what` is "a model file"), "cannot be opened", "cannot be read".
+std::string FileReadProblem(FileReadStatus status, std::size_t limit, const std::string& what);
+
+// A size in bytes as a message gives it: "4 MB (4194304 bytes)".
+std::string SizeText(std::size_t bytes);
 
 }  // namespace pc

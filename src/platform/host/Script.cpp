@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "platform/dos/Files.h"
 
 namespace pc {
 
@@ -56,8 +57,14 @@ bool ParseReal(const std::string& s, double& out) {
 // problem or an empty string.
 std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   if (w[0] != "at") return "expected \"at <milliseconds> <event>\", found \"" + w[0] + "\"";
-  if (w.size() < 2 || !ParseTime(w[1], e.at, &e.atMs))
+  if (w.size() < 2 || !ParseTime(w[1], e.at, &e.atMs)) {
+    // Digits the clock of a script cannot hold, or more than any number.
+    const std::string whole = w.size() < 2 ? "" : w[1].substr(0, w[1].find('.'));
+    if (!whole.empty() && whole.find_first_not_of("0123456789") == std::string::npos &&
+        whole.find_first_not_of('0') != std::string::npos && (whole.size() > 10 || std::stoull(whole) > Script::kMaxMs))
+      return "time " + w[1] + " is later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
     return "the time after \"at\" must be whole milliseconds, or with up to four decimals";
+  }
   if (w.size() < 3) return "no event after the time";
   const std::string& kind = w[2];
   const std::size_t args = w.size() - 3;
@@ -230,11 +237,17 @@ std::optional<Script> Script::Parse(std::istream& in, const std::string& name, s
 }
 
 std::optional<Script> Script::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = path + ": cannot open the input script";
+  std::string text;
+  const FileReadStatus status = ReadWholeFile(path, kMaxScriptBytes, text);
+  if (status != FileReadStatus::Ok) {
+    if (error) {
+      *error = path + ": " +
+               (status == FileReadStatus::CannotOpen ? std::string("cannot open the input script")
+                                                     : FileReadProblem(status, kMaxScriptBytes, "an input script"));
+    }
     return std::nullopt;
   }
+  std::istringstream in(std::move(text));
   return Parse(in, path, error);
 }
 

@@ -71,10 +71,16 @@ class Script {
   static constexpr int kMaxPulseClocks = 65535;
   // Times go up to about eleven days.
   static constexpr std::uint64_t kMaxMs = 1'000'000'000;
+  // The largest script file read.
+  static constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 
   // Parses the whole text; on the first bad line returns nothing and puts
-  // "<name>:<line>: <what is wrong>" into `error`.
+  // "<name>:<line>: <what is wrong>" into `error`. A time past kMaxMs
+  // is wrong.
   static std::optional<Script> Parse(std::istream& in, const std::string& name, std::string* error);
+  // The same from a file; one that cannot be opened, is not a regular file
+  // (a folder, a device) or is larger than kMaxScriptBytes is refused with
+  // "<path>: <why>".
   static std::optional<Script> Load(const std::string& path, std::string* error);
 
   const std::vector<ScriptEvent>& events() const { return events_; }

@@ -35,6 +35,7 @@ struct Run {
   std::unique_ptr<pc::sdl::SdlFrontend> sdl;
 #endif
   bool finished = false;
+  bool wavFailed = false;  // the WAV file asked for could not be written
 };
 
 Run& TheRun() {
@@ -50,7 +51,10 @@ void FinishRun() {
     pc::Machine& m = pc::Machine::get();
     m.audio.flush();
     m.audio.detach(run.wav.get());
-    if (!run.wav->close()) std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
+    if (!run.wav->close()) {
+      std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
+      run.wavFailed = true;
+    }
   }
 #ifdef SKYRIG_HAVE_SDL
   if (run.sdl) run.sdl->shutdown();
@@ -62,8 +66,11 @@ void FinishRun() {
   pc::Machine::get().setFrontend(nullptr);
 }
 
+// Whether something the user asked to be written (a screenshot, the WAV
+// file) could not be; a run that would end with status 0 then ends with 1.
 bool Failed() {
   Run& run = TheRun();
+  if (run.wavFailed) return true;
 #ifdef SKYRIG_HAVE_SDL
   if (run.sdl && run.sdl->failed()) return true;
 #endif

@@ -2,12 +2,15 @@
 #include "platform/services/Files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -143,6 +146,66 @@ bool FileSearch::Next() {
   }
   current_ = names_[next_++];
   return true;
+}
+
+}  // namespace pc
+
+namespace pc {
+
+FileReadStatus ReadWholeFile(const std::string& name, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  // O_NONBLOCK: opening a pipe without a writer would wait for one.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FileReadStatus::CannotOpen;
+  struct stat info {};
+  FileReadStatus status = FileReadStatus::Ok;
+  if (::fstat(fd, &info) != 0) {
+    status = FileReadStatus::ReadError;
+  } else if (!S_ISREG(info.st_mode)) {
+    status = FileReadStatus::NotRegular;
+  } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
+    status = FileReadStatus::TooLarge;
+  } else {
+    // Read to the end, in pieces, not trusting the size fstat gave: a file
+    // that grows while it is read stops at one piece past the limit.
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char piece[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, piece, sizeof piece);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        status = FileReadStatus::ReadError;
+        break;
+      }
+      if (n == 0) break;
+      if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+        status = FileReadStatus::TooLarge;
+        break;
+      }
+      bytes.append(piece, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (status != FileReadStatus::Ok) bytes.clear();
+  return status;
+}
+
+std::string SizeText(std::size_t bytes) {
+  const std::size_t mb = std::size_t(1) << 20;
+  std::string text = std::to_string(bytes) + " bytes";
+  if (bytes >= mb && bytes % mb == 0) text = std::to_string(bytes / mb) + " MB (" + text + ")";
+  return text;
+}
+
+std::string FileReadProblem(FileReadStatus status, std::size_t limit, const std::string& what) {
+  switch (status) {
+    case FileReadStatus::Ok: return {};
+    case FileReadStatus::CannotOpen: return "cannot be opened";
+    case FileReadStatus::NotRegular: return "is not a regular file";
+    case FileReadStatus::TooLarge: return "is larger than " + SizeText(limit) + ", the limit of " + what;
+    case FileReadStatus::ReadError: return "cannot be read";
+  }
+  return {};
 }
 
 }  // namespace pc

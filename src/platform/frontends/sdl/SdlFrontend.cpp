@@ -276,6 +276,7 @@ void SdlFrontend::screenshot(Machine& m) {
   std::string path = Video::Screenshot(m, &error);
   if (path.empty()) {
     std::fprintf(stderr, "Screenshot failed: %s\n", error.c_str());
+    screenshotFailed_ = true;
     return;
   }
   std::fprintf(stderr, "Screenshot: %s\n", path.c_str());

@@ -80,7 +80,8 @@ class SdlFrontend : public Frontend {
   // and this says false: a program that asks can take its own way out.
   bool hasPicture() override;
 
-  bool failed() const { return script_ && script_->failed(); }
+  // A screenshot asked for (by the script or PrtSc) could not be written.
+  bool failed() const { return screenshotFailed_ || (script_ && script_->failed()); }
   const Video& video() const { return video_; }
 
  private:
@@ -97,6 +98,7 @@ class SdlFrontend : public Frontend {
 
   // Quits SDL after every device below has gone.
   bool opened_ = false;
+  bool screenshotFailed_ = false;
   bool windowless_ = false;  // the window could not be opened
   struct Session {
     bool started = false;
