@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
 #include <limits>
+#include <sstream>
 
 #include "platform/dos/Files.h"
 

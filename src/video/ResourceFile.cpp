@@ -141,8 +141,8 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
       std::uint64_t available = length > dataStart ? std::uint64_t(length - dataStart) : 0;
       if (found->size > kResourceMaxEntryBytes && std::uint64_t(found->offset) + found->size <= available) {
         const std::string entry(found->name, strnlen(found->name, kResourceNameBytes));
-        std::fprintf(stderr, "%s: the entry \"%s\" of %u bytes is larger than %s, the limit of an entry\n",
-                     archiveName, entry.c_str(), unsigned(found->size), pc::SizeText(kResourceMaxEntryBytes).c_str());
+        std::fprintf(stderr, "%s: the entry \"%s\" of %u bytes is larger than %s, the limit of an entry\n", archiveName,
+                     entry.c_str(), unsigned(found->size), pc::SizeText(kResourceMaxEntryBytes).c_str());
       } else if (std::uint64_t(found->offset) + found->size <= available &&
                  std::fseek(file, long(found->offset), SEEK_CUR) == 0) {
         block = new (std::nothrow) std::uint8_t[found->size > 0 ? found->size : 1];

@@ -317,9 +317,8 @@ TEST(IntroRun, AMissingOrCorruptPictureEndsTheProgramWithItsName) {
   for (const Case& c : cases) {
     ScratchArchive archive(c.left, c.corrupt);
     ASSERT_TRUE(archive.ok()) << c.left;
-    const std::string command = "cd '" + archive.dir() +
-                                "' && '" SKYRIG_FLY_DIR
-                                "/skyrig' --headless --watchdog=40 >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + archive.dir() + "' && '" SKYRIG_FLY_DIR "/skyrig' --headless --watchdog=40 >out.txt 2>err.txt";
     const int raw = std::system(command.c_str());
     std::ifstream in(archive.dir() + "/out.txt");
     const std::string out((std::istreambuf_iterator<char>(in)), {});

@@ -18,7 +18,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$work/" new "${dirs[@]}" 2>&1 || status=$?
+  -print_final_stats=1 -artifact_prefix="$work/" "$work/new" "${dirs[@]}" 2>&1 || status=$?
 if ((status != 0)); then
   echo "run_fuzzer: $fuzzer failed (status $status); its input is in $work" >&2
   exit 1

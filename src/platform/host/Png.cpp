@@ -154,6 +154,12 @@ bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::s
     error = fileName + " is larger than 32767 pixels on a side";
     return false;
   }
+  if (ok && std::int64_t(width) * height > kMaxIndexedPixels) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    error = fileName + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels is larger than the limit of " + std::to_string(kMaxIndexedPixels) + " pixels";
+    return false;
+  }
   if (ok) {
     picture.width = width;
     picture.height = height;

@@ -23,7 +23,12 @@ struct IndexedPicture {
   std::vector<std::uint8_t> palette;  // 3 bytes (8-bit red, green, blue) per entry
 };
 
-// Reads an indexed PNG. On failure returns false and says why in error.
+// The largest indexed picture read (4096 x 4096 pixels), as large as the
+// archive's pictures may be.
+constexpr int kMaxIndexedPixels = 4096 * 4096;
+
+// Reads an indexed PNG. On failure returns false and says why in error (a
+// picture of more than kMaxIndexedPixels is refused).
 bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error);
 // Writes an indexed PNG with 8 bits per pixel and a palette of up to 256 entries.
 bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture, std::string& error);

@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the input-script parser: it must never read or
+// write out of bounds; a script it accepts is in time order, within the
+// clock's reach, and every event keeps to its ranges.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "platform/host/Script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::string error;
+  auto script = pc::Script::Parse(in, "fuzz.txt", &error);
+  if (!script) {
+    if (error.rfind("fuzz.txt:", 0) != 0) std::abort();
+    return 0;
+  }
+  std::uint64_t last = 0;
+  using Kind = pc::ScriptEvent::Kind;
+  for (const pc::ScriptEvent& e : script->events()) {
+    if (e.atMs < last || e.atMs > pc::Script::kMaxTimeMs) std::abort();
+    last = e.atMs;
+    // The time as the player schedules it must not wrap.
+    if (pc::ClocksFromMilliseconds(e.atMs) / pc::kPitHz != e.atMs / 1000) std::abort();
+    switch (e.kind) {
+      case Kind::Key:
+        if (e.keys.size() != 1) std::abort();
+        break;
+      case Kind::Joystick:
+        if (e.index < 0 || e.index > 3 || !(std::fabs(e.position) <= 1.0)) std::abort();
+        break;
+      case Kind::Button:
+        if (e.index < 0 || e.index > 3) std::abort();
+        break;
+      case Kind::Mouse:
+        if (std::abs(e.dx) > pc::Script::kMaxMouseStep || std::abs(e.dy) > pc::Script::kMaxMouseStep) std::abort();
+        break;
+      case Kind::Ppm:
+        if (e.intervals.size() > std::size_t(pc::Script::kMaxPpmChannels)) std::abort();
+        for (int us : e.intervals)
+          if (us <= 0 || us > pc::Script::kMaxPpmIntervalUs) std::abort();
+        break;
+      case Kind::Screenshot:
+        if (e.path.empty()) std::abort();
+        break;
+      case Kind::Text:
+      case Kind::Quit: break;
+    }
+  }
+  return 0;
+}
