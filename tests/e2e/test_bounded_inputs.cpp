@@ -1,0 +1,147 @@
+// Outside input the simulator refuses and output it could not write, end to
+// end: the real binary in a scratch flying field, a file replaced by a
+// device, a folder or one far too large, a script time the clock cannot
+// hold, a WAV, a screenshot or a setup file that cannot be written. Each
+// is refused or reported once, with the file (and the limit or the line),
+// promptly, and the run's status says so.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SkyrigRun.h"
+#include "video/ResourceFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A file of `bytes` bytes, a holey one: nothing is written but its end.
+void LargeFile(const std::string& path, std::uintmax_t bytes) {
+  std::ofstream(path, std::ios::binary) << "";
+  fs::resize_file(path, bytes);
+}
+
+void Replace(const std::string& path, const std::function<void()>& make) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  make();
+}
+
+// A second archive in place of the field's: its "sky" entry as given.
+void ArchiveWithSky(const support::FlyingField& field, const std::vector<std::uint8_t>& sky) {
+  const std::string res = field.path("skyrig.res");
+  const std::string part = field.path("sky.bin");
+  fs::remove(res);
+  std::ofstream(part, std::ios::binary).write(reinterpret_cast<const char*>(sky.data()), std::streamsize(sky.size()));
+  ResourceFile archive;
+  ASSERT_TRUE(archive.Add(res.c_str(), "sky", part.c_str()));
+  fs::remove(part);
+}
+
+struct Case {
+  const char* what;
+  std::function<void(const support::FlyingField&)> prepare;
+  std::string args;    // after --headless
+  std::string script;  // the --input file, flight.txt, when not empty
+  int status;
+  std::string message;  // exactly once on standard output or standard error
+};
+
+const std::string kShortFlight = "at 500 key Esc\n";
+const std::string kScriptTime = "15460126010709";  // one past the clock's reach
+
+std::vector<Case> Cases() {
+  return {
+      {"a model file that is a device never ends",
+       [](const support::FlyingField& f) { Replace(f.path("TRAINER.POL"), [&] { fs::create_symlink("/dev/zero", f.path("TRAINER.POL")); }); },
+       "-q", kShortFlight, 1, "TRAINER.POL: is not a regular file"},
+      {"a flight-model file that is a device never ends",
+       [](const support::FlyingField& f) { Replace(f.path("TRAINER.FM"), [&] { fs::create_symlink("/dev/zero", f.path("TRAINER.FM")); }); },
+       "-q", kShortFlight, 1, "TRAINER.FM: is not a regular file"},
+      {"a model file past its limit",
+       [](const support::FlyingField& f) { LargeFile(f.path("TRAINER.POL"), (std::uintmax_t(4) << 20) + 1); }, "-q",
+       kShortFlight, 1, "TRAINER.POL: is larger than 4 MB (4194304 bytes), the limit of a model file"},
+      {"a flight-model file past its limit",
+       [](const support::FlyingField& f) { LargeFile(f.path("TRAINER.FM"), std::uintmax_t(200) << 20); }, "-q",
+       kShortFlight, 1, "TRAINER.FM: is larger than 4 MB (4194304 bytes), the limit of a flight-model file"},
+      {"a model file as large as it may be is read",
+       [](const support::FlyingField& f) {
+         std::ofstream(f.path("TRAINER.POL"), std::ios::app) << std::string((std::size_t(4) << 20) - 200000, '\n');
+       },
+       "-q", kShortFlight, 0, "Thank you for flying with SKYRIG."},
+      {"an archive entry past its limit",
+       [](const support::FlyingField& f) { ArchiveWithSky(f, std::vector<std::uint8_t>((std::size_t(16) << 20) + 1)); },
+       "-q", kShortFlight, 1,
+       "skyrig.res: the entry \"sky\" of 16777217 bytes is larger than 16 MB (16777216 bytes), the limit of an entry"},
+      {"a picture past its limit",
+       [](const support::FlyingField& f) { ArchiveWithSky(f, {0, 0, 0, 0, 0, 0x01, 0x10, 0x00, 0x10, 0x80, 0x01}); },
+       "-q", kShortFlight, 1,
+       "skyrig.res: the picture \"sky\" of 4097 x 4096 pixels is larger than the limit of 16777216 pixels"},
+      {"an archive that is a device",
+       [](const support::FlyingField& f) { Replace(f.path("skyrig.res"), [&] { fs::create_symlink("/dev/zero", f.path("skyrig.res")); }); },
+       "-q", kShortFlight, 1, "skyrig.res: is not a regular file"},
+      {"a folder as the script", [](const support::FlyingField& f) { fs::create_directory(f.path("moves")); },
+       "-q --input=moves", "", 2, "moves: is not a regular file"},
+      {"a device as the script", [](const support::FlyingField&) {}, "-q --input=/dev/zero", "", 2,
+       "/dev/zero: is not a regular file"},
+      {"a script past its limit",
+       [](const support::FlyingField& f) { LargeFile(f.path("big.txt"), (std::uintmax_t(16) << 20) + 1); },
+       "-q --input=big.txt", "", 2, "big.txt: is larger than 16 MB (16777216 bytes), the limit of an input script"},
+      {"a script time past the clock's reach", [](const support::FlyingField&) {}, "-q",
+       "at 100 key F4\nat " + kScriptTime + " key Esc\n", 2,
+       "flight.txt:2: time " + kScriptTime + " is past the clock's reach of 15460126010708 ms"},
+      {"a script time past any number", [](const support::FlyingField&) {}, "-q",
+       "at 99999999999999999999999 key Esc\n", 2,
+       "flight.txt:1: time 99999999999999999999999 is past the clock's reach of 15460126010708 ms"},
+      {"a WAV file that cannot be written", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full",
+       kShortFlight, 1, "audio-out: writing the WAV file failed"},
+      {"a screenshot that cannot be written", [](const support::FlyingField&) {}, "-q",
+       "at 300 screenshot no/such/folder/shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
+      {"a setup file that cannot be written",
+       [](const support::FlyingField& f) { Replace(f.path("skyrig.cfg"), [&] { fs::create_directories(f.path("skyrig.cfg/in")); }); },
+       "-qs",
+       // Keyboard Only is chosen; down to Save Setup, then Exit, then fly.
+       "at 300 key Down\nat 350 key Down\nat 400 key Enter\n"
+       "at 500 key Down\nat 550 key Down\nat 600 key Down\nat 650 key Down\nat 700 key Down\nat 800 key Enter\n"
+       "at 850 screenshot menu.png\nat 900 key Down\nat 950 key Enter\nat 1500 key Esc\n",
+       1, "Thank you for flying with SKYRIG."},
+  };
+}
+
+TEST(BoundedInputs, RefusedOrReportedOnceWithTheFileAndTheRunFails) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    support::FlyingField field;
+    ASSERT_FALSE(field.dir().empty());
+    c.prepare(field);
+    const auto start = std::chrono::steady_clock::now();
+    const e2e::Run run = e2e::RunSkyrig(field, c.args, c.script);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string err = Text(field.path("stderr.txt"));
+    EXPECT_EQ(run.status, c.status) << run.out << err;
+    EXPECT_EQ(Occurrences(run.out + err, c.message), 1) << run.out << err;
+    // Promptly: nothing waits on a file that does not end, nor reads
+    // what lies past a limit (the watchdog would stop a run at 30 s).
+    EXPECT_LT(seconds, 25.0);
+  }
+}
+
+}  // namespace
