@@ -71,10 +71,14 @@ const std::string kScriptTime = "15460126010709";  // one past the clock's reach
 std::vector<Case> Cases() {
   return {
       {"a model file that is a device never ends",
-       [](const support::FlyingField& f) { Replace(f.path("TRAINER.POL"), [&] { fs::create_symlink("/dev/zero", f.path("TRAINER.POL")); }); },
+       [](const support::FlyingField& f) {
+         Replace(f.path("TRAINER.POL"), [&] { fs::create_symlink("/dev/zero", f.path("TRAINER.POL")); });
+       },
        "-q", kShortFlight, 1, "TRAINER.POL: is not a regular file"},
       {"a flight-model file that is a device never ends",
-       [](const support::FlyingField& f) { Replace(f.path("TRAINER.FM"), [&] { fs::create_symlink("/dev/zero", f.path("TRAINER.FM")); }); },
+       [](const support::FlyingField& f) {
+         Replace(f.path("TRAINER.FM"), [&] { fs::create_symlink("/dev/zero", f.path("TRAINER.FM")); });
+       },
        "-q", kShortFlight, 1, "TRAINER.FM: is not a regular file"},
       {"a model file past its limit",
        [](const support::FlyingField& f) { LargeFile(f.path("TRAINER.POL"), (std::uintmax_t(4) << 20) + 1); }, "-q",
@@ -92,11 +96,15 @@ std::vector<Case> Cases() {
        "-q", kShortFlight, 1,
        "skyrig.res: the entry \"sky\" of 16777217 bytes is larger than 16 MB (16777216 bytes), the limit of an entry"},
       {"a picture past its limit",
-       [](const support::FlyingField& f) { ArchiveWithSky(f, {0, 0, 0, 0, 0, 0x01, 0x10, 0x00, 0x10, 0x80, 0x01}); },
+       [](const support::FlyingField& f) {
+         ArchiveWithSky(f, {0, 0, 0, 0, 0, 0x01, 0x10, 0x00, 0x10, 0x80, 0x01});
+       },
        "-q", kShortFlight, 1,
        "skyrig.res: the picture \"sky\" of 4097 x 4096 pixels is larger than the limit of 16777216 pixels"},
       {"an archive that is a device",
-       [](const support::FlyingField& f) { Replace(f.path("skyrig.res"), [&] { fs::create_symlink("/dev/zero", f.path("skyrig.res")); }); },
+       [](const support::FlyingField& f) {
+         Replace(f.path("skyrig.res"), [&] { fs::create_symlink("/dev/zero", f.path("skyrig.res")); });
+       },
        "-q", kShortFlight, 1, "skyrig.res: is not a regular file"},
       {"a folder as the script", [](const support::FlyingField& f) { fs::create_directory(f.path("moves")); },
        "-q --input=moves", "", 2, "moves: is not a regular file"},
@@ -116,7 +124,9 @@ std::vector<Case> Cases() {
       {"a screenshot that cannot be written", [](const support::FlyingField&) {}, "-q",
        "at 300 screenshot no/such/folder/shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
       {"a setup file that cannot be written",
-       [](const support::FlyingField& f) { Replace(f.path("skyrig.cfg"), [&] { fs::create_directories(f.path("skyrig.cfg/in")); }); },
+       [](const support::FlyingField& f) {
+         Replace(f.path("skyrig.cfg"), [&] { fs::create_directories(f.path("skyrig.cfg/in")); });
+       },
        "-qs",
        // Keyboard Only is chosen; down to Save Setup, then Exit, then fly.
        "at 300 key Down\nat 350 key Down\nat 400 key Enter\n"
