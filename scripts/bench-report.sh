@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Writes docs/benchmarks.md: the benchmarks (Google Benchmark) each as a
+# ratio to its yardstick measured in the same run, the instructions one
+# frame of the simulator costs (callgrind), the CPU share of skyrig and of
+# TEST in the window (under Xvfb), and the wall time of a 60-second
+# headless flight. Builds optimised into build/bench.
+#
+#   scripts/bench-report.sh [OUTPUT]       (default docs/benchmarks.md)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/benchmarks.md}
+jobs=${SKYRIG_JOBS:-$(nproc)}
+build=build/bench
+scripts/deps.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYRIG_TESTS=ON -DSKYRIG_BENCH=ON >/dev/null
+cmake --build "$build" -j"$jobs" --target bench_frame bench_draw bench_image skyrig txtest_program skyrig_res soak_script
+root=$PWD
+fly=$root/$build/fly
+work=$(mktemp -d "${TMPDIR:-/tmp}/skyrig-bench.XXXXXX")
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- Google Benchmark: cpu time of each benchmark, in ns, by name.
+declare -A ns
+run_bench() {  # binary, the benchmarks of it (a filter)
+  local csv
+  csv=$(cd "$fly" && "../tests/bench/$1" --benchmark_filter="$2" --benchmark_format=csv --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null)
+  while IFS=, read -r name _ _ cpu unit _; do
+    name=${name//\"/}
+    [[ $name == *_median ]] || continue
+    name=${name%_median}
+    case $unit in ns) f=1 ;; us) f=1000 ;; ms) f=1000000 ;; s) f=1000000000 ;; *) continue ;; esac
+    ns[$name]=$(awk -v c="$cpu" -v f="$f" 'BEGIN { printf "%.1f", c * f }')
+  done <<<"$csv"
+}
+run_bench bench_frame 'BM_(FramePass|TwoPictureMemcpys)$'
+run_bench bench_draw 'BM_(DrawSpans|Memset)(Viewport|Short)$'
+run_bench bench_image 'BM_Sky(Lzw|Giflib)Decode$'
+ratio() { awk -v a="${ns[$1]}" -v b="${ns[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
+us() { awk -v a="${ns[$1]}" 'BEGIN { printf "%.1f", a / 1000 }'; }
+
+# --- A flying field: the ready-to-fly folder's archive and trainer, a
+# setup that flies with the keyboard and the FM chip (the soak's).
+field=$work/field
+mkdir -p "$field"
+cp "$fly/skyrig.res" "$fly/TRAINER.POL" "$fly/TRAINER.FM" "$field/"
+(cd "$field" && "$root/$build/tests/soak/soak_script" keyboard 2 1 && rm soak.txt)
+flight() {  # a script: full throttle, take off, circle, Esc at $1 s
+  local end=$(($1 * 1000))
+  printf 'at 200 key F4\nat 1500 key Down\nat 1600 key Down\nat 1700 key Down\n'
+  for ((t = 4000; t < end; t += 3000)); do printf 'at %d key Left\nat %d key Right\n' "$t" $((t + 600)); done
+  printf 'at %d key Esc\n' "$end"
+}
+flight 10 >"$field/f10.txt"
+flight 20 >"$field/f20.txt"
+flight 60 >"$field/f60.txt"
+
+# --- Instructions per frame: two flights under callgrind, 10 and 20 virtual
+# seconds; the difference is 10 s of flying, 700 frames at 70 a second.
+instructions() {
+  (cd "$field" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$fly/skyrig" -q --headless \
+    --input="$1" 2>&1 >/dev/null) | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1
+}
+i10=$(instructions f10.txt)
+i20=$(instructions f20.txt)
+per_frame=$(awk -v a="$i10" -v b="$i20" 'BEGIN { printf "%.0f", (b - a) / 700 }')
+
+# --- Wall time of a 60-second headless flight (the best of three).
+wall=$(for _ in 1 2 3; do
+  (cd "$field" && /usr/bin/env time -f %e "$fly/skyrig" -q --headless --input=f60.txt 2>&1 >/dev/null | tail -1)
+done | sort -n | head -1)
+
+# --- CPU share in the window, under Xvfb: the process's CPU time over its
+# wall time, for a flight of 20 s and for TEST shown 20 s.
+share() {  # command line in $field, wall seconds it runs
+  local t
+  t=$(cd "$field" && DISPLAY=$display SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null \
+    /usr/bin/env time -f '%U %S %e' "$@" 2>&1 >/dev/null | tail -1)
+  awk -v u="${t%% *}" -v rest="${t#* }" 'BEGIN { split(rest, r, " "); printf "%.0f", 100 * (u + r[1]) / r[2] }'
+}
+cpu_skyrig=n/a cpu_txtest=n/a
+if command -v Xvfb >/dev/null; then
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+  read -r _ xvfb_pid <&3
+  read -r number <&3
+  display=:$number
+  printf 'at 20000 key Esc\n' >"$field/w20.txt"
+  printf 'at 100 ppm 1500 1500 1500 1500 1500 1500 1500 1500\nat 20000 key Esc\n' >"$field/t20.txt"
+  cpu_skyrig=$(share "$fly/skyrig" -q --input=w20.txt)
+  cpu_txtest=$(share "$fly/txtest" --ppm=off --input=t20.txt)
+fi
+
+cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
+mkdir -p "$(dirname "$out")"
+cat >"$out" <<REPORT
+# Benchmarks
+
+Written by \`scripts/bench-report.sh\` from the optimised build
+(\`build/bench\`, Release) on $cpu, $(nproc) CPUs, at commit
+$(git rev-parse --short HEAD). Each figure is set against its yardstick,
+measured in the same run on the same machine, so the ratios hold from one
+computer to another where the times do not. Times are the median CPU time
+of five runs.
+
+| what | time | yardstick | its time | ratio |
+|---|---|---|---|---|
+| one pass of the frame loop (\`BM_FramePass\`) | $(us BM_FramePass) us | two copies of a 64 000-byte picture (\`BM_TwoPictureMemcpys\`) | $(us BM_TwoPictureMemcpys) us | $(ratio BM_FramePass BM_TwoPictureMemcpys) |
+| span fill of the viewport (\`BM_DrawSpansViewport\`) | $(us BM_DrawSpansViewport) us | \`memset\` of the same rows (\`BM_MemsetViewport\`) | $(us BM_MemsetViewport) us | $(ratio BM_DrawSpansViewport BM_MemsetViewport) |
+| short spans (\`BM_DrawSpansShort\`) | $(us BM_DrawSpansShort) us | \`memset\` of the same spans (\`BM_MemsetShort\`) | $(us BM_MemsetShort) us | $(ratio BM_DrawSpansShort BM_MemsetShort) |
+| LZW decoding of the sky picture (\`BM_SkyLzwDecode\`) | $(us BM_SkyLzwDecode) us | giflib decoding the same picture (\`BM_SkyGiflibDecode\`) | $(us BM_SkyGiflibDecode) us | $(ratio BM_SkyLzwDecode BM_SkyGiflibDecode) |
+
+## The whole program
+
+| what | figure |
+|---|---|
+| instructions per frame of a flight (callgrind, \`skyrig -q --headless\`, 10 s of flying at 70 frames a second) | $per_frame |
+| wall time of a 60-second headless flight (\`skyrig -q --headless\`, the best of three) | $wall s |
+| CPU share of \`skyrig -q\` in the window under Xvfb (20 s) | $cpu_skyrig % of one CPU |
+| CPU share of \`txtest\` in the window under Xvfb (20 s) | $cpu_txtest % of one CPU |
+
+The CPU share includes the window frontend's work (the picture scaled to
+the window by SDL's software renderer under Xvfb, and the sound mixed to
+SDL's dummy audio device); a real display with a GPU takes some of it.
+REPORT
+echo "bench-report: wrote $out" >&2
