@@ -66,7 +66,7 @@ struct Case {
 };
 
 const std::string kShortFlight = "at 500 key Esc\n";
-const std::string kScriptTime = "15460126010709";  // one past the clock's reach
+const std::string kScriptTime = "1000000001";  // one past the latest a script may name
 
 std::vector<Case> Cases() {
   return {
@@ -113,12 +113,12 @@ std::vector<Case> Cases() {
       {"a script past its limit",
        [](const support::FlyingField& f) { LargeFile(f.path("big.txt"), (std::uintmax_t(16) << 20) + 1); },
        "-q --input=big.txt", "", 2, "big.txt: is larger than 16 MB (16777216 bytes), the limit of an input script"},
-      {"a script time past the clock's reach", [](const support::FlyingField&) {}, "-q",
+      {"a script time past the latest", [](const support::FlyingField&) {}, "-q",
        "at 100 key F4\nat " + kScriptTime + " key Esc\n", 2,
-       "flight.txt:2: time " + kScriptTime + " is past the clock's reach of 15460126010708 ms"},
+       "flight.txt:2: time " + kScriptTime + " is later than the latest a script may name, 1000000000 ms"},
       {"a script time past any number", [](const support::FlyingField&) {}, "-q",
        "at 99999999999999999999999 key Esc\n", 2,
-       "flight.txt:1: time 99999999999999999999999 is past the clock's reach of 15460126010708 ms"},
+       "flight.txt:1: time 99999999999999999999999 is later than the latest a script may name, 1000000000 ms"},
       {"a WAV file that cannot be written", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full",
        kShortFlight, 1, "audio-out: writing the WAV file failed"},
       {"a screenshot that cannot be written", [](const support::FlyingField&) {}, "-q",

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the input-script parser: it must never read or
 // write out of bounds; a script it accepts is in time order, within the
-// clock's reach, and every event keeps to its ranges.
+// latest time a script may name, and every event keeps to its ranges.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t last = 0;
   using Kind = pc::ScriptEvent::Kind;
   for (const pc::ScriptEvent& e : script->events()) {
-    if (e.atMs < last || e.atMs > pc::Script::kMaxTimeMs) std::abort();
+    if (e.atMs < last || e.atMs > pc::Script::kMaxMs) std::abort();
     last = e.atMs;
     // The time as the player schedules it must not wrap.
     if (pc::ClocksFromMilliseconds(e.atMs) / pc::kPitHz != e.atMs / 1000) std::abort();
+    if (e.end() < e.at) std::abort();
     switch (e.kind) {
       case Kind::Key:
         if (e.keys.size() != 1) std::abort();
@@ -46,8 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case Kind::Screenshot:
         if (e.path.empty()) std::abort();
         break;
+      case Kind::Pulses:
+        if (e.intervals.size() > std::size_t(pc::Script::kMaxPpmChannels) + 1 || e.repeat < 0 ||
+            e.repeat > pc::Script::kMaxRepeat || e.from < e.at)
+          std::abort();
+        for (int clocks : e.intervals)
+          if (clocks <= 0 || clocks > pc::Script::kMaxPulseClocks) std::abort();
+        break;
+      case Kind::Catchup:
+        if (e.to < e.at) std::abort();
+        break;
       case Kind::Text:
-      case Kind::Quit: break;
+      case Kind::Quit:
+      case Kind::Recording: break;
     }
   }
   return 0;

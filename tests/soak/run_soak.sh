@@ -20,12 +20,13 @@ failed=0
 for mode in "${modes[@]}"; do
   dir=$work/$mode
   mkdir -p "$dir"
-  cp "$fly/skyrig.res" "$fly/TRAINER.POL" "$fly/TRAINER.FM" "$dir/"
+  # The program beside the archive, as in the ready-to-fly folder.
+  cp "$soak" "$fly/skyrig.res" "$fly/TRAINER.POL" "$fly/TRAINER.FM" "$dir/"
   (cd "$dir" && "$script" "$mode" "$seconds" "$seed")
   memory=${SKYRIG_SOAK_MEMORY_DIR:+$SKYRIG_SOAK_MEMORY_DIR/$mode.txt}
   start=$(date +%s)
   status=0
-  (cd "$dir" && SKYRIG_SOAK_MEMORY=$memory "$soak" -q --headless --input=soak.txt --watchdog=60 >out.txt 2>err.txt) ||
+  (cd "$dir" && SKYRIG_SOAK_MEMORY=$memory "./$(basename "$soak")" -q --headless --input=soak.txt --watchdog=60 >out.txt 2>err.txt) ||
     status=$?
   echo "== $mode, $seconds s (seed $seed): status $status, $(($(date +%s) - start)) s wall"
   cat "$dir/err.txt"

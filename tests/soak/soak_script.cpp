@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   if (!support::WriteSetupFile(".", choices)) return 1;
 
   // The flight keys; Esc only at the end.
-  static const char* const kKeys[] = {"F1", "F2", "F3", "F4", "d",  "e",   "Up", "Down", "Left", "Right", ",",
+  static const char* const kKeys[] = {"F1", "F2", "F3", "F4",  "d",    "e",   "Up", "Down", "Left", "Right", ",",
                                       ".",  "x",  "z",  "End", "PgDn", "KP5", "a",  "s",    "i",    "h",     "-",
                                       "+",  "Y",  "y",  "Up",  "Down", "F4",  "F3", "Left", "Right"};
   std::mt19937 random(seed);

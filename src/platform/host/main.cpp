@@ -35,7 +35,7 @@ struct Run {
   std::unique_ptr<pc::sdl::SdlFrontend> sdl;
 #endif
   bool finished = false;
-  bool wavFailed = false;  // the WAV file asked for could not be written
+  bool writeFailed = false;  // the WAV file or the recording asked for could not be written
 };
 
 Run& TheRun() {
@@ -53,7 +53,7 @@ void FinishRun() {
     m.audio.detach(run.wav.get());
     if (!run.wav->close()) {
       std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
-      run.wavFailed = true;
+      run.writeFailed = true;
     }
   }
 #ifdef SKYRIG_HAVE_SDL
@@ -61,16 +61,19 @@ void FinishRun() {
 #endif
   if (run.recorder) {
     std::string error;
-    if (!run.recorder->finish(&error)) std::fprintf(stderr, "record: %s\n", error.c_str());
+    if (!run.recorder->finish(&error)) {
+      std::fprintf(stderr, "record: %s\n", error.c_str());
+      run.writeFailed = true;
+    }
   }
   pc::Machine::get().setFrontend(nullptr);
 }
 
 // Whether something the user asked to be written (a screenshot, the WAV
-// file) could not be; a run that would end with status 0 then ends with 1.
+// file, the recording) could not be; a run that would end with status 0 then ends with 1.
 bool Failed() {
   Run& run = TheRun();
-  if (run.wavFailed) return true;
+  if (run.writeFailed) return true;
 #ifdef SKYRIG_HAVE_SDL
   if (run.sdl && run.sdl->failed()) return true;
 #endif
