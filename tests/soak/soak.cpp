@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -65,8 +66,13 @@ struct Sample {
 
 struct Watch {
   long second = 0;
-  std::vector<Sample> samples;  // one a second
-  long firstNonFinite = -1;     // the second it was seen, or -1
+  // Once a minute, the first minute's largest heap and the largest after
+  // it. The samples' room is taken at the start, so the watcher's own
+  // memory does not grow with the flight (4096 minutes, 68 hours).
+  std::vector<Sample> samples;
+  std::uint64_t firstMinuteHeap = 0;
+  std::uint64_t laterHeap = 0;
+  long firstNonFinite = -1;  // the second it was seen, or -1
   std::string what;
 };
 
@@ -91,7 +97,13 @@ void Check() {
       std::fprintf(stderr, "soak: at %ld s %s are not finite\n", watch.second, watch.what.c_str());
     }
   }
-  watch.samples.push_back({watch.second, HeapBytes(), ResidentBytes(), frameLoop.frames});
+  const std::uint64_t heap = HeapBytes();
+  if (watch.second <= 60)
+    watch.firstMinuteHeap = std::max(watch.firstMinuteHeap, heap);
+  else
+    watch.laterHeap = std::max(watch.laterHeap, heap);
+  if (watch.second % 60 == 0 && watch.samples.size() < watch.samples.capacity())
+    watch.samples.push_back({watch.second, heap, ResidentBytes(), frameLoop.frames});
   pc::Machine& m = pc::Machine::get();
   m.clock.schedule(m.clock.now() + pc::kPitHz, Check);
 }
@@ -102,29 +114,21 @@ int Report() {
     if (std::FILE* f = std::fopen(memoryFile, "w")) {
       std::fprintf(f, "minute heap_bytes rss_bytes frames\n");
       for (const Sample& s : watch.samples)
-        if (s.second % 60 == 0)
-          std::fprintf(f, "%ld %llu %llu %d\n", s.second / 60, static_cast<unsigned long long>(s.heap),
-                       static_cast<unsigned long long>(s.rss), s.frames);
+        std::fprintf(f, "%ld %llu %llu %d\n", s.second / 60, static_cast<unsigned long long>(s.heap),
+                     static_cast<unsigned long long>(s.rss), s.frames);
       std::fclose(f);
     }
   }
   // The heap after the first minute may move by what one flight holds at
-  // different moments (the HUD's text, a restart), never grow with time.
-  std::uint64_t baseline = 0, later = 0;
-  for (const Sample& s : watch.samples) {
-    if (s.second <= 60)
-      baseline = std::max(baseline, s.heap);
-    else
-      later = std::max(later, s.heap);
-  }
-  const std::uint64_t slack = 256 * 1024 + baseline / 50;
+  // different moments (a restart, a message), never grow with time.
+  const std::uint64_t baseline = watch.firstMinuteHeap, later = watch.laterHeap;
+  const std::uint64_t slack = 64 * 1024;
   const bool grew = watch.second > 60 && later > baseline + slack;
   std::fprintf(stderr,
                "soak: %d frames in %ld virtual s; heap %llu bytes in the first minute, at most %llu after; "
                "resident %llu bytes at the end; state %s\n",
                frameLoop.frames, watch.second, static_cast<unsigned long long>(baseline),
-               static_cast<unsigned long long>(later),
-               static_cast<unsigned long long>(watch.samples.empty() ? 0 : watch.samples.back().rss),
+               static_cast<unsigned long long>(later), static_cast<unsigned long long>(ResidentBytes()),
                watch.firstNonFinite < 0 ? "finite throughout" : "NOT FINITE");
   if (grew) std::fprintf(stderr, "soak: the heap grew after the first minute\n");
   return (grew || watch.firstNonFinite >= 0) ? 4 : 0;
@@ -133,6 +137,7 @@ int Report() {
 }  // namespace
 
 int DosMain(int argc, char** argv) {
+  watch.samples.reserve(4096);
   pc::Machine& m = pc::Machine::get();
   m.clock.schedule(m.clock.now() + pc::kPitHz, Check);
   const int status = SimulatorMain(argc, argv);
