@@ -24,6 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+load=$(cut -d' ' -f1-3 /proc/loadavg)  # other work on the machine moves the figures
 # --- Google Benchmark: cpu time of each benchmark, in ns, by name.
 declare -A ns
 run_bench() {  # binary, the benchmarks of it (a filter)
@@ -105,7 +106,9 @@ Written by \`scripts/bench-report.sh\` from the optimised build
 $(git rev-parse --short HEAD). Each figure is set against its yardstick,
 measured in the same run on the same machine, so the ratios hold from one
 computer to another where the times do not. Times are the median CPU time
-of five runs.
+of five runs. The load average when the run began was $load: on a busy
+machine the ratios move too, as the two sides of one do not run at the same
+moment.
 
 | what | time | yardstick | its time | ratio |
 |---|---|---|---|---|
