@@ -36,6 +36,7 @@
 #include "platform/machine/Resampler.h"
 #include "sound/Sound.h"
 #include "support/SetupFixture.h"
+#include "support/Xvfb.h"
 
 namespace {
 
@@ -145,10 +146,6 @@ void BM_ShowFlightFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowFlightFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-bool OnPath(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The CPU time, user and system, that a run of `command` takes in its
 // window from its fourth second to its fourteenth, in per cent of a core.
 double WindowedRunShare(const std::string& folder, const std::string& display, const std::string& audio,
@@ -191,7 +188,7 @@ double WindowedRunShare(const std::string& folder, const std::string& display, c
 }
 
 void BM_WindowedFlight(benchmark::State& state) {
-  if (!OnPath("Xvfb")) {
+  if (!support::OnPath("Xvfb")) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
@@ -211,23 +208,14 @@ void BM_WindowedFlight(benchmark::State& state) {
     std::fclose(script);
   }
   // The X server, on a display it picks.
-  int fds[2];
-  if (::pipe(fds) != 0) return;
-  pid_t xvfb = ::fork();
-  if (xvfb == 0) {
-    ::close(fds[0]);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    std::string fd = std::to_string(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-    ::_exit(127);
+  support::Xvfb xvfb;
+  if (!xvfb.start()) {
+    state.SkipWithError("Xvfb did not start");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return;
   }
-  ::close(fds[1]);
-  std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(fds[0]);
-  const std::string display = ":" + number;
+  const std::string display = xvfb.display();
   const int which = static_cast<int>(state.range(0));
   const char* labels[] = {"sound: nuked (the default)", "sound: --opl=fast", "no sound device"};
   double share = 0;
@@ -236,8 +224,6 @@ void BM_WindowedFlight(benchmark::State& state) {
                              which == 1 ? "--opl=fast" : "");
     state.SetIterationTime(10);
   }
-  ::kill(xvfb, SIGTERM);
-  ::waitpid(xvfb, nullptr, 0);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   state.SetLabel(labels[which]);

@@ -25,12 +25,6 @@
 
 namespace {
 
-#ifdef SKYRIG_HAVE_SDL
-constexpr bool kHaveWindowFrontend = true;
-#else
-constexpr bool kHaveWindowFrontend = false;
-#endif
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -111,7 +105,6 @@ std::string RecordAndReplay(const std::string& dir, const std::string& display, 
 class RecordReplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
     if (!support::OnPath("Xvfb") || !support::OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_TRUE(x_.start()) << "Xvfb did not start";
   }

@@ -27,15 +27,29 @@
 
 namespace {
 
-#ifdef SKYRIG_HAVE_SDL
-constexpr bool kHaveWindowFrontend = true;
-#else
-constexpr bool kHaveWindowFrontend = false;
-#endif
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// Starts `command` in the background, in `folder` (or here when it is
+// empty): its output goes to STEM.out and STEM.err and, once it has ended,
+// its exit status to STEM.rc. True when the shell took it.
+bool StartInBackground(const std::string& folder, const std::string& command, const std::string& stem) {
+  std::remove((stem + ".rc").c_str());
+  const std::string cd = folder.empty() ? "" : "cd '" + folder + "' && ";
+  const std::string line = "( " + cd + command + " >" + stem + ".out 2>" + stem + ".err; echo $? >" + stem +
+                           ".rc.tmp; mv " + stem + ".rc.tmp " + stem + ".rc ) &";
+  return std::system(line.c_str()) == 0;
+}
+
+// Waits up to `seconds` for a run started in the background to end; true
+// when it has.
+bool WaitForEnd(const std::string& stem, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!Exists(stem + ".rc") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return Exists(stem + ".rc");
 }
 
 std::string Slurp(const std::string& path) {
@@ -97,7 +111,6 @@ Bands FindBands(const Ppm& p) {
 }
 
 TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -105,12 +118,8 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   // The demo beeps for 0.8 s, then waits for a key; the script's quit
   // closes it at 8 s as the window's close button would.
   std::ofstream("window.txt") << "at 8000 quit\n";
-  std::remove("window.rc");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
-  std::string command = "( " + env + PCDEMO_BIN +
-                        " --input=window.txt >window.out 2>window.err; echo $? >window.rc.tmp;" +
-                        " mv window.rc.tmp window.rc ) &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " --input=window.txt", "window"));
 
   // Screenshots of the X screen until the picture is there (a busy host
   // may take a while to start the demo).
@@ -125,10 +134,7 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
     if (p.width > 0) b = FindBands(p);
   }
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!Exists("window.rc") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(Exists("window.rc")) << "the demo did not end after its quit";
+  ASSERT_TRUE(WaitForEnd("window", 30)) << "the demo did not end after its quit";
   EXPECT_EQ(std::stoi(Slurp("window.rc")), 0) << Slurp("window.err");
   // Its normal path: back in text mode, it reports the key that ended the
   // wait, the Esc of the close request.
@@ -156,18 +162,14 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
 class WindowStripes : public testing::TestWithParam<const char*> {};
 
 TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
   const std::string name = std::string("stripes-") + (*GetParam() ? GetParam() : "surface");
   std::ofstream(name + ".txt") << "at 6000 quit\n";
-  std::remove((name + ".rc").c_str());
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   if (*GetParam()) env += std::string("SDL_RENDER_DRIVER=") + GetParam() + " ";
-  std::string command = "( " + env + PCDEMO_BIN + " stripes --input=" + name + ".txt >" + name + ".out 2>" + name +
-                        ".err; echo $? >" + name + ".rc.tmp; mv " + name + ".rc.tmp " + name + ".rc ) &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " stripes --input=" + name + ".txt", name));
 
   // The brightness of each screen row, summed over the middle half of the
   // picture's width, once 50 stripes are there.
@@ -204,10 +206,7 @@ TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
     }
   }
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!Exists(name + ".rc") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(Exists(name + ".rc")) << "the demo did not end after its quit";
+  ASSERT_TRUE(WaitForEnd(name, 30)) << "the demo did not end after its quit";
   EXPECT_EQ(std::stoi(Slurp(name + ".rc")), 0) << Slurp(name + ".err");
 
   EXPECT_NEAR(right - left + 1, 960, 1) << "the stripes cross the whole picture";
@@ -279,7 +278,6 @@ Field FindField(const Ppm& p) {
 }
 
 TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -297,15 +295,11 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
     for (int t = 1000; t < 8900; t += 100) script << "at " << t << " key " << ((t / 100) % 2 ? '+' : '-') << "\n";
     script << "at 9000 quit\n";
   }
-  std::remove("field.rc");
   std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   // The ready-to-fly folder of its own, set up for the keyboard.
   support::FlyFolder fly(SKYRIG_FLY_DIR);
   ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
-  std::string command = "( cd '" + fly.dir() + "' && " + env + "./skyrig -q --input=" + here + "/field.txt >" + here +
-                        "/field.out 2>" + here + "/field.err; echo $? >" + here + "/field.rc.tmp; mv " + here +
-                        "/field.rc.tmp " + here + "/field.rc ) &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig -q --input=" + here + "/field.txt", here + "/field"));
 
   // Screenshots from the third second on, until the field and both bars
   // are there.
@@ -324,10 +318,7 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (!Exists("field.rc") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(Exists("field.rc")) << "skyrig did not end after its quit";
+  ASSERT_TRUE(WaitForEnd("field", 40)) << "skyrig did not end after its quit";
   EXPECT_EQ(std::stoi(Slurp("field.rc")), 0) << Slurp("field.err");
   EXPECT_NE(Slurp("field.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Slurp("field.out");
 
@@ -361,7 +352,6 @@ bool Xdotool(const std::string& env, const std::string& args) {
 }
 
 TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
     GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
   Xvfb x;
@@ -371,14 +361,10 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   const std::string here = cwd;
   // The stick display on; the quit ends the run however the test goes.
   std::ofstream(here + "/mouse.txt") << "at 300 key h\nat 20000 quit\n";
-  std::remove("mouse.rc");
   const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   support::FlyFolder fly(SKYRIG_FLY_DIR);
   ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kMouseMode, support::kSoundNoneChoice));
-  const std::string command = "( cd '" + fly.dir() + "' && " + env + "./skyrig -q --input=" + here + "/mouse.txt >" +
-                              here + "/mouse.out 2>" + here + "/mouse.err; echo $? >" + here + "/mouse.rc.tmp; mv " +
-                              here + "/mouse.rc.tmp " + here + "/mouse.rc ) &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig -q --input=" + here + "/mouse.txt", here + "/mouse"));
 
   auto shot = [&env]() {
     std::remove("mouse.ppm");
@@ -419,16 +405,12 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   const int released = pullWhileShooting();
   EXPECT_NEAR(released, rest, 2);
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (!Exists("mouse.rc") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(Exists("mouse.rc")) << "skyrig did not end after its quit";
+  ASSERT_TRUE(WaitForEnd("mouse", 40)) << "skyrig did not end after its quit";
   EXPECT_EQ(std::stoi(Slurp("mouse.rc")), 0) << Slurp("mouse.err");
   EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
 }
 
 TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -439,13 +421,9 @@ TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   const std::string here = cwd;
   std::ofstream(here + "/tx.txt") << "at 100 ppm 1509 1978 1509 1509 1509 1509 1509 1509\nat 8000 key Esc\n";
-  std::remove("tx.rc");
   const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
   support::FlyFolder fly(SKYRIG_FLY_DIR);
-  const std::string command = "( cd '" + fly.dir() + "' && " + env + "./txtest --ppm=off --input=" + here +
-                              "/tx.txt >" + here + "/tx.out 2>" + here + "/tx.err; echo $? >" + here +
-                              "/tx.rc.tmp; mv " + here + "/tx.rc.tmp " + here + "/tx.rc ) &";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./txtest --ppm=off --input=" + here + "/tx.txt", here + "/tx"));
 
   // The outline of the boxes and bars (colour 13) and the dots (colour 14).
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
@@ -466,10 +444,7 @@ TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
     if (right < 0) std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!Exists("tx.rc") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(Exists("tx.rc")) << "txtest did not end after its Esc";
+  ASSERT_TRUE(WaitForEnd("tx", 30)) << "txtest did not end after its Esc";
   EXPECT_EQ(std::stoi(Slurp("tx.rc")), 0) << Slurp("tx.err");
 
   ASSERT_GE(right, 0) << "no boxes on the screen: " << Slurp("tx.import.err");
@@ -491,7 +466,6 @@ TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
   // A script quit ends the run should a window open after all.
   std::ofstream("nodisplay.txt") << "at 3000 quit\n";
   std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
