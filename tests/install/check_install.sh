@@ -54,7 +54,8 @@ expected=(usr/games/skyrig usr/bin/skyres
   usr/share/games/skyrig/ACRO.POL usr/share/games/skyrig/ACRO.FM
   usr/share/man/man6/skyrig.6 usr/share/man/man1/skyres.1
   usr/share/applications/skyrig.desktop usr/share/icons/hicolor/64x64/apps/skyrig.png
-  usr/share/icons/hicolor/128x128/apps/skyrig.png usr/share/doc/skyrig/README.md)
+  usr/share/icons/hicolor/128x128/apps/skyrig.png usr/share/doc/skyrig/README.md
+  usr/share/doc/skyrig/LICENSE usr/share/doc/skyrig/copyright)
 if [ -e "$build/fly/txtest" ]; then
   expected+=(usr/games/txtest usr/share/man/man6/txtest.6 usr/share/applications/txtest.desktop)
 fi

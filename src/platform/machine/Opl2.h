@@ -2,7 +2,7 @@
 // The OPL2 FM synthesiser at 388h (index; status on reads) and 389h (data).
 // The register file, the two timers and the status byte are modelled here
 // from the clock, so that a program can detect the chip as on the real
-// card; the sound itself comes from libadplug's emulators (OplSound.h),
+// card; the sound itself comes from one of two emulators (OplSound.h),
 // which get every register write at its own moment and render mono samples
 // for the mixer.
 //

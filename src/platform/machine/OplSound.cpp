@@ -1,7 +1,6 @@
 #include "platform/machine/OplSound.h"
 
 #include <adplug/emuopl.h>
-#include <adplug/nemuopl.h>
 
 #include <algorithm>
 
@@ -24,24 +23,19 @@ OplSound::OplSound(OplEmulator emulator, std::uint32_t outputRate) : emulator_(e
     chip_->init();
     return;
   }
-  chip_ = std::make_unique<CNemuopl>(static_cast<int>(kChipRate));
-  chip_->init();
-  resampler_ = std::make_unique<Resampler>(kChipRate, outputRate_, [this](std::int16_t* out, std::size_t count) {
-    // Stereo from the emulator: the left channel is the chip's output.
-    while (count > 0) {
-      const std::size_t n = std::min(count, stereo_.size() / 2);
-      chip_->update(stereo_.data(), static_cast<int>(n));
-      for (std::size_t i = 0; i < n; ++i) out[i] = stereo_[2 * i];
-      out += n;
-      count -= n;
-    }
-  });
-  stereo_.resize(2 * 1024);
+  core_ = std::make_unique<OplCore>();
+  resampler_ = std::make_unique<Resampler>(kChipRate, outputRate_,
+                                           [this](std::int16_t* out, std::size_t count) { core_->render(out, count); });
 }
 
 OplSound::~OplSound() = default;
 
-void OplSound::write(int reg, int value) { chip_->write(reg, value); }
+void OplSound::write(int reg, int value) {
+  if (core_)
+    core_->write(reg, static_cast<std::uint8_t>(value));
+  else
+    chip_->write(reg, value);
+}
 
 void OplSound::render(std::int16_t* out, std::size_t frames) {
   if (resampler_) {

@@ -1,16 +1,16 @@
 #pragma once
-// The sound of the OPL2, from one of libadplug's emulators, at the mixer's
-// rate.
+// The sound of the OPL2, from one of two emulators, at the mixer's rate.
 //
-// Nuked (the default) is Nuked-OPL3, cycle-exact: it runs at the chip's own
-// rate of 49 716 Hz (the 3.58 MHz clock / 72), where its sound lies as the
-// chip made it, and a windowed-sinc resampler (Resampler.h) brings it to
-// the mixer's rate without mirroring anything back into the audible band.
-// It writes stereo, the right channel the left one a sample later; the
-// left one is the chip's output.
+// Nuked (the default) is Nuked-OPL3's model of the chip, cut down to the
+// OPL2 (OplCore.h): it runs at the chip's own rate of 49 716 Hz (the
+// 3.58 MHz clock / 72), where its sound lies as the chip made it, and a
+// windowed-sinc resampler (Resampler.h) brings it to the mixer's rate
+// without mirroring anything back into the audible band. Its samples are
+// those of libadplug's Nuked emulator's left channel, at a fifth of its
+// cost (that one computes the OPL3's eighteen channels and both outputs).
 //
-// Fast is the MAME-derived emulator, rendering straight at the mixer's rate:
-// a fifth of the cost, but its sound is computed at the wrong rate, so a
+// Fast is libadplug's MAME-derived emulator, rendering straight at the
+// mixer's rate: less than half the cost, but its sound is computed at the wrong rate, so a
 // tone near the chip's high end lands at another pitch.
 //
 // Either is deterministic: the same writes at the same samples give the
@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/machine/OplCore.h"
 #include "platform/machine/Resampler.h"
 
 class Copl;
@@ -49,9 +49,9 @@ class OplSound {
  private:
   OplEmulator emulator_;
   std::uint32_t outputRate_;
-  std::unique_ptr<Copl> chip_;
-  std::unique_ptr<Resampler> resampler_;  // Nuked only
-  std::vector<std::int16_t> stereo_;
+  std::unique_ptr<Copl> chip_;            // Fast
+  std::unique_ptr<OplCore> core_;         // Nuked
+  std::unique_ptr<Resampler> resampler_;  // Nuked
 };
 
 }  // namespace pc
