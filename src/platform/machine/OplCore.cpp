@@ -159,8 +159,7 @@ void OplCore::reset() {
 
 std::uint8_t OplCore::envelopeCalcRate(const Slot& s, std::uint8_t regRate) const {
   if (regRate == 0) return 0;
-  std::uint8_t rate =
-      static_cast<std::uint8_t>((regRate << 2) + (s.regKsr ? s.channel->ksv : (s.channel->ksv >> 2)));
+  std::uint8_t rate = static_cast<std::uint8_t>((regRate << 2) + (s.regKsr ? s.channel->ksv : (s.channel->ksv >> 2)));
   return rate > 0x3C ? 0x3C : rate;
 }
 
