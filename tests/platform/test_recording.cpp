@@ -98,8 +98,9 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
       {"at 5 pulses 6 100 200 then ,,", "needs \"every C\" or \"repeat N every C\" before it"},
       {"at 5 pulses 6 100 200 repeat 2 every 3000 then", "at least one frame after it"},
       {"at 5 pulses 6 100 200 every 0 then ,,", "\"every C\" needs the clocks"},
-      {"at 5 pulses 6 100 200 every 3000 then ,, 1,2", "\"then\" word 2 \"1,2\" holds 2 numbers; a frame of 2 "
-                                                       "intervals takes 3"},
+      {"at 5 pulses 6 100 200 every 3000 then ,, 1,2",
+       "\"then\" word 2 \"1,2\" holds 2 numbers; a frame of 2 "
+       "intervals takes 3"},
       {"at 5 pulses 6 100 every 3000 then ,,", "\"then\" word 1 \",,\" holds 3 numbers"},
       {"at 5 pulses 6 100 200 every 3000 then ,x,", "\"then\" word 1 \",x,\": \"x\" is not a whole number"},
       {"at 5 pulses 6 100 200 every 3000 then ,+1,", "\"+1\" is not a whole number"},
@@ -107,11 +108,11 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
       {"at 5 pulses 6 100 200 every 3000 then ,-99, ,-1,", "word 2 \",-1,\" makes interval 1 0 clocks"},
       {"at 5 pulses 6 100 200 every 3000 then ,,65336", "makes interval 2 65536 clocks; it must be from 1 to 65535"},
       // The first word's gap against C, the next against the first's.
-      {"at 5 pulses 6 100 200 every 3000 then -2700,,", "starts its frame 300 clocks after the frame before began, "
-                                                       "not after that one's end"},
+      {"at 5 pulses 6 100 200 every 3000 then -2700,,",
+       "starts its frame 300 clocks after the frame before began, not after that one's end"},
       {"at 5 pulses 6 100 200 repeat 1 every 3000 then -2000,,500 -690,,", "word 2 \"-690,,\" starts its frame 310"},
-      {"at 5 pulses 6 100 200 every 1193182 then 1,,", "1193183 clocks after the frame before began, more than a "
-                                                       "second"},
+      {"at 5 pulses 6 100 200 every 1193182 then 1,,",
+       "1193183 clocks after the frame before began, more than a second"},
       {"at 5 key 0x12g4", "unknown key \"0x12g4\""},
       {"at 5 ppm 1500 from 4", "no earlier than the line's own"},
   };
@@ -172,10 +173,11 @@ TEST(RecordingTest, FramesAfterThenChangeTheFrameBeforeAndKeepEachPulsesTime) {
   // Frame 0 at 1193 clocks, its repeat 3000 later; then a frame 5 clocks
   // later than that gap, interval 1 one clock shorter, interval 2 two
   // longer; one unchanged (the same gap again); one with the gap back.
-  auto script = Parse("at 0 pulses 1.0000 100 200 repeat 1 every 3000 then 5,-1,2 ,, -5,,\n"
-                      "at 9 pulses 9.0000 400 every 2000 then , ,7\n"
-                      "at 20 pulses 20.0000 every 2000 then 0 -3\n",
-                      &error);
+  auto script = Parse(
+      "at 0 pulses 1.0000 100 200 repeat 1 every 3000 then 5,-1,2 ,, -5,,\n"
+      "at 9 pulses 9.0000 400 every 2000 then , ,7\n"
+      "at 20 pulses 20.0000 every 2000 then 0 -3\n",
+      &error);
   ASSERT_TRUE(script) << error;
   const pc::ScriptEvent& e = script->events()[0];
   EXPECT_EQ(e.repeat, 1);
@@ -195,10 +197,10 @@ TEST(RecordingTest, FramesAfterThenChangeTheFrameBeforeAndKeepEachPulsesTime) {
   EXPECT_EQ(script->lastTime(), g.end());
 }
 
-// A transmitter's frames as the line input finds them: `channels` intervals
+// A transmitter's frames as the line input finds them: so many intervals
 // and a sync gap every 22.5 ms, each pulse placed between samples so that
-// it wanders by up to `wander` clocks; the stick moves channel 0 by
-// `stickStep` clocks a frame.
+// it comes 0 to 2 * `wander` clocks late; the stick moves channel 0 by
+// `stickStep` clocks a frame, back to the centre past 600.
 struct Flight {
   const char* name;
   std::vector<int> channels;  // the channel count, a stretch of `frames` each
@@ -211,7 +213,8 @@ struct Flight {
 class PulseFeed {
  public:
   explicit PulseFeed(const Flight& f) : f_(f) {}
-  // Feeds `r` and returns the times fed, one line a frame's text beside.
+  // Feeds `r` and returns the times fed; oneLineAFrame counts the bytes
+  // the frames would take at a line each.
   std::vector<pc::Time> feed(pc::InputRecorder& r) {
     std::vector<pc::Time> sent;
     double start = 100000.0;  // the true frame start, in clocks
@@ -386,11 +389,14 @@ TEST_P(PulsesReplayTest, AWanderingTrainIsWrittenCompactlyAndPlaysBackPulseForPu
   std::string error;
   auto script = Parse(text, &error);
   ASSERT_TRUE(script) << error;
-  for (std::size_t i = 1; i < f.channels.size(); ++i) {
-    const std::size_t first = static_cast<std::size_t>(f.frames) * (static_cast<std::size_t>(f.channels[0]) + 1);
+  std::size_t first = 0;  // the first pulse of the stretch
+  for (int channels : f.channels) {
     bool starts = false;
-    for (const auto& e : script->events()) starts = starts || (e.kind == Kind::Pulses && e.from == sent[first]);
-    EXPECT_TRUE(starts) << text;
+    for (const auto& e : script->events())
+      starts =
+          starts || (e.kind == Kind::Pulses && e.from == sent[first] && e.intervals.size() == std::size_t(channels));
+    EXPECT_TRUE(starts) << channels << " channels\n" << text;
+    first += static_cast<std::size_t>(f.frames) * static_cast<std::size_t>(channels + 1);
   }
 
   // Played into the parallel port: each pulse at the time it was fed.
@@ -399,16 +405,15 @@ TEST_P(PulsesReplayTest, AWanderingTrainIsWrittenCompactlyAndPlaysBackPulseForPu
   EXPECT_TRUE(played == sent) << played.size() << " pulses played, " << sent.size() << " fed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flights, PulsesReplayTest,
-    ::testing::Values(
-        // Ten seconds of a steady stick.
-        Flight{"Steady", {8}, 440, 1, 0, 0.34},
-        // The stick moving all the time: larger changes of one channel.
-        Flight{"MovingStick", {8}, 440, 1, 37, 0.34},
-        // Wandering by two clocks, and a transmitter that changes from 8
-        // channels to 6.
-        Flight{"ChannelsChange", {8, 6}, 200, 2, 0, 0.34}),
-    [](const ::testing::TestParamInfo<Flight>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flights, PulsesReplayTest,
+                         ::testing::Values(
+                             // Ten seconds of a steady stick.
+                             Flight{"Steady", {8}, 440, 1, 0, 0.34},
+                             // The stick moving all the time: larger changes of one channel.
+                             Flight{"MovingStick", {8}, 440, 1, 37, 0.34},
+                             // Wandering by two clocks, and a transmitter that changes from 8
+                             // channels to 6.
+                             Flight{"ChannelsChange", {8, 6}, 200, 2, 0, 0.34}),
+                         [](const ::testing::TestParamInfo<Flight>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,7 +20,7 @@
 //                              transmitter pulses: the first at the time
 //                              given, each next after so many PIT clocks;
 //                              the same frame N more times, C clocks apart
-//   at 1234.5678 pulses 1262.0000 1790 1790 ... [repeat N] every C then 1,,-1 ,1,-1, ...
+//   at 1234.5678 pulses 1262.0000 1790 1790 [repeat N] every C then 1,,-1 ,1,-1 ...
 //                              after those, one more frame for each word
 //                              after "then", each like the frame before
 //                              with small changes: n+1 comma-separated
