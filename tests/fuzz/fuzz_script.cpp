@@ -53,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::abort();
         for (int clocks : e.intervals)
           if (clocks <= 0 || clocks > pc::Script::kMaxPulseClocks) std::abort();
+        // The frames after "then": a gap of at most a second, then intervals.
+        if (e.then.size() % (e.intervals.size() + 1) != 0) std::abort();
+        for (std::size_t i = 0; i < e.then.size(); ++i) {
+          const int v = e.then[i];
+          const bool gap = i % (e.intervals.size() + 1) == 0;
+          if (v <= 0 || v > (gap ? static_cast<int>(pc::kPitHz) : pc::Script::kMaxPulseClocks)) std::abort();
+        }
         break;
       case Kind::Catchup:
         if (e.to < e.at) std::abort();

@@ -5,12 +5,18 @@
 // its moment and catches the clock up as the live clock did.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/dos/Conio.h"
+#include "platform/dos/Interrupts.h"
+#include "platform/dos/Ports.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/host/InputRecorder.h"
 #include "platform/host/Script.h"
+#include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 
 namespace {
@@ -49,7 +55,8 @@ TEST(RecordingTest, ParsesTheLinesOfARecording) {
       "at 12.25 key 0x2300\n"
       "at 13 pulses 20.0000 1790 2000 repeat 3 every 26850\n"
       "at 14 ppm 1500 1600 from 30\n"
-      "at 15 ppm\n",
+      "at 15 ppm\n"
+      "at 16 pulses 20.0000 1790\n",
       &error);
   ASSERT_TRUE(script) << error;
   EXPECT_TRUE(script->recorded());
@@ -66,6 +73,10 @@ TEST(RecordingTest, ParsesTheLinesOfARecording) {
   EXPECT_EQ(e[3].end(), pc::ClocksFromMilliseconds(20) + 3790 + 3 * 26850);
   EXPECT_EQ(e[4].from, pc::ClocksFromMilliseconds(30));
   EXPECT_EQ(e[5].from, e[5].at);
+  EXPECT_EQ(e[6].intervals, std::vector<int>{1790});
+  EXPECT_EQ(e[6].repeat, 0);
+  EXPECT_TRUE(e[6].then.empty());
+  EXPECT_EQ(e[6].end(), pc::ClocksFromMilliseconds(20) + 1790);
   EXPECT_EQ(script->lastTime(), e[3].end());
   EXPECT_FALSE(Parse("at 5 quit\n", &error)->recorded());
 }
@@ -83,6 +94,25 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
       {"at 5 pulses 6 70000", "pulse interval \"70000\""},
       {"at 5 pulses 6 100 200 repeat 2 every 300", "must end before the next one starts"},
       {"at 5 pulses 6 100 repeat 0 every 3000", "repeat N every C"},
+      {"at 5 pulses 6 100 200 every 3000", "\"every C\" without \"repeat N\" needs \"then\""},
+      {"at 5 pulses 6 100 200 then ,,", "needs \"every C\" or \"repeat N every C\" before it"},
+      {"at 5 pulses 6 100 200 repeat 2 every 3000 then", "at least one frame after it"},
+      {"at 5 pulses 6 100 200 every 0 then ,,", "\"every C\" needs the clocks"},
+      {"at 5 pulses 6 100 200 every 3000 then ,, 1,2",
+       "\"then\" word 2 \"1,2\" holds 2 numbers; a frame of 2 "
+       "intervals takes 3"},
+      {"at 5 pulses 6 100 every 3000 then ,,", "\"then\" word 1 \",,\" holds 3 numbers"},
+      {"at 5 pulses 6 100 200 every 3000 then ,x,", "\"then\" word 1 \",x,\": \"x\" is not a whole number"},
+      {"at 5 pulses 6 100 200 every 3000 then ,+1,", "\"+1\" is not a whole number"},
+      {"at 5 pulses 6 100 200 every 3000 then ,99999999999,", "\"99999999999\" is not a whole number"},
+      {"at 5 pulses 6 100 200 every 3000 then ,-99, ,-1,", "word 2 \",-1,\" makes interval 1 0 clocks"},
+      {"at 5 pulses 6 100 200 every 3000 then ,,65336", "makes interval 2 65536 clocks; it must be from 1 to 65535"},
+      // The first word's gap against C, the next against the first's.
+      {"at 5 pulses 6 100 200 every 3000 then -2700,,",
+       "starts its frame 300 clocks after the frame before began, not after that one's end"},
+      {"at 5 pulses 6 100 200 repeat 1 every 3000 then -2000,,500 -690,,", "word 2 \"-690,,\" starts its frame 310"},
+      {"at 5 pulses 6 100 200 every 1193182 then 1,,",
+       "1193183 clocks after the frame before began, more than a second"},
       {"at 5 key 0x12g4", "unknown key \"0x12g4\""},
       {"at 5 ppm 1500 from 4", "no earlier than the line's own"},
   };
@@ -138,18 +168,118 @@ TEST(RecordingTest, TheRecordersTextReadsBackEventForEvent) {
   EXPECT_EQ(e[11].at, pc::Time(11000));
 }
 
-// The pulse times a pulses line plays.
-std::vector<pc::Time> PulseTimes(const std::vector<pc::ScriptEvent>& events) {
-  std::vector<pc::Time> times;
-  for (const pc::ScriptEvent& e : events) {
-    if (e.kind != Kind::Pulses) continue;
-    for (int k = 0; k <= e.repeat; ++k) {
-      pc::Time t = e.from + static_cast<pc::Time>(k) * e.every;
-      times.push_back(t);
-      for (int c : e.intervals) times.push_back(t += static_cast<pc::Time>(c));
+TEST(RecordingTest, FramesAfterThenChangeTheFrameBeforeAndKeepEachPulsesTime) {
+  std::string error;
+  // Frame 0 at 1193 clocks, its repeat 3000 later; then a frame 5 clocks
+  // later than that gap, interval 1 one clock shorter, interval 2 two
+  // longer; one unchanged (the same gap again); one with the gap back.
+  auto script = Parse(
+      "at 0 pulses 1.0000 100 200 repeat 1 every 3000 then 5,-1,2 ,, -5,,\n"
+      "at 9 pulses 9.0000 400 every 2000 then , ,7\n"
+      "at 20 pulses 20.0000 every 2000 then 0 -3\n",
+      &error);
+  ASSERT_TRUE(script) << error;
+  const pc::ScriptEvent& e = script->events()[0];
+  EXPECT_EQ(e.repeat, 1);
+  EXPECT_EQ(e.every, pc::Time(3000));
+  EXPECT_EQ(e.thenFrames(), 3u);
+  EXPECT_EQ(e.then, (std::vector<int>{3005, 99, 202, 3005, 99, 202, 3000, 99, 202}));
+  EXPECT_EQ(e.end(), pc::Time(1193 + 3000 + 3005 + 3005 + 3000 + 99 + 202));
+  // Without "repeat N", "every C" is the first word's reference only.
+  const pc::ScriptEvent& f = script->events()[1];
+  EXPECT_EQ(f.repeat, 0);
+  EXPECT_EQ(f.then, (std::vector<int>{2000, 400, 2000, 407}));
+  EXPECT_EQ(f.end(), pc::ClocksFromMilliseconds(9) + 4000 + 407);
+  // A frame of one pulse: a word of one number.
+  const pc::ScriptEvent& g = script->events()[2];
+  EXPECT_EQ(g.then, (std::vector<int>{2000, 1997}));
+  EXPECT_EQ(g.end(), pc::ClocksFromMilliseconds(20) + 3997);
+  EXPECT_EQ(script->lastTime(), g.end());
+}
+
+// A transmitter's frames as the line input finds them: so many intervals
+// and a sync gap every 22.5 ms, each pulse placed between samples so that
+// it comes 0 to 2 * `wander` clocks late; the stick moves channel 0 by
+// `stickStep` clocks a frame, back to the centre past 600.
+struct Flight {
+  const char* name;
+  std::vector<int> channels;  // the channel count, a stretch of `frames` each
+  int frames;
+  int wander;
+  int stickStep;
+  double atMostOf;  // the most the text may be of one line a frame
+};
+
+class PulseFeed {
+ public:
+  explicit PulseFeed(const Flight& f) : f_(f) {}
+  // Feeds `r` and returns the times fed; oneLineAFrame counts the bytes
+  // the frames would take at a line each.
+  std::vector<pc::Time> feed(pc::InputRecorder& r) {
+    std::vector<pc::Time> sent;
+    double start = 100000.0;  // the true frame start, in clocks
+    int stick = 0;
+    for (int channels : f_.channels) {
+      for (int k = 0; k < f_.frames; ++k, start += 22500.0 * pc::kPitHz / 1e6) {
+        stick += f_.stickStep;
+        if (stick > 600 || stick < -600) stick = 0;
+        std::vector<pc::Time> frame;
+        double t = start;
+        for (int i = 0; i <= channels; ++i) {
+          frame.push_back(static_cast<pc::Time>(t) + static_cast<pc::Time>(wander()));
+          t += 1790.0 + 123.4 * i + (i == 0 ? stick : 0);
+        }
+        pc::ScriptEvent line;  // the frame on a line of its own
+        line.kind = Kind::Pulses;
+        line.at = frame[0] - 30000;
+        line.from = frame[0];
+        for (pc::Time p : frame) {
+          r.pulse(frame[0] - 30000, p);
+          if (p != frame[0]) line.intervals.push_back(static_cast<int>(p - sent.back()));
+          sent.push_back(p);
+        }
+        oneLineAFrame += pc::ScriptLine(line).size() + 1;
+      }
     }
+    return sent;
   }
-  return times;
+  std::size_t oneLineAFrame = 0;
+
+ private:
+  // 0 to 2 * wander, the same run after run.
+  int wander() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return static_cast<int>((seed_ >> 16) % static_cast<unsigned>(2 * f_.wander + 1));
+  }
+  const Flight& f_;
+  std::uint32_t seed_ = 1;
+};
+
+std::vector<pc::Time> g_pulses;
+void PulseHandler() {
+  g_pulses.push_back(pc::Machine::get().now());
+  pc::outp(0x20, 0x20);
+}
+void TickHandler() { pc::outp(0x20, 0x20); }
+
+// The times of the pulses that `script`, played on a fresh machine, puts
+// into the parallel port (its interrupt enabled).
+std::vector<pc::Time> Played(pc::Script script) {
+  pc::Machine::reset();
+  g_pulses.clear();
+  pc::setvect(0x08, TickHandler);
+  pc::setvect(0x0F, PulseHandler);
+  pc::outp(0x21, pc::inp(0x21) & 0x7F);
+  pc::outp(0x37A, 0x14);
+  pc::Machine& m = pc::Machine::get();
+  const pc::Time last = script.lastTime();
+  {
+    pc::ScriptPlayer player(m, std::move(script));
+    player.start();
+    while (m.now() <= last + 1000) m.spend(1000);
+  }
+  pc::Machine::reset();
+  return std::move(g_pulses);
 }
 
 TEST(RecordingTest, PulsesOfAnUnchangedFrameAreWrittenOnceWithARepeat) {
@@ -168,23 +298,29 @@ TEST(RecordingTest, PulsesOfAnUnchangedFrameAreWrittenOnceWithARepeat) {
   };
   pc::Time start = 100000;
   for (int i = 0; i < 200; ++i, start += 26847) frame(start, frameA);  // four seconds of one frame
-  for (int i = 0; i < 3; ++i, start += 26847) frame(start, frameB);    // the stick moves
-  start += 5;                                                          // the frame comes later once
-  for (int i = 0; i < 3; ++i, start += 26847) frame(start, frameB);
+  start += 3;                                                          // the stick moves, the
+  for (int i = 0; i < 3; ++i, start += 26847) frame(start, frameB);    // frame a little later
+  start += 5;                                                          // and later once more
+  for (int i = 0; i < 100; ++i, start += 26847) frame(start, frameB);
   std::string error;
   auto script = Parse(r.text(), &error);
   ASSERT_TRUE(script) << error;
   std::vector<pc::ScriptEvent> lines;
   for (const auto& e : script->events())
     if (e.kind == Kind::Pulses) lines.push_back(e);
-  ASSERT_EQ(lines.size(), 3u) << r.text();
+  ASSERT_EQ(lines.size(), 2u) << r.text();
   EXPECT_EQ(lines[0].repeat, 199);
   EXPECT_EQ(lines[0].every, pc::Time(26847));
+  // The frames that differ follow as words after "then", as many as a
+  // line holds; the rest, unchanged, count up a new line's repeat.
+  EXPECT_EQ(lines[0].thenFrames(), pc::InputRecorder::kMaxThenFrames);
+  EXPECT_NE(r.text().find(" repeat 199 every 26847 then 3,,50, -3,,, ,,, 5,,, -5,,, ,,, "), std::string::npos)
+      << r.text();
   EXPECT_EQ(lines[1].intervals, frameB);
-  EXPECT_EQ(lines[1].repeat, 2);
-  EXPECT_EQ(lines[2].repeat, 2);
+  EXPECT_EQ(lines[1].repeat, 103 - 64 - 1);
+  EXPECT_TRUE(lines[1].then.empty());
   // Each pulse keeps its own time.
-  EXPECT_EQ(PulseTimes(script->events()), sent);
+  EXPECT_EQ(Played(std::move(*script)), sent);
 }
 
 class ReplayTest : public ::testing::Test {
@@ -236,5 +372,48 @@ TEST_F(ReplayTest, AWrittenScriptStillGoesOnTheClockAndItsCatchupsAreIgnored) {
   EXPECT_LT(m.now(), pc::ClocksFromMilliseconds(11));
   EXPECT_EQ(pc::getch(), 'q');
 }
+
+class PulsesReplayTest : public ::testing::TestWithParam<Flight> {};
+
+TEST_P(PulsesReplayTest, AWanderingTrainIsWrittenCompactlyAndPlaysBackPulseForPulse) {
+  const Flight& f = GetParam();
+  pc::InputRecorder r;
+  PulseFeed feed(f);
+  const std::vector<pc::Time> sent = feed.feed(r);
+  const std::string text = r.text();
+  EXPECT_NE(text.find(" then "), std::string::npos) << text;
+  EXPECT_LE(static_cast<double>(text.size()), f.atMostOf * static_cast<double>(feed.oneLineAFrame))
+      << text.size() << " bytes against " << feed.oneLineAFrame << " at one line a frame\n"
+      << text;
+  // A change of the channel count starts a line of its own.
+  std::string error;
+  auto script = Parse(text, &error);
+  ASSERT_TRUE(script) << error;
+  std::size_t first = 0;  // the first pulse of the stretch
+  for (int channels : f.channels) {
+    bool starts = false;
+    for (const auto& e : script->events())
+      starts =
+          starts || (e.kind == Kind::Pulses && e.from == sent[first] && e.intervals.size() == std::size_t(channels));
+    EXPECT_TRUE(starts) << channels << " channels\n" << text;
+    first += static_cast<std::size_t>(f.frames) * static_cast<std::size_t>(channels + 1);
+  }
+
+  // Played into the parallel port: each pulse at the time it was fed.
+  EXPECT_EQ(script->lastTime(), sent.back());
+  const std::vector<pc::Time> played = Played(std::move(*script));
+  EXPECT_TRUE(played == sent) << played.size() << " pulses played, " << sent.size() << " fed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, PulsesReplayTest,
+                         ::testing::Values(
+                             // Ten seconds of a steady stick.
+                             Flight{"Steady", {8}, 440, 1, 0, 0.34},
+                             // The stick moving all the time: larger changes of one channel.
+                             Flight{"MovingStick", {8}, 440, 1, 37, 0.34},
+                             // Wandering by two clocks, and a transmitter that changes from 8
+                             // channels to 6.
+                             Flight{"ChannelsChange", {8, 6}, 200, 2, 0, 0.34}),
+                         [](const ::testing::TestParamInfo<Flight>& info) { return std::string(info.param.name); });
 
 }  // namespace

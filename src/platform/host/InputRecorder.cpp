@@ -88,8 +88,29 @@ std::string ScriptLine(const ScriptEvent& e) {
       if (e.repeat > 0) {
         put("repeat");
         put(std::to_string(e.repeat));
+      }
+      if (e.repeat > 0 || !e.then.empty()) {
         put("every");
         put(std::to_string(e.every));
+      }
+      if (!e.then.empty()) {
+        put("then");
+        // Each frame as its changes against the frame before: the gap,
+        // then each interval, a 0 left empty.
+        const std::size_t n = e.intervals.size() + 1;
+        auto gap = static_cast<long long>(e.every);
+        const int* before = e.intervals.data();
+        for (std::size_t i = 0; i + n <= e.then.size(); i += n) {
+          std::string word;
+          for (std::size_t f = 0; f < n; ++f) {
+            if (f > 0) word += ',';
+            const long long change = f == 0 ? e.then[i] - gap : e.then[i + f] - before[f - 1];
+            if (change != 0) word += std::to_string(change);
+          }
+          put(word.empty() ? "0" : word);  // a frame of one pulse, unchanged
+          gap = e.then[i];
+          before = &e.then[i + 1];
+        }
       }
       break;
   }
@@ -193,16 +214,36 @@ void InputRecorder::mergeFrame(std::vector<ScriptEvent>& lines, Time at, const s
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
     if (it->kind != Kind::Pulses) continue;
     ScriptEvent& last = *it;
-    if (last.intervals != intervals || last.repeat >= Script::kMaxRepeat) break;
-    const Time lastStart = last.from + static_cast<Time>(last.repeat) * last.every;
+    if (last.intervals.size() != intervals.size()) break;
+    // The line's last frame: where it begins and its intervals.
+    const std::size_t n = intervals.size() + 1;
+    const std::size_t thenFrames = last.thenFrames();
+    Time lastStart = last.from + static_cast<Time>(last.repeat) * last.every;
+    const int* lastIntervals = last.intervals.data();
+    for (std::size_t i = 0; i < thenFrames; ++i) {
+      lastStart += static_cast<Time>(last.then[i * n]);
+      lastIntervals = &last.then[i * n + 1];
+    }
+    Time lastLength = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) lastLength += static_cast<Time>(lastIntervals[i]);
     const Time gap = start - lastStart;
-    if (start <= lastStart || gap > kPitHz || gap <= pulses.back() - start) break;
-    if (last.repeat == 0 || gap == last.every) {
+    if (start <= lastStart + lastLength || gap > kPitHz) break;
+    // The same frame again, as far after the one before as that one was
+    // after its own: one more repeat.
+    if (thenFrames == 0 && last.intervals == intervals && last.repeat < Script::kMaxRepeat &&
+        (last.repeat == 0 || gap == last.every)) {
       last.every = gap;
       ++last.repeat;
       return;
     }
-    break;
+    if (thenFrames >= kMaxThenFrames) break;
+    // A frame like the one before, a word after "then"; the first word's
+    // gap is measured against "every", which is that gap itself when the
+    // line has no repeats.
+    if (last.repeat == 0 && thenFrames == 0) last.every = gap;
+    last.then.push_back(static_cast<int>(gap));
+    last.then.insert(last.then.end(), intervals.begin(), intervals.end());
+    return;
   }
   ScriptEvent e = At(at, Kind::Pulses);
   e.from = start;

@@ -11,7 +11,11 @@
 // Transmitter pulses are kept a frame at a time (the pulses between two
 // sync gaps): a frame with the same intervals as the one before, and as
 // far after it as that one was after its own predecessor, only counts up
-// the repeat of the line before. The file is written when the run ends.
+// the repeat of the line before. Any other frame with as many pulses,
+// after the one before has ended and within a second of its start, is a
+// word after "then" on that line, its changes against the frame before
+// (a line input's frames wander by a clock or two), up to kMaxThenFrames
+// a line. The file is written when the run ends.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -27,6 +31,9 @@ class InputRecorder {
  public:
   // A gap between pulses longer than this starts a new frame.
   static constexpr Time kSyncGap = kPitHz / 250;  // 4 ms
+  // The most frames a pulses line holds after "then", so that lines stay
+  // short enough to read (about a second and a half of a transmitter's).
+  static constexpr std::size_t kMaxThenFrames = 64;
 
   // False, with the reason, when the file cannot be made.
   bool open(const std::string& path, std::string* error);

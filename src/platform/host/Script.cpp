@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -51,6 +52,56 @@ bool ParseReal(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+// The words after "then" of a pulses line, from w[first] on, into
+// e.then; `length` is the clocks from the first pulse of the line's frame
+// to its last. Returns the problem or an empty string.
+std::string ParseThen(const std::vector<std::string>& w, std::size_t first, ScriptEvent& e, Time length) {
+  const std::size_t n = e.intervals.size() + 1;
+  e.then.reserve((w.size() - first) * n);
+  std::int64_t gap = static_cast<std::int64_t>(e.every);
+  for (std::size_t i = first; i < w.size(); ++i) {
+    const std::string& word = w[i];
+    const std::string which = "\"then\" word " + std::to_string(i - first + 1) + " \"" + word + "\"";
+    const std::size_t fields = static_cast<std::size_t>(std::count(word.begin(), word.end(), ',')) + 1;
+    if (fields != n)
+      return which + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
+             std::to_string(n - 1) + " intervals takes " + std::to_string(n) +
+             ", comma-separated: the change of the gap, then of each interval";
+    // The intervals of the frame before: the line's own, or the last word's.
+    const std::size_t before = e.then.size();
+    std::size_t at = 0;
+    Time frameLength = 0;
+    for (std::size_t f = 0; f < n; ++f) {
+      const std::size_t comma = std::min(word.find(',', at), word.size());
+      const std::string field = word.substr(at, comma - at);
+      at = comma + 1;
+      int change = 0;
+      if (!field.empty() && !ParseInteger(field, change))
+        return which + ": \"" + field + "\" is not a whole number of clocks";
+      if (f == 0) {
+        gap += change;
+        if (gap <= static_cast<std::int64_t>(length))
+          return which + " starts its frame " + std::to_string(gap) +
+                 " clocks after the frame before began, not after that one's end (frames may not overlap)";
+        if (gap > static_cast<std::int64_t>(kPitHz))
+          return which + " starts its frame " + std::to_string(gap) +
+                 " clocks after the frame before began, more than a second";
+        e.then.push_back(static_cast<int>(gap));
+        continue;
+      }
+      const int previous = before == 0 ? e.intervals[f - 1] : e.then[before - n + f];
+      const std::int64_t clocks = static_cast<std::int64_t>(previous) + change;
+      if (clocks <= 0 || clocks > Script::kMaxPulseClocks)
+        return which + " makes interval " + std::to_string(f) + " " + std::to_string(clocks) +
+               " clocks; it must be from 1 to " + std::to_string(Script::kMaxPulseClocks);
+      e.then.push_back(static_cast<int>(clocks));
+      frameLength += static_cast<Time>(clocks);
+    }
+    length = frameLength;
+  }
+  return {};
 }
 
 // Parses one event line (comment removed, not blank) into `e`; returns the
@@ -152,15 +203,27 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
       return "catchup needs the time the clock moved on to, not before the line's own";
   } else if (kind == "pulses") {
     // pulses FIRST I1 ... In [repeat N every C]
+    // pulses FIRST I1 ... In [repeat N] every C then W1 ... Wk
     e.kind = ScriptEvent::Kind::Pulses;
     std::size_t last = w.size();
-    if (last >= 8 && w[last - 4] == "repeat" && w[last - 2] == "every") {
+    const auto then = std::find(w.begin() + std::min<std::size_t>(w.size(), 4), w.end(), "then");
+    const bool hasThen = then != w.end();
+    const std::size_t thenAt = static_cast<std::size_t>(then - w.begin());
+    if (hasThen) {
+      last = thenAt;
+      if (last < 6 || w[last - 2] != "every") return "\"then\" needs \"every C\" or \"repeat N every C\" before it";
+      if (last + 1 == w.size()) return "\"then\" needs at least one frame after it";
+    }
+    if (last >= 6 && w[last - 2] == "every") {
       std::uint64_t every = 0;
-      if (!ParseInteger(w[last - 3], e.repeat) || e.repeat < 1 || e.repeat > Script::kMaxRepeat ||
+      const bool repeats = last >= 8 && w[last - 4] == "repeat";
+      if (!repeats && !hasThen) return "\"every C\" without \"repeat N\" needs \"then\" and the frames after it";
+      if ((repeats && (!ParseInteger(w[last - 3], e.repeat) || e.repeat < 1 || e.repeat > Script::kMaxRepeat)) ||
           !ParseInteger(w[last - 1], every) || every == 0 || every > kPitHz)
-        return "\"repeat N every C\" needs a count of frames and the clocks between their starts";
+        return repeats ? "\"repeat N every C\" needs a count of frames and the clocks between their starts"
+                       : "\"every C\" needs the clocks from one frame's start to the next, at most a second";
       e.every = every;
-      last -= 4;
+      last -= repeats ? 4 : 2;
     }
     if (last < 4 || !ParseTime(w[3], e.from) || e.from < e.at)
       return "pulses needs the time of its first pulse, no earlier than the line's own";
@@ -176,6 +239,9 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
       sum += static_cast<Time>(clocks);
     }
     if (e.repeat > 0 && e.every <= sum) return "a repeated frame must end before the next one starts";
+    if (hasThen) {
+      if (auto bad = ParseThen(w, thenAt + 1, e, sum); !bad.empty()) return bad;
+    }
   } else {
     return "unknown event \"" + kind + "\"";
   }
@@ -186,9 +252,16 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
 
 Time ScriptEvent::end() const {
   if (kind != Kind::Pulses) return at;
-  Time last = from;
-  for (int c : intervals) last += static_cast<Time>(c);
-  return last + static_cast<Time>(repeat) * every;
+  // The start of the last frame, then its intervals.
+  Time last = from + static_cast<Time>(repeat) * every;
+  const int* frame = intervals.data();
+  const std::size_t n = intervals.size() + 1;
+  for (std::size_t i = 0; i + n <= then.size(); i += n) {
+    last += static_cast<Time>(then[i]);
+    frame = &then[i + 1];
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) last += static_cast<Time>(frame[i]);
+  return last;
 }
 
 std::string ScriptTime(Time clocks) {

@@ -20,10 +20,23 @@
 //                              transmitter pulses: the first at the time
 //                              given, each next after so many PIT clocks;
 //                              the same frame N more times, C clocks apart
+//   at 1234.5678 pulses 1262.0000 1790 1790 [repeat N] every C then 1,,-1 ,1,-1 ...
+//                              after those, one more frame for each word
+//                              after "then", each like the frame before
+//                              with small changes: n+1 comma-separated
+//                              signed numbers for a frame of n intervals,
+//                              an empty one meaning 0. The first changes
+//                              the gap from the frame before's first pulse
+//                              to this one's against the gap before that
+//                              (C for the first word), the others change
+//                              each interval. Without "repeat N" there are
+//                              no repeats and C is only that first gap's
+//                              reference.
 //
 // A key may also be given by its BIOS code, "key 0x2d00" (scan code, then
 // character), and a ppm train may start later than its line: "ppm ... from
 // 1262.0000".
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -53,7 +66,13 @@ struct ScriptEvent {
   Time to = 0;                 // catchup: the time the clock moved on to
   int repeat = 0;              // pulses: further frames
   Time every = 0;              // pulses: clocks from one frame's start to the next
-  // The last moment this event acts at (the last pulse of a repeated frame).
+  // Pulses: the frames after the repeats ("then"), intervals.size() + 1
+  // values each: the clocks from the frame before's first pulse to this
+  // frame's, then this frame's intervals.
+  std::vector<int> then;
+  // The number of frames in `then`.
+  std::size_t thenFrames() const { return then.size() / (intervals.size() + 1); }
+  // The last moment this event acts at (the last pulse of its last frame).
   Time end() const;
 };
 

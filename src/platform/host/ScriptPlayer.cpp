@@ -43,11 +43,19 @@ void ScriptPlayer::serve() {
   }
 }
 
-void ScriptPlayer::playFrame(const ScriptEvent& e, int k) {
-  Time at = e.from + static_cast<Time>(k) * e.every;
-  if (k < e.repeat) machine_.clock.schedule(at, [this, &e, k] { playFrame(e, k + 1); });
+void ScriptPlayer::playFrame(const ScriptEvent& e, std::size_t k, Time at) {
+  // Frames 0 to `repeat` are the line's own; those after come from its
+  // "then" words, each with its own gap and intervals.
+  const std::size_t n = e.intervals.size() + 1;
+  const auto repeats = static_cast<std::size_t>(e.repeat);
+  const std::size_t frames = repeats + 1 + e.thenFrames();
+  if (k + 1 < frames) {
+    const Time next = at + (k < repeats ? e.every : static_cast<Time>(e.then[(k - repeats) * n]));
+    machine_.clock.schedule(at, [this, &e, k, next] { playFrame(e, k + 1, next); });
+  }
+  const int* intervals = k <= repeats ? e.intervals.data() : &e.then[(k - repeats - 1) * n + 1];
   machine_.lpt.pulse(at);
-  for (int clocks : e.intervals) machine_.lpt.pulse(at += static_cast<Time>(clocks));
+  for (std::size_t i = 0; i + 1 < n; ++i) machine_.lpt.pulse(at += static_cast<Time>(intervals[i]));
 }
 
 void ScriptPlayer::apply(const ScriptEvent& e) {
@@ -78,7 +86,7 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
       // real clock does its own catching up.
       if (serving_ && e.to > machine_.now()) machine_.advanceTo(e.to);
       break;
-    case Kind::Pulses: playFrame(e, 0); break;
+    case Kind::Pulses: playFrame(e, 0, e.from); break;
   }
 }
 

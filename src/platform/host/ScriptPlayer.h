@@ -47,9 +47,9 @@ class ScriptPlayer {
 
  private:
   void scheduleNext();
-  // The pulses of frame `k` of a pulses line, the next frame's put on the
-  // clock at this one's start.
-  void playFrame(const ScriptEvent& e, int k);
+  // The pulses of frame `k` of a pulses line, which begins `at`, the next
+  // frame's put on the clock at this one's start.
+  void playFrame(const ScriptEvent& e, std::size_t k, Time at);
 
   Machine& machine_;
   Script script_;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,18 +135,27 @@ TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {
   // TEST: the offset up once, the picture of the dots, then any other key.
   const Flight flight{"txtest", "--ppm=audio", {}, {"Up", "Print", "Escape"}};
   const std::string recording = RecordAndReplay(fly.dir(), x_.display(), flight);
-  // Every frame of pulses is there, about 44 a second, each on one line at
-  // most: a live line input's frames differ by a clock or two from one to
-  // the next, so each keeps its own line (identical frames would share one).
+  // Every frame of pulses is there, about 44 a second: a live line input's
+  // frames differ by a clock or two from one to the next, so after a line's
+  // first frame (and its repeats, for identical ones) each is a word after
+  // "then", a few bytes where a line of its own took some 70.
   const int lines = Count(recording, " pulses ");
   int frames = lines;
   for (std::size_t at = recording.find(" repeat "); at != std::string::npos; at = recording.find(" repeat ", at + 1))
     frames += std::atoi(recording.c_str() + at + 8);
-  EXPECT_GT(frames, 44 * 2) << recording;
+  int thenWords = 0;
   std::size_t pulseBytes = 0;
-  for (std::size_t at = recording.find(" pulses "); at != std::string::npos; at = recording.find(" pulses ", at + 1))
-    pulseBytes += recording.find('\n', at) - at;
-  EXPECT_LT(pulseBytes, 80u * static_cast<std::size_t>(frames)) << recording;
+  for (std::size_t at = recording.find(" pulses "); at != std::string::npos; at = recording.find(" pulses ", at + 1)) {
+    const std::size_t end = recording.find('\n', at);
+    pulseBytes += end - at;
+    const std::size_t then = recording.find(" then ", at);
+    if (then < end)
+      thenWords += static_cast<int>(std::count(recording.begin() + then + 5, recording.begin() + end, ' '));
+  }
+  frames += thenWords;
+  EXPECT_GT(frames, 44 * 2) << recording;
+  EXPECT_GT(thenWords, frames / 2) << recording;
+  EXPECT_LT(pulseBytes, 30u * static_cast<std::size_t>(frames)) << recording;
 }
 
 }  // namespace
