@@ -76,13 +76,23 @@ wall=$(for _ in 1 2 3; do
   (cd "$field" && /usr/bin/env time -f %e "$fly/skyrig" -q --headless --input=f60.txt 2>&1 >/dev/null | tail -1)
 done | sort -n | head -1)
 
-# --- CPU share in the window, under Xvfb: the process's CPU time over its
-# wall time, for a flight of 20 s and for TEST shown 20 s.
-share() {  # command line in $field, wall seconds it runs
+# --- CPU share in the window, under Xvfb, of the program running on: the
+# CPU time of a 20-second run less that of a 4-second one (start-up, the
+# window's opening and the archive's reading are in both), over the wall
+# time between them.
+cputime() {  # command line in $field: "cpu wall" seconds it took
   local t
   t=$(cd "$field" && DISPLAY=$display SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null \
     /usr/bin/env time -f '%U %S %e' "$@" 2>&1 >/dev/null | tail -1)
-  awk -v u="${t%% *}" -v rest="${t#* }" 'BEGIN { split(rest, r, " "); printf "%.0f", 100 * (u + r[1]) / r[2] }'
+  awk -v t="$t" 'BEGIN { split(t, r, " "); printf "%.3f %.3f", r[1] + r[2], r[3] }'
+}
+share() {  # the short run's script, the long run's script, the command line before --input
+  local short long a b
+  short=$1 long=$2
+  shift 2
+  a=$(cputime "$@" --input="$short")
+  b=$(cputime "$@" --input="$long")
+  awk -v a="$a" -v b="$b" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "%.1f", 100 * (y[1] - x[1]) / (y[2] - x[2]) }'
 }
 cpu_skyrig=n/a cpu_txtest=n/a
 if command -v Xvfb >/dev/null; then
@@ -90,10 +100,12 @@ if command -v Xvfb >/dev/null; then
   read -r _ xvfb_pid <&3
   read -r number <&3
   display=:$number
-  printf 'at 20000 key Esc\n' >"$field/w20.txt"
-  printf 'at 100 ppm 1500 1500 1500 1500 1500 1500 1500 1500\nat 20000 key Esc\n' >"$field/t20.txt"
-  cpu_skyrig=$(share "$fly/skyrig" -q --input=w20.txt)
-  cpu_txtest=$(share "$fly/txtest" --ppm=off --input=t20.txt)
+  for end in 4 20; do
+    printf 'at 200 key F4\nat %d key Esc\n' $((end * 1000)) >"$field/w$end.txt"
+    printf 'at 100 ppm 1500 1500 1500 1500 1500 1500 1500 1500\nat %d key Esc\n' $((end * 1000)) >"$field/t$end.txt"
+  done
+  cpu_skyrig=$(share w4.txt w20.txt "$fly/skyrig" -q)
+  cpu_txtest=$(share t4.txt t20.txt "$fly/txtest" --ppm=off)
 fi
 
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
@@ -123,8 +135,8 @@ moment.
 |---|---|
 | instructions per frame of a flight (callgrind, \`skyrig -q --headless\`, 10 s of flying at 70 frames a second) | $per_frame |
 | wall time of a 60-second headless flight (\`skyrig -q --headless\`, the best of three) | $wall s |
-| CPU share of \`skyrig -q\` in the window under Xvfb (20 s) | $cpu_skyrig % of one CPU |
-| CPU share of \`txtest\` in the window under Xvfb (20 s) | $cpu_txtest % of one CPU |
+| CPU share of \`skyrig -q\` flying at full throttle in the window under Xvfb, with FM sound (16 s after start-up) | $cpu_skyrig % of one CPU |
+| CPU share of \`txtest\` in the window under Xvfb (16 s after start-up) | $cpu_txtest % of one CPU |
 
 The CPU share includes the window frontend's work (the picture scaled to
 the window by SDL's software renderer under Xvfb, and the sound mixed to
