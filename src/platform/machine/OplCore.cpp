@@ -439,15 +439,19 @@ void OplCore::write(int reg, std::uint8_t value) {
 
 // --- A sample ---
 
+std::uint16_t OplCore::rhythmPhaseBit() const {
+  // The hi-hat's and the top cymbal's shared bit, from the phases of the
+  // hi-hat and cymbal operators.
+  const std::uint16_t phase14 = (channel_[7].slots[0]->pgPhase >> 9) & 0x3FF;
+  const std::uint16_t phase17 = (channel_[8].slots[1]->pgPhase >> 9) & 0x3FF;
+  return ((phase14 & 0x08) | (((phase14 >> 5) ^ phase14) & 0x04) | (((phase17 >> 2) ^ phase17) & 0x08)) ? 1 : 0;
+}
+
 void OplCore::generateRhythm1() {
-  Channel& c6 = channel_[6];
   Channel& c7 = channel_[7];
   Channel& c8 = channel_[8];
-  slotGenerate(*c6.slots[0]);
-  const std::uint16_t phase14 = (c7.slots[0]->pgPhase >> 9) & 0x3FF;
-  const std::uint16_t phase17 = (c8.slots[1]->pgPhase >> 9) & 0x3FF;
-  const std::uint16_t phasebit =
-      ((phase14 & 0x08) | (((phase14 >> 5) ^ phase14) & 0x04) | (((phase17 >> 2) ^ phase17) & 0x08)) ? 1 : 0;
+  slotGenerate(*channel_[6].slots[0]);
+  const std::uint16_t phasebit = rhythmPhaseBit();
   // hi-hat
   slotGeneratePhase(*c7.slots[0],
                     static_cast<std::uint16_t>((phasebit << 9) | (0x34 << ((phasebit ^ (noise_ & 0x01)) << 1))));
@@ -456,19 +460,15 @@ void OplCore::generateRhythm1() {
 }
 
 void OplCore::generateRhythm2() {
-  Channel& c6 = channel_[6];
   Channel& c7 = channel_[7];
-  Channel& c8 = channel_[8];
-  slotGenerate(*c6.slots[1]);
+  slotGenerate(*channel_[6].slots[1]);
+  const std::uint16_t phasebit = rhythmPhaseBit();
   const std::uint16_t phase14 = (c7.slots[0]->pgPhase >> 9) & 0x3FF;
-  const std::uint16_t phase17 = (c8.slots[1]->pgPhase >> 9) & 0x3FF;
-  const std::uint16_t phasebit =
-      ((phase14 & 0x08) | (((phase14 >> 5) ^ phase14) & 0x04) | (((phase17 >> 2) ^ phase17) & 0x08)) ? 1 : 0;
   // snare
   slotGeneratePhase(*c7.slots[1],
                     static_cast<std::uint16_t>((0x100 << ((phase14 >> 8) & 0x01)) ^ ((noise_ & 0x01) << 8)));
   // top cymbal
-  slotGeneratePhase(*c8.slots[1], static_cast<std::uint16_t>(0x100 | (phasebit << 9)));
+  slotGeneratePhase(*channel_[8].slots[1], static_cast<std::uint16_t>(0x100 | (phasebit << 9)));
 }
 
 std::int16_t OplCore::generate() {

@@ -86,6 +86,7 @@ class OplCore {
   void channelSetupAlg(Channel& c);
   void channelUpdateRhythm(std::uint8_t data);
   void channelWriteAB(Channel& c);
+  std::uint16_t rhythmPhaseBit() const;
   void generateRhythm1();
   void generateRhythm2();
 
