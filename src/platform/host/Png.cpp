@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dos/Files.h"
+
 namespace pc {
 
 namespace {
@@ -124,9 +126,15 @@ bool WriteAll(png_structp png, png_infop info, std::FILE* f, int width, int heig
 }  // namespace
 
 bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error) {
-  File f(std::fopen(fileName.c_str(), "rb"));
-  if (!f) {
+  std::FILE* opened = nullptr;
+  const FileReadStatus status = OpenForReading(fileName, kMaxIndexedPngBytes, opened);
+  File f(opened);
+  if (status == FileReadStatus::CannotOpen) {
     error = "cannot open " + fileName;
+    return false;
+  }
+  if (status != FileReadStatus::Ok) {
+    error = fileName + ": " + FileReadProblem(status, kMaxIndexedPngBytes, "a PNG file");
     return false;
   }
   std::uint8_t signature[8];
