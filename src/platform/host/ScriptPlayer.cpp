@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/dos/Printable.h"
 #include "platform/host/Png.h"
 #include "platform/machine/Machine.h"
 
@@ -76,7 +77,7 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
       std::string path = e.path;
       if (!hostFolder_.empty() && !path.empty() && path[0] != '/') path = hostFolder_ + "/" + path;
       if (!WritePng(path, machine_.display.snapshot(), &error)) {
-        std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, error.c_str());
+        std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, Printable(error).c_str());
         failed_ = true;
       }
       break;
