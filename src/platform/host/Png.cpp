@@ -66,10 +66,22 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
 }
 
 bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
+  std::FILE* opened = nullptr;
+  const FileReadStatus status = OpenForReading(path, kMaxIndexedPngBytes, opened);
+  File f(opened);
+  if (status != FileReadStatus::Ok) {
+    if (error) *error = path + ": " + FileReadProblem(status, kMaxIndexedPngBytes, "a PNG file");
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_stdio(&image, f.get())) {
     if (error) *error = path + ": " + image.message;
+    return false;
+  }
+  if (std::uint64_t(image.width) * image.height > std::uint64_t(kMaxIndexedPixels)) {
+    if (error) *error = path + ": a picture larger than the limit of " + std::to_string(kMaxIndexedPixels) + " pixels";
+    png_image_free(&image);
     return false;
   }
   image.format = PNG_FORMAT_RGB;

@@ -14,7 +14,8 @@ namespace pc {
 // False, with the reason in `error`, when the file cannot be written.
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 // Any PNG as 8-bit RGB. False, with the reason in `error`, when the file
-// cannot be read.
+// cannot be read (also when it is not a regular file, not waited on, or
+// is larger than the limits of ReadIndexedPng below).
 bool ReadPng(const std::string& path, Picture& picture, std::string* error);
 
 struct IndexedPicture {
