@@ -128,6 +128,8 @@ std::vector<Case> Cases() {
        "at 0 pulses 0 1000 repeat 100000000 every 1193182\n" + kShortFlight, 2,
        "flight.txt:1: the last pulse, at 100000000000.8381 ms, is later than the latest a script may name, "
        "1000000000 ms"},
+      {"a key name that would clear the terminal", [](const support::FlyingField&) {}, "-q",
+       "at 100 key \x1b[2J\x1b]0;x\x07\n" + kShortFlight, 2, "flight.txt:1: unknown key \"\\x1b[2J\\x1b]0;x\\x07\""},
       {"a WAV file that cannot be written", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full",
        kShortFlight, 1, "audio-out: writing the WAV file failed"},
       {"a screenshot that cannot be written", [](const support::FlyingField&) {}, "-q",
@@ -157,6 +159,8 @@ TEST(BoundedInputs, RefusedOrReportedOnceWithTheFileAndTheRunFails) {
     const std::string err = Text(field.path("stderr.txt"));
     EXPECT_EQ(run.status, c.status) << run.out << err;
     EXPECT_EQ(Occurrences(run.out + err, c.message), 1) << run.out << err;
+    // No message hands the terminal an escape sequence from outside.
+    EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
     // Promptly: nothing waits on a file that does not end, nor reads
     // what lies past a limit (the watchdog would stop a run at 30 s).
     EXPECT_LT(seconds, 25.0);
