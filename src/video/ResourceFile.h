@@ -46,7 +46,8 @@ class ResourceFile {
   // Appends the whole file dataFileName to the archive under name,
   // creating the archive when it does not exist. 1 on success, 0 on
   // failure (the name does not fit, the archive is full, a file cannot be
-  // opened, read or written); the temporary copy of an existing archive is
+  // opened, read or written, the archive or the data is there but is not a
+  // regular file); the temporary copy of an existing archive is
   // removed in every case, and an archive emptied before a failure is put
   // back from that copy.
   int Add(const char* archiveName, const char* name, const char* dataFileName);
@@ -59,12 +60,16 @@ class ResourceFile {
   int Count() const { return count; }
   const ResourceEntry& Entry(int i) const { return directory[i]; }
   // Opens archiveName and reads its directory into Count()/Entry(); 1 on
-  // success. The archive is closed again before returning.
+  // success. The archive is closed again before returning. An archive that
+  // is not a regular file is refused as Read refuses it.
   int List(const char* archiveName);
 
  private:
   void ReleaseDirectory();
   void CloseFile();
+  // Opens the archive for reading into file; false when it is not there or
+  // is refused (not a regular file: said on standard error).
+  bool OpenArchive(const char* archiveName);
 
   std::FILE* file = nullptr;
   std::int16_t count = 0;
