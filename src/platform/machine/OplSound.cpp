@@ -24,9 +24,18 @@ bool OplEmulatorFromName(const std::string& name, OplEmulator* emulator) {
 
 struct OplSound::NukedChip {
   opl3_chip chip;
+  // Until a program first writes to it, the chip is silent, and nothing it
+  // counts inside (its tremolo, vibrato, noise and envelope clocks) can be
+  // heard: it is not run until then, and starts from its reset at the first
+  // write. A program that never plays FM sound (TEST) so costs nothing.
+  bool awake = false;
 
   // `count` samples of the left output at the chip's rate.
   void generate(std::int16_t* out, std::size_t count) {
+    if (!awake) {
+      std::fill(out, out + count, std::int16_t{0});
+      return;
+    }
     Bit16s frame[2];
     for (std::size_t i = 0; i < count; ++i) {
       OPL3_Generate(&chip, frame);
@@ -50,9 +59,13 @@ OplSound::OplSound(OplEmulator emulator, std::uint32_t outputRate) : emulator_(e
 OplSound::~OplSound() = default;
 
 void OplSound::write(int reg, int value) {
-  if (nuked_)
+  if (nuked_) {
+    if (!nuked_->awake) {
+      OPL3_Reset(&nuked_->chip, kChipRate);
+      nuked_->awake = true;
+    }
     OPL3_WriteReg(&nuked_->chip, static_cast<Bit16u>(reg & 0xFF), static_cast<Bit8u>(value));
-  else
+  } else
     fast_->write(reg, value);
 }
 

@@ -22,7 +22,7 @@ namespace pc::sdl {
 
 class AudioOut : public AudioSink {
  public:
-  static constexpr int kDeviceFrames = 256;
+  static constexpr int kDeviceFrames = 512;
   // What the queue keeps at a pop: the device's buffer and a reserve for a
   // program thread that is late (a busy host).
   static constexpr std::size_t kKeepFrames = kDeviceFrames + Audio::kSampleRate * 6 / 1000;
