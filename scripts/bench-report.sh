@@ -13,7 +13,8 @@ jobs=${SKYRIG_JOBS:-$(nproc)}
 build=build/bench
 scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYRIG_TESTS=ON -DSKYRIG_BENCH=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target bench_frame bench_draw bench_image skyrig txtest_program skyrig_res soak_script
+cmake --build "$build" -j"$jobs" --target bench_frame bench_draw bench_image bench_window bench_sound_latency \
+  skyrig txtest_program skyrig_res soak_script
 root=$PWD
 fly=$root/$build/fly
 work=$(mktemp -d "${TMPDIR:-/tmp}/skyrig-bench.XXXXXX")
@@ -42,6 +43,12 @@ run_bench() {  # binary, the benchmarks of it (a filter)
 run_bench bench_frame 'BM_(FramePass|TwoPictureMemcpys)$'
 run_bench bench_draw 'BM_(DrawSpans|Memset)(Viewport|Short)$'
 run_bench bench_image 'BM_Sky(Lzw|Giflib)Decode$'
+# A benchmark's user counter, by the benchmark's name and the counter's.
+counter() {  # binary, filter, benchmark name, counter name
+  (cd "$fly" && "../tests/bench/$1" --benchmark_filter="$2" --benchmark_format=csv 2>/dev/null) |
+    awk -F, -v want="$3" -v key="$4" 'NR == 1 { for (i = 1; i <= NF; ++i) col[$i] = i; next }
+      { name = $1; gsub(/"/, "", name); if (name == want && (("\"" key "\"") in col)) { printf "%.1f", $col["\"" key "\""]; exit } }'
+}
 ratio() { awk -v a="${ns[$1]}" -v b="${ns[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
 us() { awk -v a="${ns[$1]}" 'BEGIN { printf "%.1f", a / 1000 }'; }
 
@@ -76,13 +83,49 @@ wall=$(for _ in 1 2 3; do
   (cd "$field" && /usr/bin/env time -f %e "$fly/skyrig" -q --headless --input=f60.txt 2>&1 >/dev/null | tail -1)
 done | sort -n | head -1)
 
+# --- The sound's share of a core: a second of the engine at full throttle
+# through the mixer, libadplug's Nuked emulator at the chip's rate and the
+# resampler to the device's (BM_EngineSound/0, the time a second takes).
+run_bench bench_window 'BM_EngineSound/0$'
+sound_share=$(awk -v a="${ns[BM_EngineSound/0]:-0}" 'BEGIN { printf "%.1f", a / 1e7 }')
+
+# --- A sound server of the run's own with a null sink, when pulseaudio is
+# installed: its clock paces the device as a sound card's does (SDL's dummy
+# device runs on a timer of whole milliseconds, and so fast).
+server=no
+if command -v pulseaudio >/dev/null; then
+  export XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --load="module-null-sink sink_name=null rate=44100" \
+    --load=module-native-protocol-unix --load=module-always-sink 2>/dev/null && server=yes
+fi
+stop_server() { [[ $server == yes ]] && pulseaudio --kill 2>/dev/null || true; }
+trap 'stop_server; cleanup' EXIT
+
+# --- An FM register write to the samples leaving for the device, in the
+# window frontend (bench_sound_latency), quiet and with every core busy.
+fm_quiet="n/a" fm_loaded="n/a"
+if [[ $server == yes ]]; then
+  fm() {  # the benchmark's argument: "median ms, 95th percentile ms, underruns"
+    local row
+    row=$(cd "$fly" && SDL_AUDIODRIVER=pulseaudio "../tests/bench/bench_sound_latency" \
+      --benchmark_filter="BM_FmWriteToDevice/$1/" --benchmark_format=csv 2>/dev/null |
+      awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) col[$i] = i; next }
+        { printf "%.1f ms median, %.1f ms at the 95th percentile, %d of %d heard, %d underruns", $col["\"median_ms\""],
+            $col["\"p95_ms\""], $col["\"heard\""], $col["\"heard\""] + $col["\"lost\""], $col["\"underruns\""] }')
+    echo "${row:-n/a}"
+  }
+  fm_quiet=$(fm 0)
+  fm_loaded=$(fm 1)
+fi
+
 # --- CPU share in the window, under Xvfb, of the program running on: the
 # CPU time of a 20-second run less that of a 4-second one (start-up, the
 # window's opening and the archive's reading are in both), over the wall
 # time between them.
 cputime() {  # command line in $field: "cpu wall" seconds it took
   local t
-  t=$(cd "$field" && DISPLAY=$display SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null \
+  t=$(cd "$field" && DISPLAY=$display SDL_AUDIODRIVER=$audio_driver XAUTHORITY=/dev/null \
     /usr/bin/env time -f '%U %S %e' "$@" 2>&1 >/dev/null | tail -1)
   awk -v t="$t" 'BEGIN { split(t, r, " "); printf "%.3f %.3f", r[1] + r[2], r[3] }'
 }
@@ -94,7 +137,8 @@ share() {  # the short run's script, the long run's script, the command line bef
   b=$(cputime "$@" --input="$long")
   awk -v a="$a" -v b="$b" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "%.1f", 100 * (y[1] - x[1]) / (y[2] - x[2]) }'
 }
-cpu_skyrig=n/a cpu_txtest=n/a
+audio_driver=dummy
+cpu_skyrig=n/a cpu_txtest=n/a cpu_server=n/a picture_share=n/a
 if command -v Xvfb >/dev/null; then
   exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
   read -r _ xvfb_pid <&3
@@ -106,6 +150,17 @@ if command -v Xvfb >/dev/null; then
   done
   cpu_skyrig=$(share w4.txt w20.txt "$fly/skyrig" -q)
   cpu_txtest=$(share t4.txt t20.txt "$fly/txtest" --ppm=off)
+  if [[ $server == yes ]]; then
+    audio_driver=pulseaudio
+    cpu_server=$(share w4.txt w20.txt "$fly/skyrig" -q)
+    audio_driver=dummy
+  fi
+  # The picture's share: a frame of flight shown at 960 x 720 on this X
+  # server (BM_ShowFlightFrame/0), 70 frames a second.
+  ns_frame=$(cd "$fly" && DISPLAY=$display XAUTHORITY=/dev/null ../tests/bench/bench_window \
+    --benchmark_filter='BM_ShowFlightFrame/0$' --benchmark_format=csv 2>/dev/null |
+    awk -F, '/BM_ShowFlightFrame/ { f = $6 == "us" ? 1000 : ($6 == "ms" ? 1e6 : 1); printf "%.0f", $4 * f }')
+  picture_share=$(awk -v a="${ns_frame:-0}" 'BEGIN { printf "%.1f", a * 70 / 1e7 }')
 fi
 
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
@@ -136,10 +191,22 @@ moment.
 | instructions per frame of a flight (callgrind, \`skyrig -q --headless\`, 10 s of flying at 70 frames a second) | $per_frame |
 | wall time of a 60-second headless flight (\`skyrig -q --headless\`, the best of three) | $wall s |
 | CPU share of \`skyrig -q\` flying at full throttle in the window under Xvfb, with FM sound (16 s after start-up) | $cpu_skyrig % of one CPU |
+| CPU share of \`skyrig -q\` as above, the sound through a sound server (pulseaudio's null sink; its client thread included) | $cpu_server % of one CPU |
+| of it, the sound: the engine at full throttle through the mixer, libadplug's Nuked emulator and the resampler (\`BM_EngineSound/0\`) | $sound_share % of one CPU |
+| of it, the picture: a frame of flight shown at 960 x 720 on the window surface under Xvfb, 70 a second (\`BM_ShowFlightFrame/0\`) | $picture_share % of one CPU |
 | CPU share of \`txtest\` in the window under Xvfb (16 s after start-up) | $cpu_txtest % of one CPU |
 
+## Latency
+
+| from | to | figures | goal |
+|---|---|---|---|
+| an FM register write (\`bench_sound_latency\`, quiet) | the samples leaving for the device (a sound server's null sink) | $fm_quiet | at most 30 ms |
+| the same with every core kept busy | | $fm_loaded | at most 30 ms, no underruns |
+
 The CPU share includes the window frontend's work (the picture scaled to
-the window by SDL's software renderer under Xvfb, and the sound mixed to
-SDL's dummy audio device); a real display with a GPU takes some of it.
+the window's surface under Xvfb, and the sound mixed to SDL's dummy audio
+device, or to a sound server); a real display with a GPU takes some of it.
+The rest of the program's share is the emulated program itself and the
+host's wake-ups and event fetches, one of each a picture.
 REPORT
 echo "bench-report: wrote $out" >&2
