@@ -49,9 +49,12 @@ constexpr std::int64_t kPollNs = 1 * kMs;
 class Program {
  public:
   bool start(const std::string& dir, const std::vector<std::string>& env, const std::vector<std::string>& argv) {
+    // A FIFO the program has closed fails our writes rather than ending us.
+    std::signal(SIGPIPE, SIG_IGN);
     pid_ = ::fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+      std::signal(SIGPIPE, SIG_DFL);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
       int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
