@@ -40,10 +40,11 @@ row "a key (h: the stick display) to the picture, \`skyrig -q\`" "about 11 ms" "
   "$bin/latency_key" "$events" sticks
 row "a key (F4, F1: the engine-power bar) to the picture, \`skyrig -q\`" "about 11 ms" "within 2 frames (29 ms)" \
   "$bin/latency_key" "$events" throttle
-row "a gamepad's axis (left X: the stick display's aileron mark) to the picture, \`skyrig -q\` with joystick control" \
+row "a gamepad's axis (SDL's virtual gamepad, left X: the stick display's aileron mark) to the picture, \`skyrig -q\` with joystick control" \
   "about 11 ms" "within 2 frames (29 ms)" "$bin/latency_stick" "$events"
 row "the transmitter's pulse train on the line input (channel 1) to the picture, \`txtest\`" "at most 45 ms" "-" \
   "$bin/latency_line_in" "$events"
 echo
 echo "Measured on $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1), $(nproc) CPUs, under Xvfb (no GPU),"
-echo "at commit $(git rev-parse --short HEAD); the load average when the run began was $load."
+echo "at commit $(git rev-parse --short HEAD); the load average was $load when the run began and"
+echo "$(cut -d' ' -f1-3 /proc/loadavg) when it ended."
