@@ -19,6 +19,7 @@ void PutRgb(std::uint8_t* out, const Rgb& c) {
 
 void Display::presentFrame() {
   // The picture is complete: the display takes it at the next retrace.
+  completedAt_ = machine_.now();
   machine_.advanceTo(machine_.vga.nextRetraceStart(machine_.now()));
   ++frames_;
   machine_.frontend().present(machine_);

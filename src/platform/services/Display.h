@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 #include "platform/dos/Display.h"
+#include "platform/machine/Clock.h"
 
 namespace pc {
 
@@ -24,6 +25,9 @@ class Display {
 
   void presentFrame();
   std::uint64_t framesPresented() const { return frames_; }
+  // The moment the program last marked a picture complete (before the wait
+  // for the retrace that shows it).
+  Time completedAt() const { return completedAt_; }
 
   // Mode 13h at 320 x 200 through the DAC; text mode with the 8 x 16 font
   // at 640 x 400; mode 12h at 640 x 480.
@@ -32,6 +36,7 @@ class Display {
  private:
   Machine& machine_;
   std::uint64_t frames_ = 0;
+  Time completedAt_ = 0;
 };
 
 }  // namespace pc

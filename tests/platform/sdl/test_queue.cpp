@@ -154,3 +154,28 @@ TEST(SampleQueue, RunningDryInSilenceIsNoUnderrun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SampleQueue, UnderrunsGrowTheReserveUpToItsMostAndACalmStretchShrinksIt) {
+  SampleQueue q(4, 1024, 4);
+  q.adaptReserve(12, 4, 10);
+  std::vector<std::int16_t> sound(8, 500), out(16);
+  for (std::size_t want : {8u, 12u}) {  // each a dry pop: the reserve grows, to its most
+    q.push(sound.data(), sound.size());
+    q.pop(out.data(), out.size());
+    EXPECT_EQ(q.keeps(), want);
+  }
+  EXPECT_EQ(q.underruns(), 2u);
+  // It starts again only with the larger reserve gathered (12, not 4).
+  q.push(sound.data(), 8);
+  EXPECT_EQ(q.pop(out.data(), 2), 0u);
+  std::vector<std::int16_t> lots(400, 500);
+  q.push(lots.data(), lots.size());
+  EXPECT_EQ(q.pop(out.data(), 2), 2u);
+  for (int i = 0; i < 9; ++i) q.pop(out.data(), 2);
+  EXPECT_EQ(q.keeps(), 8u);  // ten calm pops: a step back
+  EXPECT_EQ(q.underruns(), 2u);
+}
+
+}  // namespace

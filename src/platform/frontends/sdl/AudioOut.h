@@ -4,9 +4,9 @@
 // The mixer runs on the program's thread and pushes into the queue as an
 // AudioSink (at each picture, up to its retrace, before the program waits
 // for it); the device's callback only copies out of it. The queue keeps
-// what the device takes at a time and 6 ms more in reserve, and no more
-// (SampleQueue.h): a register write leaves for the device about 15 ms
-// later, at most about 30.
+// what the device takes at a time and 6 ms more in reserve (more on a busy
+// host), and no more (SampleQueue.h): a register write leaves for the
+// device about 15 ms later, at most about 30.
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -33,7 +33,15 @@ class AudioOut : public AudioSink {
   // More is dropped: the device has stalled.
   static constexpr std::size_t kMaxFrames = Audio::kSampleRate * 150 / 1000;
 
-  AudioOut() : queue_(kStartFrames, kMaxFrames, kKeepFrames, kJumpFrames) {}
+  // On a busy host the reserve grows after underruns up to 18 ms, in steps
+  // of 4 ms, and gives a step back after half a minute without one.
+  static constexpr std::size_t kMostKeepFrames = kDeviceFrames + Audio::kSampleRate * 18 / 1000;
+  static constexpr std::size_t kKeepStepFrames = Audio::kSampleRate * 4 / 1000;
+  static constexpr std::size_t kCalmPops = Audio::kSampleRate * 30 / kDeviceFrames;
+
+  AudioOut() : queue_(kStartFrames, kMaxFrames, kKeepFrames, kJumpFrames) {
+    queue_.adaptReserve(kMostKeepFrames, kKeepStepFrames, kCalmPops);
+  }
   ~AudioOut() override;
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;

@@ -8,9 +8,17 @@ namespace pc::sdl {
 SampleQueue::SampleQueue(std::size_t startFrames, std::size_t maxFrames, std::size_t keepFrames, std::size_t jumpFrames)
     : start_(std::min(startFrames, maxFrames)),
       max_(std::max<std::size_t>(maxFrames, 1)),
+      baseKeep_(keepFrames),
       keep_(keepFrames),
       jump_(jumpFrames),
       ring_(max_) {}
+
+void SampleQueue::adaptReserve(std::size_t mostFrames, std::size_t stepFrames, std::size_t calmPops) {
+  std::lock_guard lock(mutex_);
+  mostKeep_ = mostFrames;
+  keepStep_ = stepFrames;
+  calmPops_ = calmPops;
+}
 
 void SampleQueue::push(const std::int16_t* samples, std::size_t frames) {
   std::lock_guard lock(mutex_);
@@ -43,7 +51,7 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
   std::size_t taken = 0;
   {
     std::lock_guard lock(mutex_);
-    if (!playing_ && count_ >= start_ && count_ > 0) {
+    if (!playing_ && count_ >= std::min(max_, start_ + (keep_ - baseKeep_)) && count_ > 0) {
       playing_ = true;
       least_ = std::numeric_limits<std::size_t>::max();
       pops_ = 0;
@@ -87,7 +95,14 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
         playing_ = false;
         // Running dry in silence (the program has stopped its sound, or is
         // ending) is not heard.
-        if (sounding_) ++underruns_;
+        if (sounding_) {
+          ++underruns_;
+          sinceUnderrun_ = 0;
+          if (keepStep_ && keep_ < mostKeep_) keep_ = std::min(mostKeep_, keep_ + keepStep_);
+        }
+      } else if (keepStep_ && ++sinceUnderrun_ >= calmPops_ && keep_ > baseKeep_) {
+        keep_ = std::max(baseKeep_, keep_ - std::min(keep_, keepStep_));
+        sinceUnderrun_ = 0;
       }
     }
   }
@@ -98,6 +113,11 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
 std::size_t SampleQueue::size() const {
   std::lock_guard lock(mutex_);
   return count_;
+}
+
+std::size_t SampleQueue::keeps() const {
+  std::lock_guard lock(mutex_);
+  return keep_;
 }
 
 std::uint64_t SampleQueue::dropped() const {

@@ -28,6 +28,10 @@ constexpr std::int64_t kSleepSliceNs = 16 * kMs;
 // A program polling without presenting for this long sleeps while it polls.
 constexpr std::int64_t kIdleAfterNs = 50 * kMs;
 constexpr std::int64_t kIdleSliceNs = 4 * kMs;
+// What a program's frame may take beyond the longest of its recent ones
+// before its picture would miss the retrace.
+constexpr std::int64_t kLateMarginNs = 2 * kMs;
+constexpr std::int64_t kFrameNs = 1'000'000'000 / 70;  // about a frame at the retrace rate
 }  // namespace
 
 PpmSource PpmSourceFromName(const std::string& name) {
@@ -203,6 +207,8 @@ void SdlFrontend::pushKey(Machine& m, BiosKey key) {
 
 void SdlFrontend::present(Machine& m) {
   ensureOpen();
+  const std::int64_t entered = HostNs();
+  noteFrame(m, entered);
   // The machine may have skipped its call at the retrace (it had just
   // called from an interrupt handler): the picture waits for the host
   // to reach the retrace all the same.
@@ -210,6 +216,39 @@ void SdlFrontend::present(Machine& m) {
   lastPresentNs_ = HostNs();
   nextRetrace_ = m.vga.nextRetraceStart(m.now());
   if (!windowless_ && video_.changed(m)) video_.show(m);
+  startLate(m);
+  returnedNs_ = HostNs();
+  returnedAt_ = m.now();
+}
+
+void SdlFrontend::noteFrame(const Machine& m, std::int64_t enteredNs) {
+  // The program's work on the picture just completed: from the return of
+  // the last present to the moment it was complete, in virtual time, which
+  // a host that could not keep up has moved on by its lag. A present long
+  // after the last one (the program did other things) says nothing.
+  const Time completed = m.display.completedAt();
+  const std::int64_t work = completed > returnedAt_ ? pacer_.hostAt(completed) - pacer_.hostAt(returnedAt_) : 0;
+  frameWork_[frameWorkNext_] = enteredNs - returnedNs_ > 4 * kFrameNs ? kFrameNs : work;
+  frameWorkNext_ = (frameWorkNext_ + 1) % frameWork_.size();
+}
+
+void SdlFrontend::startLate(Machine& m) {
+  // A program reads its input right after a picture is shown, then works
+  // on the next one: the input it saw is a whole frame old when that one
+  // is shown. When its frames take less than that, it starts its next one
+  // late, as late as its longest frame of late allows, with the input
+  // fetched just before: what the pilot did reaches the next picture. The
+  // clock catches up with the host as after any wait, and a recording
+  // takes the catch-up down.
+  if (windowless_) return;
+  const std::int64_t longest = *std::max_element(frameWork_.begin(), frameWork_.end());
+  const std::int64_t due = pacer_.hostAt(m.vga.nextRetraceStart(m.now() + 1)) - longest - kLateMarginNs;
+  std::int64_t host = HostNs();
+  if (due - host < RealTimePacer::kMinSleepNs) return;
+  sleepFor(due - host);
+  pumpEvents(m, HostNs());
+  served_ = false;  // the clock moves on to the host's time
+  synchronise(m);
 }
 
 void SdlFrontend::idle(Machine& m) {

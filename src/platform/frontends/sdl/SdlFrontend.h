@@ -14,6 +14,7 @@
 // screen, PrtSc a screenshot (a PNG in the current directory, its path on
 // standard error), Ctrl+F10 releases the mouse pointer. Closing the window
 // is a close request: the program ends its normal way, as on Esc.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -92,6 +93,11 @@ class SdlFrontend : public Frontend {
   void screenshot(Machine& m);
   void pushKey(Machine& m, BiosKey key);
   void sleepFor(std::int64_t ns);
+  // The host time the program's last frame took (kept for its recent frames).
+  void noteFrame(const Machine& m, std::int64_t enteredNs);
+  // After a picture: waits to give the program its input as late as its
+  // frames allow.
+  void startLate(Machine& m);
   void ensureOpen() {
     if (!opened_) openNow();
   }
@@ -122,6 +128,16 @@ class SdlFrontend : public Frontend {
   Time nextRetrace_ = 0;
   std::int64_t lastPumpNs_ = 0;
   std::int64_t lastPresentNs_ = 0;
+  // The program's recent frames: the host time each took, a whole frame
+  // until measured (no late start before that).
+  std::array<std::int64_t, 32> frameWork_ = [] {
+    std::array<std::int64_t, 32> a{};
+    a.fill(1'000'000'000 / 70);
+    return a;
+  }();
+  std::size_t frameWorkNext_ = 0;
+  std::int64_t returnedNs_ = 0;  // the host time and virtual time the last present returned
+  Time returnedAt_ = 0;
   // The frontend hands input over and catches up once a virtual moment, in
   // its first call at it, so that a recording's time names that call.
   bool served_ = false;
