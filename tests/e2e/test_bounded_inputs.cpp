@@ -119,10 +119,11 @@ std::vector<Case> Cases() {
       {"a script time past any number", [](const support::FlyingField&) {}, "-q",
        "at 99999999999999999999999 key Esc\n", 2,
        "flight.txt:1: time 99999999999999999999999 is later than the latest a script may name, 1000000000 ms"},
-      {"a WAV file that cannot be written", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full",
-       kShortFlight, 1, "audio-out: writing the WAV file failed"},
-      {"a screenshot that cannot be written", [](const support::FlyingField&) {}, "-q",
-       "at 300 screenshot no/such/folder/shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
+      {"a device as the WAV file", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full", kShortFlight, 2,
+       "/dev/full: is not a regular file"},
+      {"a screenshot that cannot be written",
+       [](const support::FlyingField& f) { std::ofstream(f.path("shot.png")) << "notes\n"; }, "-q",
+       "at 300 screenshot shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
       {"a setup file that cannot be written",
        [](const support::FlyingField& f) {
          Replace(f.path("skyrig.cfg"), [&] { fs::create_directories(f.path("skyrig.cfg/in")); });
