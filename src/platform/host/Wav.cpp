@@ -1,6 +1,7 @@
 #include "platform/host/Wav.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -66,7 +67,8 @@ bool WavWriter::close(std::string* error) {
     writeHeader(static_cast<std::uint32_t>(2 * frames_));
     return out_.commit(error);
   }
-  if (error) *error = out_.path() + ": cannot complete the header";
+  // The samples still buffered could not be written.
+  if (error) *error = out_.path() + ": writing it failed (" + std::strerror(errno) + ")";
   out_.discard();
   return false;
 }
