@@ -192,10 +192,10 @@ bool OutputFile::commit(std::string* error) {
   }
   std::string why;
   errno = 0;
+  // No fsync: the point is a file whole whatever becomes of the process,
+  // and a screenshot a frame would cost a disk's round trip each.
   if (std::fflush(stream_) != 0 || std::ferror(stream_))
     why = "writing it failed" + (errno ? " (" + Why(errno) + ")" : std::string());
-  else if (::fsync(::fileno(stream_)) != 0)
-    why = "writing it failed (" + Why(errno) + ")";
   if (why.empty()) {
     struct stat there {};
     if (mode_ == Mode::Replace) {
