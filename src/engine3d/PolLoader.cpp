@@ -13,6 +13,7 @@
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/Scene.h"
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 namespace {
 
@@ -266,7 +267,8 @@ void ResetObjectUpdates() {
 std::string PolError::Message() const {
   std::string message = file;
   if (line > 0) message += ", line " + std::to_string(line);
-  return message + ": " + problem;
+  // Both the name and the words quoted from the file are outside text.
+  return pc::Printable(message + ": " + problem);
 }
 
 Object* ReadPolFile(const char* name, PolShape shape, PolError* error) {

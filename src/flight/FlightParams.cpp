@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 FlightParams flightParams;
 
@@ -190,8 +191,8 @@ bool Usable(const KeyField& key, double value) {
 }  // namespace
 
 std::string FlightParamError::Message() const {
-  if (!problem.empty()) return file + ": " + problem;
-  return file + ": " + key + " = " + FormatValue(value) + " would stop the flight model";
+  if (!problem.empty()) return pc::Printable(file) + ": " + problem;
+  return pc::Printable(file) + ": " + key + " = " + FormatValue(value) + " would stop the flight model";
 }
 
 namespace {

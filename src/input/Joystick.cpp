@@ -1,5 +1,6 @@
 #include "input/Joystick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "platform/dos/Files.h"
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
+#include "platform/dos/Printable.h"
 
 Joystick TheJoystick;
 
@@ -156,11 +158,18 @@ int Joystick::SaveCalibration(const char* name) {
 }
 
 int Joystick::LoadCalibration(const char* name) {
-  std::FILE* f = std::fopen(pc::HostPath(name).c_str(), "rb");
-  if (!f) return 0;
+  std::string file;
+  const pc::FileReadStatus status = pc::ReadWholeFile(pc::HostPath(name), kMaxCalibrationBytes, file);
+  if (status == pc::FileReadStatus::CannotOpen) return 0;
+  if (status != pc::FileReadStatus::Ok) {
+    // Taken as no calibration: the sticks are calibrated again.
+    std::fprintf(stderr, "%s: %s\n", pc::Printable(name).c_str(),
+                 pc::FileReadProblem(status, kMaxCalibrationBytes, "a calibration file").c_str());
+    return 0;
+  }
   unsigned char bytes[kCalibrationBytes] = {};
-  const std::size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
+  const std::size_t got = std::min(file.size(), sizeof bytes);
+  std::memcpy(bytes, file.data(), got);
 
   // Read as far as the file goes; the fields past its end keep their
   // values, except the scales: an axis whose scale the file does not hold

@@ -5,6 +5,7 @@
 // centre; joycal.cfg holds the record, 148 bytes, field by field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Axes by their bit on the game port; the arrays are indexed by that bit.
@@ -20,6 +21,7 @@ inline constexpr std::uint16_t kAnyButton = 0xF0;
 
 inline constexpr int kJoystickSamples = 10000;  // port reads before an axis counts as absent
 inline constexpr int kCalibrationBytes = 148;
+inline constexpr std::size_t kMaxCalibrationBytes = 4096;  // the largest joycal.cfg read
 inline constexpr const char* kCalibrationFile = "joycal.cfg";
 
 using CalibrateCallback = void (*)(std::int16_t x, std::int16_t y);
@@ -46,6 +48,10 @@ class Joystick {
   // is replaced only by a complete one. SaveFailed says whether the last
   // save of this run failed.
   int SaveCalibration(const char* name);
+  // 1 on success, 0 when the file is not there; also 0, said on standard
+  // error ("joycal.cfg: is not a regular file"), when it is there but is
+  // not a regular file (it is not waited on) or is larger than
+  // kMaxCalibrationBytes. The calibration then stays as it was.
   int LoadCalibration(const char* name);
 
   std::int16_t Min[kAxisSlots];

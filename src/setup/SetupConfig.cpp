@@ -41,13 +41,21 @@ constexpr MenuItem kJoystickDefaults[kJoystickItems + 1] = {
     {"", kEndOfTable, 0, -1, -1, -1},
 };
 
-// Reads one little-endian 16-bit word; false at the end of the file.
-bool ReadWord(std::FILE* f, std::int16_t& word) {
-  std::uint8_t b[2];
-  if (std::fread(b, 1, 2, f) != 2) return false;
-  word = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
-  return true;
-}
+// The bytes of skyrig.cfg, read one little-endian 16-bit word at a time.
+struct SetupBytes {
+  std::string bytes;
+  std::size_t at = 0;
+
+  // False at the end of the file.
+  bool ReadWord(std::int16_t& word) {
+    if (bytes.size() - at < 2) return false;
+    const auto b0 = static_cast<std::uint8_t>(bytes[at]);
+    const auto b1 = static_cast<std::uint8_t>(bytes[at + 1]);
+    at += 2;
+    word = static_cast<std::int16_t>(static_cast<std::uint16_t>(b0 | (b1 << 8)));
+    return true;
+  }
+};
 
 void PutWord(std::string& out, std::int16_t word) {
   const auto w = static_cast<std::uint16_t>(word);
@@ -55,19 +63,25 @@ void PutWord(std::string& out, std::int16_t word) {
   out.push_back(static_cast<char>(w >> 8));
 }
 
-// Magic and version at the start of an open file.
-bool HasMagicAndVersion(std::FILE* f) {
-  std::uint8_t magic[4];
-  if (std::fread(magic, 1, 4, f) != 4) return false;
+// Magic and version at the start of the file; the words after them follow.
+bool HasMagicAndVersion(SetupBytes& file) {
+  if (file.bytes.size() < 4) return false;
   for (int i = 0; i < 4; ++i)
-    if (magic[i] != kMagic[i]) return false;
+    if (static_cast<std::uint8_t>(file.bytes[static_cast<std::size_t>(i)]) != kMagic[i]) return false;
+  file.at = 4;
   std::int16_t version = 0;
-  return ReadWord(f, version) && version == kVersion;
+  return file.ReadWord(version) && version == kVersion;
 }
 
 // The setup file's name as the folder has it (file names are matched
 // without regard to case); "skyrig.cfg" when there is none yet.
 std::string SetupFilePath() { return pc::HostPath(kSetupFileName); }
+
+// Reads skyrig.cfg whole, as every file from outside is read: never waiting
+// on a pipe or a device in its place. The status says why there are no bytes.
+pc::FileReadStatus ReadSetupFile(SetupBytes& file) {
+  return pc::ReadWholeFile(SetupFilePath(), kMaxSetupFileBytes, file.bytes);
+}
 
 }  // namespace
 
@@ -85,26 +99,26 @@ SetupConfig DefaultSetup() {
 
 SetupConfig setupConfig = DefaultSetup();
 
-void LoadSetup() {
-  std::FILE* f = std::fopen(SetupFilePath().c_str(), "rb");
-  if (!f) return;
-  if (!HasMagicAndVersion(f)) {
-    std::fclose(f);
-    return;
-  }
+std::string LoadSetup() {
+  SetupBytes f;
+  const pc::FileReadStatus status = ReadSetupFile(f);
+  if (status == pc::FileReadStatus::CannotOpen) return {};
+  if (status != pc::FileReadStatus::Ok)
+    return std::string(kSetupFileName) + ": " + pc::FileReadProblem(status, kMaxSetupFileBytes, "a setup file");
+  if (!HasMagicAndVersion(f)) return {};
   // Word by word, as far as the file goes.
   bool more = true;
   for (MenuItem* table : {setupConfig.MainTable, setupConfig.JoystickTable})
-    for (MenuItem* item = table; more && item->Value != kEndOfTable; ++item) more = ReadWord(f, item->State);
+    for (MenuItem* item = table; more && item->Value != kEndOfTable; ++item) more = f.ReadWord(item->State);
   for (std::int16_t& word : setupConfig.ChannelFunction)
-    if (more) more = ReadWord(f, word);
+    if (more) more = f.ReadWord(word);
   for (std::int16_t& word : setupConfig.ChannelReversed)
-    if (more) more = ReadWord(f, word);
-  std::fclose(f);
+    if (more) more = f.ReadWord(word);
   // A function the tables do not know is carried by no control.
   for (std::int16_t& function : setupConfig.ChannelFunction)
     if (function < 0 || function >= kFunctionCount) function = kFunctionNone;
   setupConfig.CalibrateJoystick = 0;
+  return {};
 }
 
 namespace {
@@ -133,11 +147,8 @@ int SaveSetup() {
 }
 
 int SetupFileValid() {
-  std::FILE* f = std::fopen(SetupFilePath().c_str(), "r");
-  if (!f) return 0;
-  const bool valid = HasMagicAndVersion(f);
-  std::fclose(f);
-  return valid ? 1 : 0;
+  SetupBytes f;
+  return ReadSetupFile(f) == pc::FileReadStatus::Ok && HasMagicAndVersion(f) ? 1 : 0;
 }
 
 std::uint16_t GroupSum(const MenuItem* table, int group) {

@@ -6,7 +6,9 @@
 // tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One line of a menu.
 struct MenuItem {
@@ -78,15 +80,23 @@ inline constexpr int kSetupFileSize = 84;
 
 // skyrig.cfg is found whatever the case of its name (SKYRIG.CFG from a DOS
 // disk), and a save replaces it under the name it has.
+// The largest skyrig.cfg read; the real one is kSetupFileSize bytes.
+inline constexpr std::size_t kMaxSetupFileBytes = 4096;
+
 // Reads skyrig.cfg into setupConfig when it is there with the right magic
 // and version; a short file is read as far as it goes. A channel function
-// outside 0 to 8 is taken as "None".
-void LoadSetup();
+// outside 0 to 8 is taken as "None". A file that is there but is not a
+// regular file (a pipe, a device, a folder) or is larger than
+// kMaxSetupFileBytes is not read (nor waited on): the setup stays as it was
+// and the problem comes back, "skyrig.cfg: is not a regular file"; empty
+// otherwise.
+std::string LoadSetup();
 // Writes setupConfig to skyrig.cfg. The new file is written beside the old
 // one and renamed into place, so a failed save leaves the file as it was.
 // 1 when saved, 0 when not; SaveFailed says the same the other way round.
 int SaveSetup();
-// 1 if skyrig.cfg opens and has the right magic and version.
+// 1 if skyrig.cfg is a regular file within its limit and has the right
+// magic and version.
 int SetupFileValid();
 
 // Sum of Value over the items of table in group whose State is nonzero.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine3d/Scene.h"
 #include "flight/FlightState.h"
@@ -105,7 +106,9 @@ void ComposeBackdrop(const Image& mount) {
 }  // namespace
 
 void StartUp(StartupOptions& options, FrameLoopState& loop) {
-  LoadSetup();
+  // A setup file that cannot be read at all (a pipe, a folder) is said once
+  // and taken as none: the setup screens come, and their save replaces it.
+  if (const std::string refused = LoadSetup(); !refused.empty()) std::fprintf(stderr, "%s\n", refused.c_str());
   if (options.setupFirst || !SetupFileValid()) {
     SetupScreen();
     // The window closed on the setup screens, which took its Esc: the flight

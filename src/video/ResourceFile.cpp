@@ -1,13 +1,13 @@
 #include "video/ResourceFile.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 namespace {
 
@@ -107,26 +107,28 @@ int ResourceFile::ReadDirectory() {
   return 1;
 }
 
-int ResourceFile::List(const char* archiveName) {
+bool ResourceFile::OpenArchive(const char* archiveName) {
   CloseFile();
-  file = std::fopen(pc::HostPath(archiveName).c_str(), "rb");
-  if (!file) return 0;
+  // Not waited on, when a pipe or a device is there: it is refused before
+  // a byte is read (a pipe's writer is not waited for either). The archive
+  // is read in parts, so its size has no limit of its own.
+  const pc::FileReadStatus status =
+      pc::OpenForReading(pc::HostPath(archiveName), std::numeric_limits<std::uint64_t>::max(), file);
+  if (status != pc::FileReadStatus::Ok && status != pc::FileReadStatus::CannotOpen)
+    std::fprintf(stderr, "%s: %s\n", pc::Printable(archiveName).c_str(),
+                 pc::FileReadProblem(status, 0, "an archive").c_str());
+  return file != nullptr;
+}
+
+int ResourceFile::List(const char* archiveName) {
+  if (!OpenArchive(archiveName)) return 0;
   int ok = ReadDirectory();
   CloseFile();
   return ok;
 }
 
 std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std::uint32_t* size) {
-  CloseFile();
-  file = std::fopen(pc::HostPath(archiveName).c_str(), "rb");
-  if (!file) return nullptr;
-  // A device or a pipe as the archive would be read without end.
-  struct stat info {};
-  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fprintf(stderr, "%s: is not a regular file\n", archiveName);
-    CloseFile();
-    return nullptr;
-  }
+  if (!OpenArchive(archiveName)) return nullptr;
   std::uint8_t* block = nullptr;
   if (ReadDirectory()) {
     const ResourceEntry* found = nullptr;
@@ -140,9 +142,10 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
       long length = FileLength(file);
       std::uint64_t available = length > dataStart ? std::uint64_t(length - dataStart) : 0;
       if (found->size > kResourceMaxEntryBytes && std::uint64_t(found->offset) + found->size <= available) {
-        const std::string entry(found->name, strnlen(found->name, kResourceNameBytes));
-        std::fprintf(stderr, "%s: the entry \"%s\" of %u bytes is larger than %s, the limit of an entry\n", archiveName,
-                     entry.c_str(), unsigned(found->size), pc::SizeText(kResourceMaxEntryBytes).c_str());
+        const std::string entry = pc::Printable({found->name, strnlen(found->name, kResourceNameBytes)});
+        std::fprintf(stderr, "%s: the entry \"%s\" of %u bytes is larger than %s, the limit of an entry\n",
+                     pc::Printable(archiveName).c_str(), entry.c_str(), unsigned(found->size),
+                     pc::SizeText(kResourceMaxEntryBytes).c_str());
       } else if (std::uint64_t(found->offset) + found->size <= available &&
                  std::fseek(file, long(found->offset), SEEK_CUR) == 0) {
         block = new (std::nothrow) std::uint8_t[found->size > 0 ? found->size : 1];
@@ -160,8 +163,10 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
 }
 
 int ResourceFile::Add(const char* archiveName, const char* name, const char* dataFileName) {
-  std::FILE* data = std::fopen(pc::HostPath(dataFileName).c_str(), "rb");
-  if (!data) return 0;
+  std::FILE* data = nullptr;
+  if (pc::OpenForReading(pc::HostPath(dataFileName), std::numeric_limits<std::uint32_t>::max(), data) !=
+      pc::FileReadStatus::Ok)
+    return 0;
   const int added = AddFrom(archiveName, name, data, nullptr, 0);
   std::fclose(data);
   return added;
@@ -189,7 +194,10 @@ int ResourceFile::AddFrom(const char* archiveName, const char* name, std::FILE* 
   CloseFile();
   std::int16_t oldCount = 0;
   long oldData = 0;
-  file = std::fopen(archivePath.c_str(), "rb");
+  // A pipe, a device or a folder in the archive's place is refused.
+  const pc::FileReadStatus archiveStatus =
+      pc::OpenForReading(archivePath, std::numeric_limits<std::uint64_t>::max(), file);
+  if (archiveStatus != pc::FileReadStatus::Ok && archiveStatus != pc::FileReadStatus::CannotOpen) return 0;
   if (file) {
     const int read = ReadDirectory();
     oldCount = count;

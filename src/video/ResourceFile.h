@@ -47,9 +47,10 @@ class ResourceFile {
   // Appends the whole file dataFileName to the archive under name,
   // creating the archive when it does not exist. 1 on success, 0 on
   // failure (the name does not fit, the archive is full, a file cannot be
-  // opened, read or written). The new archive is written beside the old
-  // one and takes its name only when complete: after a failure, or a
-  // signal on the way, the archive is as it was and nothing else is left.
+  // opened, read or written, the archive or the data is there but is not a
+  // regular file). The new archive is written beside the old one and takes
+  // its name only when complete: after a failure, or a signal on the way,
+  // the archive is as it was and nothing else is left.
   int Add(const char* archiveName, const char* name, const char* dataFileName);
   // The same with the entry's bytes in memory.
   int AddBytes(const char* archiveName, const char* name, const std::uint8_t* bytes, std::size_t size);
@@ -62,7 +63,8 @@ class ResourceFile {
   int Count() const { return count; }
   const ResourceEntry& Entry(int i) const { return directory[i]; }
   // Opens archiveName and reads its directory into Count()/Entry(); 1 on
-  // success. The archive is closed again before returning.
+  // success. The archive is closed again before returning. An archive that
+  // is not a regular file is refused as Read refuses it.
   int List(const char* archiveName);
 
  private:
@@ -70,6 +72,9 @@ class ResourceFile {
   int AddFrom(const char* archiveName, const char* name, std::FILE* data, const std::uint8_t* bytes, std::size_t size);
   void ReleaseDirectory();
   void CloseFile();
+  // Opens the archive for reading into file; false when it is not there or
+  // is refused (not a regular file: said on standard error).
+  bool OpenArchive(const char* archiveName);
 
   std::FILE* file = nullptr;
   std::int16_t count = 0;

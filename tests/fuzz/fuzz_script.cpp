@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the input-script parser: it must never read or
 // write out of bounds; a script it accepts is in time order, within the
-// latest time a script may name, and every event keeps to its ranges.
+// latest time a script may name, and every event keeps to its ranges; the
+// message of one it refuses holds no control characters.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto script = pc::Script::Parse(in, "fuzz.txt", &error);
   if (!script) {
     if (error.rfind("fuzz.txt:", 0) != 0) std::abort();
+    // Whatever the line held, the message drives no terminal.
+    for (char c : error)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
     return 0;
   }
   std::uint64_t last = 0;
@@ -25,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last = e.atMs;
     // The time as the player schedules it must not wrap.
     if (pc::ClocksFromMilliseconds(e.atMs) / pc::kPitHz != e.atMs / 1000) std::abort();
-    if (e.end() < e.at) std::abort();
+    // Nor does the last pulse of a line lie past the latest time.
+    if (e.end() < e.at || e.end() >= pc::ClocksFromMilliseconds(pc::Script::kMaxMs + 1)) std::abort();
     switch (e.kind) {
       case Kind::Key:
         if (e.keys.size() != 1) std::abort();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos/Files.h"
@@ -78,6 +80,43 @@ TEST_F(FilesTest, ReplacingAFileNamedInOtherCaseReplacesIt) {
   EXPECT_EQ(text, "new");
   EXPECT_TRUE(pc::RemoveFile("SKYRIG.cfg"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(FilesTest, OnlyARegularFileWithinItsLimitIsReadAndNothingIsWaitedOn) {
+  namespace fs = std::filesystem;
+  using Status = pc::FileReadStatus;
+  std::ofstream("five.txt") << "12345";
+  fs::create_directory("folder");
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);  // no writer: a plain open would wait for one
+  fs::create_symlink("loop", "loop");
+  fs::create_symlink("nowhere", "dangling");
+  const struct {
+    const char* name;
+    std::size_t limit;
+    Status status;
+  } cases[] = {
+      {"five.txt", 5, Status::Ok},        {"five.txt", 4, Status::TooLarge},   {"folder", 5, Status::NotRegular},
+      {"pipe", 5, Status::NotRegular},    {"loop", 5, Status::NotRegular},     {"/dev/zero", 5, Status::NotRegular},
+      {"missing", 5, Status::CannotOpen}, {"dangling", 5, Status::CannotOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "left over";
+    EXPECT_EQ(pc::ReadWholeFile(c.name, c.limit, bytes), c.status);
+    EXPECT_EQ(bytes, c.status == Status::Ok ? "12345" : "");
+    // The same checks for a reader that takes the file in parts, which
+    // then reads it the usual way.
+    std::FILE* file = reinterpret_cast<std::FILE*>(1);
+    EXPECT_EQ(pc::OpenForReading(c.name, c.limit, file), c.status);
+    ASSERT_EQ(file != nullptr, c.status == Status::Ok);
+    if (file) {
+      char got[8] = {};
+      EXPECT_EQ(std::fread(got, 1, sizeof got, file), 5u);
+      EXPECT_STREQ(got, "12345");
+      std::fclose(file);
+    }
+  }
+  EXPECT_EQ(pc::FileReadProblem(Status::NotRegular, 5, "a setup file"), "is not a regular file");
 }
 
 TEST(Wildcard, MatchesLikeDos) {

@@ -177,10 +177,14 @@ TEST(PlatformOptionsTest, PlatformOptionsAreTakenOutOfTheCommandLine) {
 }
 
 TEST(PlatformOptionsTest, BadOptionsAreNamed) {
-  const char* bad[][2] = {
-      {"--colour", "unknown platform option --colour"}, {"--ppm=serial", "--ppm must be audio, gamepad or off"},
-      {"--scale=0", "--scale must be 1 to 16"},         {"--opl=mame", "--opl must be nuked or fast"},
-      {"--watchdog=-1", "--watchdog must be seconds"},  {"--input=", "--input needs a file name"}};
+  const char* bad[][2] = {{"--colour", "unknown platform option --colour"},
+                          {"--ppm=serial", "--ppm must be audio, gamepad or off"},
+                          {"--scale=0", "--scale must be 1 to 16"},
+                          {"--opl=mame", "--opl must be nuked or fast"},
+                          {"--input=", "--input needs a file name"},
+                          {"--watchdog=-1", "--watchdog must be seconds, more than 0 and at most 86400 (a day)"},
+                          {"--watchdog=86401", "--watchdog must be seconds, more than 0 and at most 86400 (a day)"},
+                          {"--\x1b[2J", "unknown platform option --\\x1b[2J"}};
   for (auto& b : bad) {
     std::string arg = b[0];
     char a0[] = "p";

@@ -88,11 +88,10 @@ TEST(OutputFileTest, ASymlinkOfTheNameIsReplacedNotWrittenThrough) {
   EXPECT_EQ(Text("victim.txt"), "keep me");
 }
 
-TEST(OutputFileTest, AFolderAPipeOrADeviceOfTheNameIsRefusedAtOnce) {
+TEST(OutputFileTest, AFolderOrADeviceOfTheNameIsRefusedAtOnceAPipeIsReplaced) {
   support::ScratchDir dir;
   fs::create_directory("folder");
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  for (const char* path : {"folder", "pipe", "/dev/null"}) {
+  for (const char* path : {"folder", "/dev/null"}) {
     SCOPED_TRACE(path);
     pc::OutputFile out;
     std::string error;
@@ -101,7 +100,15 @@ TEST(OutputFileTest, AFolderAPipeOrADeviceOfTheNameIsRefusedAtOnce) {
     EXPECT_FALSE(out.isOpen());
   }
   EXPECT_TRUE(Temporaries(dir).empty());
-  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A pipe is only a name: nothing is written into it, a file takes its place.
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  pc::OutputFile out;
+  ASSERT_TRUE(out.open("pipe", pc::OutputFile::Mode::Replace, nullptr));
+  std::fputs("bytes", out.stream());
+  ASSERT_TRUE(out.commit(nullptr));
+  EXPECT_TRUE(fs::is_regular_file("pipe"));
+  EXPECT_EQ(Text("pipe"), "bytes");
 }
 
 TEST(OutputFileTest, ANewFileNeverTakesANameThatIsHeld) {

@@ -131,6 +131,35 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
   EXPECT_NE(error.find("on the first line"), std::string::npos) << error;
 }
 
+TEST(RecordingTest, APulsesLineWhoseLastPulseLiesPastTheLatestTimeIsRefused) {
+  // The watchdog counts from the last pulse: a line that plays on for
+  // longer than a script's times could name would keep a run going.
+  const struct {
+    const char* text;
+    const char* says;  // empty: accepted
+  } cases[] = {
+      {"at 0 pulses 0 1000 repeat 100000000 every 1193182",
+       "the last pulse, at 100000000000.8381 ms, is later than the latest a script may name, 1000000000 ms"},
+      // Its last frame starts at 1000000000 ms, its last pulse 1000 clocks on.
+      {"at 999999000 pulses 999999000 1000 repeat 1 every 1193182", ""},
+      {"at 999999000 pulses 999999000 1000 repeat 2 every 1193182", "the last pulse, at 1000001000.8381 ms"},
+      // The frames after "then" count too.
+      {"at 999999000 pulses 999999000 1000 repeat 1 every 1193182 then 0,", "the last pulse, at 1000001000.8381 ms"},
+      {"at 999999999 pulses 1000000000.9999 1", "the last pulse, at 1000000001.0007 ms"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto script = Parse(std::string("at 1 key a\n") + c.text + "\n", &error);
+    if (*c.says == 0) {
+      EXPECT_TRUE(script) << c.text << " -> " << error;
+      continue;
+    }
+    EXPECT_FALSE(script) << c.text;
+    EXPECT_EQ(error.rfind("rec.txt:2: ", 0), 0u) << c.text << " -> " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
 TEST(RecordingTest, TheRecordersTextReadsBackEventForEvent) {
   pc::InputRecorder r;
   r.catchup(1000, 5000);

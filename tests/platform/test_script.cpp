@@ -145,6 +145,23 @@ TEST(ScriptTest, LinesOutOfTimeOrderAreAnError) {
   EXPECT_EQ(error, "run.txt:2: time 9 is before the previous line's 10; lines must be in time order");
 }
 
+TEST(ScriptTest, ControlBytesOfAScriptAreEscapedInItsMessages) {
+  // A key name that would retitle and clear the terminal, were it echoed.
+  std::string error;
+  EXPECT_FALSE(Parse("at 100 key \x1b]0;owned\x07\x1b[2J\n", &error));
+  EXPECT_EQ(error, "run.txt:1: unknown key \"\\x1b]0;owned\\x07\\x1b[2J\"");
+  EXPECT_FALSE(
+      Parse("at 100 \x9b"
+            "2J\n",
+            &error));
+  EXPECT_EQ(error,
+            "run.txt:1: unknown event \"\\x9b"
+            "2J\"");
+  // The file's own name is outside text too.
+  EXPECT_FALSE(pc::Script::Load("no/such/\x1b[2J.txt", &error));
+  EXPECT_EQ(error, "no/such/\\x1b[2J.txt: cannot open the input script");
+}
+
 TEST(ScriptTest, AMissingFileIsAClearError) {
   std::string error;
   EXPECT_FALSE(pc::Script::Load("no/such/script.txt", &error));

@@ -1,17 +1,24 @@
 #include "Palette.h"
 
-#include <fstream>
 #include <sstream>
+
+#include "platform/dos/Files.h"
 
 std::uint8_t SixToEight(std::uint8_t v) { return std::uint8_t((v * 255 + 31) / 63); }
 std::uint8_t EightToSix(std::uint8_t v) { return std::uint8_t((v * 63 + 127) / 255); }
 
 bool ReadGimpPalette(const std::string& fileName, std::vector<std::uint8_t>& palette, std::string& error) {
-  std::ifstream in(fileName);
-  if (!in) {
+  std::string text;
+  const pc::FileReadStatus status = pc::ReadWholeFile(fileName, kMaxPaletteFileBytes, text);
+  if (status == pc::FileReadStatus::CannotOpen) {
     error = "cannot open " + fileName;
     return false;
   }
+  if (status != pc::FileReadStatus::Ok) {
+    error = fileName + ": " + pc::FileReadProblem(status, kMaxPaletteFileBytes, "a palette file");
+    return false;
+  }
+  std::istringstream in(std::move(text));
   std::string line;
   if (!std::getline(in, line) || line.rfind("GIMP Palette", 0) != 0) {
     error = fileName + " is not a GIMP palette (first line must be \"GIMP Palette\")";

@@ -12,13 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Palette.h"
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 #include "platform/host/Png.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
@@ -26,8 +27,21 @@
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "skyres: %s\n", message.c_str());
+  std::fprintf(stderr, "skyres: %s\n", pc::Printable(message).c_str());
   return 1;
+}
+
+// Whether a file to be read can be: a regular file within `limit`, not
+// waited on when a pipe or a device is there. A missing file is fine when
+// `mayBeMissing` (an archive that Add creates).
+bool Readable(const std::string& path, std::uint64_t limit, const char* what, bool mayBeMissing, std::string& error) {
+  std::FILE* file = nullptr;
+  const pc::FileReadStatus status = pc::OpenForReading(path, limit, file);
+  if (file) std::fclose(file);
+  if (status == pc::FileReadStatus::Ok || (mayBeMissing && status == pc::FileReadStatus::CannotOpen)) return true;
+  error = status == pc::FileReadStatus::CannotOpen ? "cannot open " + path
+                                                   : path + ": " + pc::FileReadProblem(status, limit, what);
+  return false;
 }
 
 int Usage() {
@@ -56,7 +70,9 @@ bool NameFits(const std::string& name, std::string& error) {
 int AddFile(const std::string& archive, const std::string& name, const std::string& file) {
   std::string error;
   if (!NameFits(name, error)) return Fail(error);
-  if (!std::ifstream(file, std::ios::binary)) return Fail("cannot open " + file);
+  // An entry larger than the game reads is not packed.
+  if (!Readable(file, kResourceMaxEntryBytes, "an entry", false, error)) return Fail(error);
+  if (!Readable(archive, std::numeric_limits<std::uint64_t>::max(), "an archive", true, error)) return Fail(error);
   ResourceFile rf;
   if (!rf.Add(archive.c_str(), name.c_str(), file.c_str()))
     return Fail("could not add " + file + " to " + archive + " (archive corrupt, full or not writable?)");
@@ -64,6 +80,8 @@ int AddFile(const std::string& archive, const std::string& name, const std::stri
 }
 
 int AddBytes(const std::string& archive, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::string error;
+  if (!Readable(archive, std::numeric_limits<std::uint64_t>::max(), "an archive", true, error)) return Fail(error);
   ResourceFile rf;
   if (!rf.AddBytes(archive.c_str(), name.c_str(), bytes.data(), bytes.size()))
     return Fail("could not add \"" + name + "\" to " + archive + " (archive corrupt, full or not writable?)");

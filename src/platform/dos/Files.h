@@ -3,6 +3,7 @@
 // matched without regard to case, temporary files made without a name race,
 // file deletion and the DOS-style wildcard search of the current directory.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,8 +44,8 @@ class OutputFile {
  public:
   enum class Mode {
     // The file takes the name's place: a regular file of that name is
-    // replaced, a symlink of that name too (not what it points to); a
-    // folder, a device or a pipe there is refused.
+    // replaced, a symlink or a pipe of that name too (never written
+    // through); a folder or a device there is refused.
     Replace,
     // The name must be free (not even a dangling symlink may hold it);
     // commit fails, nameTaken() saying so, when something took it since.
@@ -136,9 +137,16 @@ enum class FileReadStatus { Ok, CannotOpen, NotRegular, TooLarge, ReadError };
 
 // Reads all of the file `name` into `bytes`, when it is a regular file of at
 // most `limit` bytes. Nothing waits on a file that does not end: a device,
-// a pipe or a folder is refused as NotRegular before a byte is read, and a
-// file that grows past the limit while it is read is TooLarge.
+// a pipe, a folder or a symlink loop is refused as NotRegular before a byte
+// is read (the open itself does not wait for a pipe's writer), and a file
+// that grows past the limit while it is read is TooLarge.
 FileReadStatus ReadWholeFile(const std::string& name, std::size_t limit, std::string& bytes);
+
+// Opens the file `name` for reading as ReadWholeFile does, for a reader that
+// takes it in parts: without waiting on it, and only when it is a regular
+// file of at most `limit` bytes. On Ok, `file` is the open stream (the
+// caller closes it); otherwise it is null.
+FileReadStatus OpenForReading(const std::string& name, std::uint64_t limit, std::FILE*& file);
 
 // What is wrong, for a message after the file's name: "is not a regular
 // file", "is larger than 4 MB (4194304 bytes), the limit of a model file"

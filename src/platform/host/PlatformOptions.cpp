@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/dos/Printable.h"
+
 namespace pc {
 
 namespace {
@@ -67,11 +69,11 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
       double s = 0;
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
       if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s <= 0 || s > 86400)
-        problem = "--watchdog must be seconds, more than 0";
+        problem = "--watchdog must be seconds, more than 0 and at most 86400 (a day)";
       else
         o.watchdogSeconds = s;
     } else {
-      problem = "unknown platform option " + std::string(a);
+      problem = "unknown platform option " + Printable(a);
     }
     if (!problem.empty() && ok) {
       ok = false;

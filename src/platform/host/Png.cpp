@@ -162,10 +162,22 @@ std::string WriteNumberedScreenshot(const std::string& folder, const Picture& pi
 }
 
 bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
+  std::FILE* opened = nullptr;
+  const FileReadStatus status = OpenForReading(path, kMaxIndexedPngBytes, opened);
+  File f(opened);
+  if (status != FileReadStatus::Ok) {
+    if (error) *error = path + ": " + FileReadProblem(status, kMaxIndexedPngBytes, "a PNG file");
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_stdio(&image, f.get())) {
     if (error) *error = path + ": " + image.message;
+    return false;
+  }
+  if (std::uint64_t(image.width) * image.height > std::uint64_t(kMaxIndexedPixels)) {
+    if (error) *error = path + ": a picture larger than the limit of " + std::to_string(kMaxIndexedPixels) + " pixels";
+    png_image_free(&image);
     return false;
   }
   image.format = PNG_FORMAT_RGB;
@@ -222,9 +234,15 @@ bool WriteAll(png_structp png, png_infop info, std::FILE* f, int width, int heig
 }  // namespace
 
 bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error) {
-  File f(std::fopen(fileName.c_str(), "rb"));
-  if (!f) {
+  std::FILE* opened = nullptr;
+  const FileReadStatus status = OpenForReading(fileName, kMaxIndexedPngBytes, opened);
+  File f(opened);
+  if (status == FileReadStatus::CannotOpen) {
     error = "cannot open " + fileName;
+    return false;
+  }
+  if (status != FileReadStatus::Ok) {
+    error = fileName + ": " + FileReadProblem(status, kMaxIndexedPngBytes, "a PNG file");
     return false;
   }
   std::uint8_t signature[8];

@@ -2,6 +2,7 @@
 // PNG files of the host: a picture of the display written as 8-bit RGB (and
 // read back), and indexed pictures with their palette, which the tools use
 // for the art and the tests for their golden pictures.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ std::string WriteNumberedScreenshot(const std::string& folder, const Picture& pi
 // screenshot this program wrote.
 bool IsScreenshotOfOurs(const std::string& path);
 // Any PNG as 8-bit RGB. False, with the reason in `error`, when the file
-// cannot be read.
+// cannot be read (also when it is not a regular file, not waited on, or
+// is larger than the limits of ReadIndexedPng below).
 bool ReadPng(const std::string& path, Picture& picture, std::string* error);
 
 struct IndexedPicture {
@@ -43,8 +45,14 @@ struct IndexedPicture {
 // archive's pictures may be.
 constexpr int kMaxIndexedPixels = 4096 * 4096;
 
+// The largest indexed PNG file read: far above what a picture of
+// kMaxIndexedPixels needs even stored without compression.
+constexpr std::size_t kMaxIndexedPngBytes = std::size_t(64) << 20;
+
 // Reads an indexed PNG. On failure returns false and says why in error (a
-// picture of more than kMaxIndexedPixels is refused).
+// picture of more than kMaxIndexedPixels is refused, and so is a file that
+// is not a regular file or is larger than kMaxIndexedPngBytes, without
+// waiting on it).
 bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::string& error);
 // Writes an indexed PNG with 8 bits per pixel and a palette of up to 256 entries.
 bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture, std::string& error);

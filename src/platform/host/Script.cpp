@@ -5,21 +5,49 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
+#include <iterator>
+#include <string_view>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 namespace pc {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
+// The latest moment a script may name: kMaxMs and the last ten-thousandth
+// of its millisecond, as ParseTime reads it.
+constexpr Time kLatestTime =
+    static_cast<Time>((static_cast<unsigned __int128>(Script::kMaxMs) * 10000 + 9999) * kPitHz / 10000000);
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The words of a line, split at white space as a stream reads words.
+std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) words.push_back(w);
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsSpace(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsSpace(line[i])) ++i;
+    if (i > start) words.emplace_back(line.substr(start, i - start));
+  }
   return words;
 }
+
+// The next line of `text` from `at` (without its line end), as getline
+// gives it; false when the text has no more.
+bool NextLine(std::string_view text, std::size_t& at, std::string_view& line) {
+  if (at >= text.size()) return false;
+  const std::size_t end = std::min(text.find('\n', at), text.size());
+  line = text.substr(at, end - at);
+  at = end + 1;
+  return true;
+}
+
+// The words of the line without its comment; empty for a line without an
+// event.
+std::vector<std::string> EventWords(std::string_view line) { return Words(line.substr(0, line.find('#'))); }
 
 template <typename T>
 bool ParseInteger(const std::string& s, T& out) {
@@ -244,6 +272,11 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     if (hasThen) {
       if (auto bad = ParseThen(w, thenAt + 1, e, sum); !bad.empty()) return bad;
     }
+    // The watchdog counts from the last pulse: it must lie within a
+    // script's times, as every "at" does.
+    if (e.end() > kLatestTime)
+      return "the last pulse, at " + ScriptTime(e.end()) + " ms, is later than the latest a script may name, " +
+             std::to_string(Script::kMaxMs) + " ms";
   } else {
     return "unknown event \"" + kind + "\"";
   }
@@ -277,38 +310,71 @@ std::string ScriptTime(Time clocks) {
   return text;
 }
 
-Time Script::lastTime() const {
-  Time last = 0;
-  for (const ScriptEvent& e : events_) last = std::max(last, e.end());
-  return last;
+std::optional<Script> Script::Parse(std::istream& in, const std::string& name, std::string* error) {
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Parse(std::move(text), name, error);
 }
 
-std::optional<Script> Script::Parse(std::istream& in, const std::string& name, std::string* error) {
+std::optional<Script> Script::Parse(std::string text, const std::string& name, std::string* error) {
+  // Every line is checked here, once; only the text and what the player
+  // needs before the first event are kept.
   Script script;
-  std::string line;
   std::string previousTime;
+  Time previousAt = 0;
   int number = 0;
-  while (std::getline(in, line)) {
+  std::size_t at = 0;
+  std::string_view line;
+  while (NextLine(text, at, line)) {
     ++number;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::vector<std::string> words = Words(line);
+    const std::vector<std::string> words = EventWords(line);
     if (words.empty()) continue;
     ScriptEvent e;
     e.line = number;
     std::string problem = ParseLine(words, e);
-    if (problem.empty() && !script.events_.empty() && e.at < script.events_.back().at)
+    if (problem.empty() && script.count_ > 0 && e.at < previousAt)
       problem = "time " + words[1] + " is before the previous line's " + previousTime + "; lines must be in time order";
-    if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && !script.events_.empty())
+    if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && script.count_ > 0)
       problem = "\"recording\" belongs at time 0, on the first line";
     if (!problem.empty()) {
-      if (error) *error = name + ":" + std::to_string(number) + ": " + problem;
+      if (error) *error = Printable(name + ":" + std::to_string(number) + ": " + problem);
       return std::nullopt;
     }
     if (e.kind == ScriptEvent::Kind::Recording) script.recorded_ = true;
+    if (e.kind == ScriptEvent::Kind::Joystick) script.axes_ |= 1u << e.index;
     previousTime = words[1];
-    script.events_.push_back(std::move(e));
+    previousAt = e.at;
+    script.lastMs_ = e.atMs;
+    script.lastTime_ = std::max(script.lastTime_, e.end());
+    ++script.count_;
   }
+  script.text_ = std::move(text);
   return script;
+}
+
+bool Script::Reader::next(ScriptEvent& e) {
+  const std::string_view text = script_->text_;
+  std::string_view line;
+  while (NextLine(text, at_, line)) {
+    ++line_;
+    const std::vector<std::string> words = EventWords(line);
+    if (words.empty()) continue;
+    e = ScriptEvent{};
+    e.line = line_;
+    // Every line was checked when the script was parsed.
+    ParseLine(words, e);
+    return true;
+  }
+  return false;
+}
+
+const std::vector<ScriptEvent>& Script::events() const {
+  if (!all_) {
+    all_.emplace();
+    all_->reserve(count_);
+    Reader reader(*this);
+    for (ScriptEvent e; reader.next(e);) all_->push_back(std::move(e));
+  }
+  return *all_;
 }
 
 std::optional<Script> Script::Load(const std::string& path, std::string* error) {
@@ -316,14 +382,13 @@ std::optional<Script> Script::Load(const std::string& path, std::string* error) 
   const FileReadStatus status = ReadWholeFile(path, kMaxScriptBytes, text);
   if (status != FileReadStatus::Ok) {
     if (error) {
-      *error = path + ": " +
+      *error = Printable(path) + ": " +
                (status == FileReadStatus::CannotOpen ? std::string("cannot open the input script")
                                                      : FileReadProblem(status, kMaxScriptBytes, "an input script"));
     }
     return std::nullopt;
   }
-  std::istringstream in(std::move(text));
-  return Parse(in, path, error);
+  return Parse(std::move(text), path, error);
 }
 
 }  // namespace pc

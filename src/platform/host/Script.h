@@ -41,6 +41,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/Clock.h"
@@ -88,30 +89,59 @@ class Script {
   static constexpr int kMaxMouseStep = 32767;
   static constexpr int kMaxRepeat = 100000000;
   static constexpr int kMaxPulseClocks = 65535;
-  // Times go up to about eleven days.
+  // Times go up to about eleven days; so does the last pulse of a line.
   static constexpr std::uint64_t kMaxMs = 1'000'000'000;
   // The largest script file read.
   static constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 
   // Parses the whole text; on the first bad line returns nothing and puts
-  // "<name>:<line>: <what is wrong>" into `error`. A time past kMaxMs
-  // is wrong.
+  // "<name>:<line>: <what is wrong>" into `error`, its bytes that could
+  // drive a terminal escaped (Printable). A time past kMaxMs is wrong, and
+  // so is a pulses line whose last pulse lies past it.
   static std::optional<Script> Parse(std::istream& in, const std::string& name, std::string* error);
+  static std::optional<Script> Parse(std::string text, const std::string& name, std::string* error);
   // The same from a file; one that cannot be opened, is not a regular file
-  // (a folder, a device) or is larger than kMaxScriptBytes is refused with
-  // "<path>: <why>".
+  // (a folder, a device, a pipe: none is waited on) or is larger than
+  // kMaxScriptBytes is refused with "<path>: <why>".
   static std::optional<Script> Load(const std::string& path, std::string* error);
 
-  const std::vector<ScriptEvent>& events() const { return events_; }
+  // A script is held as its text, checked once: a long recording takes
+  // little more memory than its file. Its events are read from the text
+  // again, in order, as they are played.
+  class Reader {
+   public:
+    explicit Reader(const Script& script) : script_(&script) {}
+    // The next event into `e`; false after the last.
+    bool next(ScriptEvent& e);
+
+   private:
+    const Script* script_;
+    std::size_t at_ = 0;  // where the next line starts in the text
+    int line_ = 0;        // the number of the line before it
+  };
+
+  // All the events at once, read on the first call and kept (for a short
+  // script, and for tests; the player reads them as they come due).
+  const std::vector<ScriptEvent>& events() const;
+  // The number of events.
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
   // The time of the last event, 0 when there is none.
-  std::uint64_t lastMs() const { return events_.empty() ? 0 : events_.back().atMs; }
+  std::uint64_t lastMs() const { return lastMs_; }
   // The last moment any event acts at, in PIT clocks.
-  Time lastTime() const;
+  Time lastTime() const { return lastTime_; }
+  // The joystick axes the script moves: bit i for axis i.
+  unsigned axesMoved() const { return axes_; }
   // The script is a recording of a live run ("at 0 recording").
   bool recorded() const { return recorded_; }
 
  private:
-  std::vector<ScriptEvent> events_;
+  std::string text_;
+  mutable std::optional<std::vector<ScriptEvent>> all_;
+  std::size_t count_ = 0;
+  std::uint64_t lastMs_ = 0;
+  Time lastTime_ = 0;
+  unsigned axes_ = 0;
   bool recorded_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/dos/Printable.h"
 #include "platform/host/Png.h"
 #include "platform/machine/Machine.h"
 
@@ -11,27 +12,28 @@ void ScriptPlayer::start(bool serve) {
   // A script that moves an axis has a stick plugged in on it from the
   // start, centred until its first line: the program finds the joystick
   // when it looks at start-up, before the first movement is due.
-  for (const ScriptEvent& e : script_.events())
-    if (e.kind == ScriptEvent::Kind::Joystick) machine_.gamePort.setAxisPresent(e.index, true);
+  for (int axis = 0; axis < 4; ++axis)
+    if (script_.axesMoved() & (1u << axis)) machine_.gamePort.setAxisPresent(axis, true);
   serving_ = serve;
   if (!serving_) scheduleNext();
 }
 
 void ScriptPlayer::scheduleNext() {
   if (finished()) return;
-  const ScriptEvent& e = script_.events()[next_];
-  machine_.clock.schedule(e.at, [this] {
-    apply(script_.events()[next_]);
-    ++next_;
+  machine_.clock.schedule(next_.at, [this] {
+    apply(next_);
+    readNext();
     scheduleNext();
   });
 }
 
 void ScriptPlayer::serve() {
-  // The index moves on before the event acts: a catch-up runs the machine
-  // on, and the frontend's call at its new moment serves from here too.
-  while (serving_ && !finished() && script_.events()[next_].at <= machine_.now()) {
-    const ScriptEvent& e = script_.events()[next_++];
+  // The next event is read before this one acts: a catch-up runs the
+  // machine on, and the frontend's call at its new moment serves from
+  // there too.
+  while (serving_ && !finished() && next_.at <= machine_.now()) {
+    const ScriptEvent e = std::move(next_);
+    readNext();
     if (e.at < machine_.now() && !warnedLate_ && e.kind != ScriptEvent::Kind::Recording) {
       warnedLate_ = true;
       std::fprintf(stderr,
@@ -43,15 +45,16 @@ void ScriptPlayer::serve() {
   }
 }
 
-void ScriptPlayer::playFrame(const ScriptEvent& e, std::size_t k, Time at) {
+void ScriptPlayer::playFrame(const std::shared_ptr<const ScriptEvent>& line, std::size_t k, Time at) {
   // Frames 0 to `repeat` are the line's own; those after come from its
   // "then" words, each with its own gap and intervals.
+  const ScriptEvent& e = *line;
   const std::size_t n = e.intervals.size() + 1;
   const auto repeats = static_cast<std::size_t>(e.repeat);
   const std::size_t frames = repeats + 1 + e.thenFrames();
   if (k + 1 < frames) {
     const Time next = at + (k < repeats ? e.every : static_cast<Time>(e.then[(k - repeats) * n]));
-    machine_.clock.schedule(at, [this, &e, k, next] { playFrame(e, k + 1, next); });
+    machine_.clock.schedule(at, [this, line, k, next] { playFrame(line, k + 1, next); });
   }
   const int* intervals = k <= repeats ? e.intervals.data() : &e.then[(k - repeats - 1) * n + 1];
   machine_.lpt.pulse(at);
@@ -72,7 +75,7 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
     case Kind::Screenshot: {
       std::string error;
       if (!WriteScreenshot(hostFolder_, e.path, machine_.display.snapshot(), &error)) {
-        std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, error.c_str());
+        std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, Printable(error).c_str());
         failed_ = true;
       }
       break;
@@ -84,7 +87,7 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
       // real clock does its own catching up.
       if (serving_ && e.to > machine_.now()) machine_.advanceTo(e.to);
       break;
-    case Kind::Pulses: playFrame(e, 0, e.from); break;
+    case Kind::Pulses: playFrame(std::make_shared<const ScriptEvent>(e), 0, e.from); break;
   }
 }
 

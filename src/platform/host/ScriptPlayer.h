@@ -11,6 +11,7 @@
 // recording played in a window goes on the clock like a written script,
 // and its catch-ups are left to the real clock.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/host/Script.h"
@@ -22,7 +23,9 @@ class Machine;
 
 class ScriptPlayer {
  public:
-  ScriptPlayer(Machine& machine, Script script) : machine_(machine), script_(std::move(script)) {}
+  ScriptPlayer(Machine& machine, Script script) : machine_(machine), script_(std::move(script)), reader_(script_) {
+    readNext();
+  }
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
@@ -37,7 +40,7 @@ class ScriptPlayer {
   const Script& script() const { return script_; }
   // The virtual time of the last event (of the last pulse it plays).
   Time lastEventTime() const { return script_.lastTime(); }
-  bool finished() const { return next_ >= script_.events().size(); }
+  bool finished() const { return !pending_; }
   // A screenshot could not be written (the reason went to standard error).
   bool failed() const { return failed_; }
 
@@ -48,13 +51,20 @@ class ScriptPlayer {
 
  private:
   void scheduleNext();
+  // Reads the next event of the script into next_.
+  void readNext() { pending_ = reader_.next(next_); }
   // The pulses of frame `k` of a pulses line, which begins `at`, the next
-  // frame's put on the clock at this one's start.
-  void playFrame(const ScriptEvent& e, std::size_t k, Time at);
+  // frame's put on the clock at this one's start. The line is held for as
+  // long as its frames play.
+  void playFrame(const std::shared_ptr<const ScriptEvent>& e, std::size_t k, Time at);
 
   Machine& machine_;
   Script script_;
-  std::size_t next_ = 0;
+  // The events are read from the script as they come due: the next one
+  // waits in next_ (when pending_).
+  Script::Reader reader_;
+  ScriptEvent next_;
+  bool pending_ = false;
   bool failed_ = false;
   bool serving_ = false;
   bool warnedLate_ = false;

@@ -2,6 +2,11 @@
 
 #include <adplug/emuopl.h>
 
+// The library's Nuked header is plain C without linkage declarations.
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
 #include <algorithm>
 
 namespace pc {
@@ -17,24 +22,38 @@ bool OplEmulatorFromName(const std::string& name, OplEmulator* emulator) {
   return true;
 }
 
+struct OplSound::NukedChip {
+  opl3_chip chip;
+
+  // `count` samples of the left output at the chip's rate.
+  void generate(std::int16_t* out, std::size_t count) {
+    Bit16s frame[2];
+    for (std::size_t i = 0; i < count; ++i) {
+      OPL3_Generate(&chip, frame);
+      out[i] = frame[0];
+    }
+  }
+};
+
 OplSound::OplSound(OplEmulator emulator, std::uint32_t outputRate) : emulator_(emulator), outputRate_(outputRate) {
   if (emulator_ == OplEmulator::Fast) {
-    chip_ = std::make_unique<CEmuopl>(static_cast<int>(outputRate_), true, false);  // 16-bit mono
-    chip_->init();
+    fast_ = std::make_unique<CEmuopl>(static_cast<int>(outputRate_), true, false);  // 16-bit mono
+    fast_->init();
     return;
   }
-  core_ = std::make_unique<OplCore>();
-  resampler_ = std::make_unique<Resampler>(kChipRate, outputRate_,
-                                           [this](std::int16_t* out, std::size_t count) { core_->render(out, count); });
+  nuked_ = std::make_unique<NukedChip>();
+  OPL3_Reset(&nuked_->chip, kChipRate);
+  resampler_ = std::make_unique<Resampler>(
+      kChipRate, outputRate_, [this](std::int16_t* out, std::size_t count) { nuked_->generate(out, count); });
 }
 
 OplSound::~OplSound() = default;
 
 void OplSound::write(int reg, int value) {
-  if (core_)
-    core_->write(reg, static_cast<std::uint8_t>(value));
+  if (nuked_)
+    OPL3_WriteReg(&nuked_->chip, static_cast<Bit16u>(reg & 0xFF), static_cast<Bit8u>(value));
   else
-    chip_->write(reg, value);
+    fast_->write(reg, value);
 }
 
 void OplSound::render(std::int16_t* out, std::size_t frames) {
@@ -44,7 +63,7 @@ void OplSound::render(std::int16_t* out, std::size_t frames) {
   }
   while (frames > 0) {
     int n = static_cast<int>(std::min<std::size_t>(frames, 4096));
-    chip_->update(out, n);
+    fast_->update(out, n);
     out += n;
     frames -= static_cast<std::size_t>(n);
   }

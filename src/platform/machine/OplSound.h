@@ -1,17 +1,17 @@
 #pragma once
 // The sound of the OPL2, from one of two emulators, at the mixer's rate.
 //
-// Nuked (the default) is Nuked-OPL3's model of the chip, cut down to the
-// OPL2 (OplCore.h): it runs at the chip's own rate of 49 716 Hz (the
+// Nuked (the default) is libadplug's Nuked OPL3 emulator, driven through
+// its C interface: it runs at the chip's own rate of 49 716 Hz (the
 // 3.58 MHz clock / 72), where its sound lies as the chip made it, and a
 // windowed-sinc resampler (Resampler.h) brings it to the mixer's rate
-// without mirroring anything back into the audible band. Its samples are
-// those of libadplug's Nuked emulator's left channel, at a fifth of its
-// cost (that one computes the OPL3's eighteen channels and both outputs).
+// without mirroring anything back into the audible band. An OPL2 program
+// never leaves the OPL3's compatibility mode, in which both outputs carry
+// the same mix; the left one is the chip's sound.
 //
 // Fast is libadplug's MAME-derived emulator, rendering straight at the
-// mixer's rate: less than half the cost, but its sound is computed at the wrong rate, so a
-// tone near the chip's high end lands at another pitch.
+// mixer's rate: a fraction of the cost, but its sound is computed at the
+// wrong rate, so a tone near the chip's high end lands at another pitch.
 //
 // Either is deterministic: the same writes at the same samples give the
 // same output, byte for byte.
@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/OplCore.h"
 #include "platform/machine/Resampler.h"
 
 class Copl;
@@ -47,11 +46,13 @@ class OplSound {
   void render(std::int16_t* out, std::size_t frames);
 
  private:
+  struct NukedChip;  // the library's chip state, kept out of this header
+
   OplEmulator emulator_;
   std::uint32_t outputRate_;
-  std::unique_ptr<Copl> chip_;            // Fast
-  std::unique_ptr<OplCore> core_;         // Nuked
-  std::unique_ptr<Resampler> resampler_;  // Nuked
+  std::unique_ptr<Copl> fast_;            // Fast
+  std::unique_ptr<NukedChip> nuked_;      // Nuked
+  std::unique_ptr<Resampler> resampler_;  // Nuked: chip rate to output rate
 };
 
 }  // namespace pc

@@ -152,11 +152,18 @@ bool FileSearch::Next() {
 
 namespace pc {
 
-FileReadStatus ReadWholeFile(const std::string& name, std::size_t limit, std::string& bytes) {
-  bytes.clear();
+namespace {
+
+// Opens `name` for reading without waiting on it and checks it is a regular
+// file of at most `limit` bytes; on Ok, `fd` is the open descriptor (for
+// blocking reads again) and `size` the size it had.
+FileReadStatus OpenRegular(const std::string& name, std::uint64_t limit, int& fd, std::uint64_t& size) {
   // O_NONBLOCK: opening a pipe without a writer would wait for one.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return FileReadStatus::CannotOpen;
+  fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // A symlink loop or a socket is there, but is no file to read.
+    return errno == ELOOP || errno == ENXIO ? FileReadStatus::NotRegular : FileReadStatus::CannotOpen;
+  }
   struct stat info {};
   FileReadStatus status = FileReadStatus::Ok;
   if (::fstat(fd, &info) != 0) {
@@ -166,24 +173,57 @@ FileReadStatus ReadWholeFile(const std::string& name, std::size_t limit, std::st
   } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
     status = FileReadStatus::TooLarge;
   } else {
-    // Read to the end, in pieces, not trusting the size fstat gave: a file
-    // that grows while it is read stops at one piece past the limit.
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char piece[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, piece, sizeof piece);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        status = FileReadStatus::ReadError;
-        break;
-      }
-      if (n == 0) break;
-      if (bytes.size() + static_cast<std::size_t>(n) > limit) {
-        status = FileReadStatus::TooLarge;
-        break;
-      }
-      bytes.append(piece, static_cast<std::size_t>(n));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) status = FileReadStatus::ReadError;
+  }
+  if (status != FileReadStatus::Ok) {
+    ::close(fd);
+    fd = -1;
+    return status;
+  }
+  size = static_cast<std::uint64_t>(info.st_size);
+  return status;
+}
+
+}  // namespace
+
+FileReadStatus OpenForReading(const std::string& name, std::uint64_t limit, std::FILE*& file) {
+  file = nullptr;
+  int fd = -1;
+  std::uint64_t size = 0;
+  const FileReadStatus status = OpenRegular(name, limit, fd, size);
+  if (status != FileReadStatus::Ok) return status;
+  file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return FileReadStatus::CannotOpen;
+  }
+  return status;
+}
+
+FileReadStatus ReadWholeFile(const std::string& name, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  int fd = -1;
+  std::uint64_t size = 0;
+  FileReadStatus status = OpenRegular(name, limit, fd, size);
+  if (status != FileReadStatus::Ok) return status;
+  // Read to the end, in pieces, not trusting the size fstat gave: a file
+  // that grows while it is read stops at one piece past the limit.
+  bytes.reserve(static_cast<std::size_t>(size));
+  char piece[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      status = FileReadStatus::ReadError;
+      break;
     }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+      status = FileReadStatus::TooLarge;
+      break;
+    }
+    bytes.append(piece, static_cast<std::size_t>(n));
   }
   ::close(fd);
   if (status != FileReadStatus::Ok) bytes.clear();

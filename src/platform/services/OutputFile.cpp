@@ -122,6 +122,11 @@ bool StillNamed(int folder, const char* name, int fd) {
 
 std::string Why(int error) { return std::strerror(error); }
 
+// What a file may take the place of: a file, a symlink (not what it points
+// to) or a pipe, which only hold a name; never a folder or a device, whose
+// name is more than a file's.
+bool Replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+
 }  // namespace
 
 void HandleStopSignals(StopSignals how) {
@@ -160,7 +165,7 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
       nameTaken_ = true;
       return fail("exists already");
     }
-    if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) return fail("is not a regular file");
+    if (!Replaceable(there.st_mode)) return fail("is not a regular file");
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = RandomName();
@@ -199,8 +204,7 @@ bool OutputFile::commit(std::string* error) {
   if (why.empty()) {
     struct stat there {};
     if (mode_ == Mode::Replace) {
-      if (::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode) &&
-          !S_ISLNK(there.st_mode))
+      if (::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !Replaceable(there.st_mode))
         why = "is not a regular file";
       else if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
         why = "cannot take its name (" + Why(errno) + ")";

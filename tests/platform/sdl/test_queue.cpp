@@ -41,7 +41,7 @@ TEST(SampleQueue, RunningDryPadsWithSilenceAndWaitsForTheStartLevel) {
   std::vector<std::int16_t> out(8);
   EXPECT_EQ(q.pop(out.data(), 8), 5u);
   EXPECT_EQ(out, (std::vector<std::int16_t>{1, 2, 3, 4, 5, 0, 0, 0}));
-  EXPECT_EQ(q.starved(), 1u);
+  EXPECT_EQ(q.underruns(), 1u);
   q.push(Ramp(1, 3).data(), 3);
   EXPECT_EQ(q.pop(out.data(), 2), 0u);  // below the start level again
 }
@@ -80,6 +80,77 @@ TEST(SampleQueue, ProducerAndConsumerThreadsKeepTheOrder) {
   }
   producer.join();
   EXPECT_EQ(q.dropped(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A steady producer and consumer, 64 samples a round each way, on top of
+// `extra` samples that lay in the queue from the start: what the device
+// hears, and how much lies in the queue at the end.
+struct Steady {
+  std::vector<std::int16_t> heard;
+  std::size_t left = 0;
+};
+Steady RunSteady(SampleQueue& q, int extra, int rounds) {
+  Steady s;
+  int next = 1;
+  auto push = [&](int n) {
+    std::vector<std::int16_t> v(static_cast<std::size_t>(n));
+    for (auto& x : v) x = static_cast<std::int16_t>(next++ % 30000 + 1);
+    q.push(v.data(), v.size());
+  };
+  push(64 + extra);
+  std::vector<std::int16_t> out(64);
+  for (int i = 0; i < rounds; ++i) {
+    q.pop(out.data(), out.size());
+    s.heard.insert(s.heard.end(), out.begin(), out.end());
+    push(64);
+  }
+  s.left = q.size();
+  return s;
+}
+
+TEST(SampleQueue, ADelayBeyondWhatItKeepsIsTakenOutSlowlyAndInOrder) {
+  SampleQueue q(0, 4096, 64 + 16);
+  const Steady s = RunSteady(q, 16 + 100, 400);
+  EXPECT_EQ(s.left, 64u + 16u);  // the 100 too many are gone
+  EXPECT_EQ(q.dropped(), 100u);
+  EXPECT_EQ(q.underruns(), 0u);
+  // Never silence, always onward, and never more than one sample skipped
+  // in a row (no audible jump).
+  for (std::size_t i = 1; i < s.heard.size(); ++i) {
+    ASSERT_NE(s.heard[i], 0) << i;
+    const int step = (s.heard[i] - s.heard[i - 1] + 30000) % 30000;
+    ASSERT_TRUE(step == 1 || step == 2) << i << ": " << step;
+  }
+}
+
+TEST(SampleQueue, ALongDelayGoesAtOnce) {
+  SampleQueue q(0, 4096, 64, 50);
+  const Steady s = RunSteady(q, 1000, SampleQueue::kWatchPops + 2);
+  EXPECT_EQ(s.left, 64u);
+  EXPECT_EQ(q.dropped(), 1000u);
+}
+
+TEST(SampleQueue, WhatItMustKeepStays) {
+  SampleQueue q(0, 4096, 64 + 16);
+  const Steady s = RunSteady(q, 16, 400);
+  EXPECT_EQ(s.left, 64u + 16u);
+  EXPECT_EQ(q.dropped(), 0u);
+}
+
+TEST(SampleQueue, RunningDryInSilenceIsNoUnderrun) {
+  SampleQueue q(0, 64);
+  std::vector<std::int16_t> silence(8, 0), out(16);
+  q.push(silence.data(), silence.size());
+  q.pop(out.data(), out.size());
+  EXPECT_EQ(q.underruns(), 0u);
+  std::vector<std::int16_t> sound(8, 500);
+  q.push(sound.data(), sound.size());
+  q.pop(out.data(), out.size());
+  EXPECT_EQ(q.underruns(), 1u);
 }
 
 }  // namespace

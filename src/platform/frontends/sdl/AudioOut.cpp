@@ -1,5 +1,7 @@
 #include "platform/frontends/sdl/AudioOut.h"
 
+#include <cstdio>
+
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {
@@ -36,13 +38,19 @@ void AudioOut::close() {
   if (device_ == 0) return;
   if (machine_) machine_->audio.detach(this);
   SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  if (const std::uint64_t n = queue_.underruns())
+    std::fprintf(stderr, "Sound: the device ran dry %llu times (the host was too busy to keep up).\n",
+                 static_cast<unsigned long long>(n));
   device_ = 0;
   machine_ = nullptr;
 }
 
 void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
   auto* out = static_cast<AudioOut*>(self);
-  out->queue_.pop(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  auto* mono = reinterpret_cast<std::int16_t*>(stream);
+  const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  out->queue_.pop(mono, frames);
+  if (out->listener_) out->listener_(out->listenerUser_, mono, frames);
 }
 
 }  // namespace pc::sdl

@@ -2,9 +2,11 @@
 // The sound device: one SDL output stream at 44100 Hz, mono, fed by the
 // machine's mixer (the OPL2 and the PC speaker) through a bounded queue.
 // The mixer runs on the program's thread and pushes into the queue as an
-// AudioSink; the device's callback only copies out of it. The queue starts
-// the device at 15 ms and never holds more than 36 ms, so a register write
-// is heard within about 50 ms with the device's own 512-sample buffer.
+// AudioSink (at each picture, up to its retrace, before the program waits
+// for it); the device's callback only copies out of it. The queue keeps
+// what the device takes at a time and 6 ms more in reserve, and no more
+// (SampleQueue.h): a register write leaves for the device about 15 ms
+// later, at most about 30.
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -20,14 +22,18 @@ namespace pc::sdl {
 
 class AudioOut : public AudioSink {
  public:
-  static constexpr std::size_t kStartFrames = Audio::kSampleRate * 15 / 1000;
-  static constexpr std::size_t kMaxFrames = Audio::kSampleRate * 36 / 1000;
-  static constexpr int kDeviceFrames = 512;
-  // The longest a sample waits between the mixer and the loudspeaker.
-  static_assert((kMaxFrames + kDeviceFrames) * 1000 / Audio::kSampleRate <= 50,
-                "a register write must be heard within 50 ms");
+  static constexpr int kDeviceFrames = 256;
+  // What the queue keeps at a pop: the device's buffer and a reserve for a
+  // program thread that is late (a busy host).
+  static constexpr std::size_t kKeepFrames = kDeviceFrames + Audio::kSampleRate * 6 / 1000;
+  // The device starts (again) once that much lies in the queue.
+  static constexpr std::size_t kStartFrames = kKeepFrames;
+  // A delay beyond the reserve longer than this is dropped at once.
+  static constexpr std::size_t kJumpFrames = Audio::kSampleRate * 20 / 1000;
+  // More is dropped: the device has stalled.
+  static constexpr std::size_t kMaxFrames = Audio::kSampleRate * 150 / 1000;
 
-  AudioOut() : queue_(kStartFrames, kMaxFrames) {}
+  AudioOut() : queue_(kStartFrames, kMaxFrames, kKeepFrames, kJumpFrames) {}
   ~AudioOut() override;
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -40,6 +46,14 @@ class AudioOut : public AudioSink {
 
   void write(const std::int16_t* mono, std::size_t frames) override { queue_.push(mono, frames); }
   const SampleQueue& queue() const { return queue_; }
+  // Hears every buffer as it leaves for the device, on the device's thread
+  // (a measurement of the latency listens here); set it before the device
+  // plays, or while it is paused.
+  using Listener = void (*)(void* user, const std::int16_t* mono, std::size_t frames);
+  void setListener(Listener listener, void* user) {
+    listener_ = listener;
+    listenerUser_ = user;
+  }
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
@@ -47,6 +61,8 @@ class AudioOut : public AudioSink {
   SampleQueue queue_;
   SDL_AudioDeviceID device_ = 0;
   Machine* machine_ = nullptr;
+  Listener listener_ = nullptr;
+  void* listenerUser_ = nullptr;
 };
 
 }  // namespace pc::sdl

@@ -5,8 +5,12 @@
 
 namespace pc::sdl {
 
-SampleQueue::SampleQueue(std::size_t startFrames, std::size_t maxFrames)
-    : start_(std::min(startFrames, maxFrames)), max_(std::max<std::size_t>(maxFrames, 1)), ring_(max_) {}
+SampleQueue::SampleQueue(std::size_t startFrames, std::size_t maxFrames, std::size_t keepFrames, std::size_t jumpFrames)
+    : start_(std::min(startFrames, maxFrames)),
+      max_(std::max<std::size_t>(maxFrames, 1)),
+      keep_(keepFrames),
+      jump_(jumpFrames),
+      ring_(max_) {}
 
 void SampleQueue::push(const std::int16_t* samples, std::size_t frames) {
   std::lock_guard lock(mutex_);
@@ -28,21 +32,62 @@ void SampleQueue::push(const std::int16_t* samples, std::size_t frames) {
   count_ += frames;
 }
 
+std::int16_t SampleQueue::take() {
+  const std::int16_t s = ring_[head_];
+  head_ = head_ + 1 == max_ ? 0 : head_ + 1;
+  --count_;
+  return s;
+}
+
 std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
   std::size_t taken = 0;
   {
     std::lock_guard lock(mutex_);
-    if (!playing_ && count_ >= start_ && count_ > 0) playing_ = true;
+    if (!playing_ && count_ >= start_ && count_ > 0) {
+      playing_ = true;
+      least_ = std::numeric_limits<std::size_t>::max();
+      pops_ = 0;
+      excess_ = 0;
+    }
     if (playing_) {
-      taken = std::min(frames, count_);
-      std::size_t first = std::min(taken, max_ - head_);
-      std::memcpy(out, &ring_[head_], first * sizeof(std::int16_t));
-      std::memcpy(out + first, &ring_[0], (taken - first) * sizeof(std::int16_t));
-      head_ = (head_ + taken) % max_;
-      count_ -= taken;
+      // What stayed in the queue through a whole stretch beyond what it
+      // must keep is only delay: skip that much over the next pops.
+      least_ = std::min(least_, count_);
+      if (++pops_ == kWatchPops) {
+        if (least_ > keep_) excess_ = std::max(excess_, least_ - keep_);
+        least_ = std::numeric_limits<std::size_t>::max();
+        pops_ = 0;
+        if (excess_ > jump_) {
+          const std::size_t gone = std::min(excess_, count_);
+          head_ = (head_ + gone) % max_;
+          count_ -= gone;
+          dropped_ += gone;
+          excess_ = 0;
+        }
+      }
+      if (excess_ == 0) {
+        taken = std::min(frames, count_);
+        std::size_t first = std::min(taken, max_ - head_);
+        std::memcpy(out, &ring_[head_], first * sizeof(std::int16_t));
+        std::memcpy(out + first, &ring_[0], (taken - first) * sizeof(std::int16_t));
+        head_ = (head_ + taken) % max_;
+        count_ -= taken;
+      } else {
+        for (std::size_t i = 0; taken < frames && count_ > 0; ++i) {
+          if (excess_ > 0 && i % kSkipEvery == kSkipEvery - 1 && count_ > 1) {
+            take();  // skipped
+            --excess_;
+            ++dropped_;
+          }
+          out[taken++] = take();
+        }
+      }
+      if (taken > 0) sounding_ = out[taken - 1] != 0;
       if (taken < frames) {
         playing_ = false;
-        ++starved_;
+        // Running dry in silence (the program has stopped its sound, or is
+        // ending) is not heard.
+        if (sounding_) ++underruns_;
       }
     }
   }
@@ -60,9 +105,9 @@ std::uint64_t SampleQueue::dropped() const {
   return dropped_;
 }
 
-std::uint64_t SampleQueue::starved() const {
+std::uint64_t SampleQueue::underruns() const {
   std::lock_guard lock(mutex_);
-  return starved_;
+  return underruns_;
 }
 
 }  // namespace pc::sdl

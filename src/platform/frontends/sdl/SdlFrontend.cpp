@@ -20,8 +20,12 @@ constexpr std::int64_t kMs = 1'000'000;
 // is a round of the X server's queue and the joystick's, a good part of
 // what a windowed run costs, and 8 ms is well inside a frame of 14.
 constexpr std::int64_t kPumpIntervalNs = 8 * kMs;
-// A sleep is cut into slices this long, so that input keeps flowing.
-constexpr std::int64_t kSleepSliceNs = 5 * kMs;
+// A sleep is cut into slices this long, so that input keeps flowing while
+// the program waits long (a delay); the wait for the next picture, shorter,
+// is one sleep: the program reads its input only once it goes on, so the
+// events fetched at its end are the ones it sees, and every wake-up is
+// work for the host.
+constexpr std::int64_t kSleepSliceNs = 16 * kMs;
 // A program polling without presenting for this long sleeps while it polls.
 constexpr std::int64_t kIdleAfterNs = 50 * kMs;
 constexpr std::int64_t kIdleSliceNs = 4 * kMs;
@@ -153,6 +157,10 @@ void SdlFrontend::synchronise(Machine& m) {
     if (options_.recorder) options_.recorder->catchup(m.now(), step.advanceTo);
     m.advanceTo(step.advanceTo);
   }
+  // The sound up to the program's present moment goes to the device before
+  // the sleep: nothing the program does can change it any more, and the
+  // device plays it while the program waits.
+  m.audio.flush();
   // Ahead of the host: sleep, in slices, fetching input between them.
   while (step.sleepNs > 0) {
     sleepFor(std::min(step.sleepNs, kSleepSliceNs));

@@ -84,6 +84,7 @@ class SdlFrontend : public Frontend {
   // A screenshot asked for (by the script or PrtSc) could not be written.
   bool failed() const { return screenshotFailed_ || (script_ && script_->failed()); }
   const Video& video() const { return video_; }
+  AudioOut& audio() { return audio_; }
 
  private:
   static std::int64_t HostNs();
