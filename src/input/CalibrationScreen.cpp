@@ -1,6 +1,7 @@
 #include "input/CalibrationScreen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "input/Joystick.h"
@@ -117,5 +118,5 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
 
   delete cursor;
   cursor = nullptr;
-  TheJoystick.SaveCalibration(kCalibrationFile);
+  if (!TheJoystick.SaveCalibration(kCalibrationFile)) std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
 }

@@ -13,6 +13,10 @@ inline constexpr int kCursorMinY = 118;
 inline constexpr int kCursorMaxY = 172;
 inline constexpr int kCursorStep = 4;
 
+// What a calibration that could not be saved says on standard error (the
+// screen has no words of its own); the run then ends with status 1.
+inline constexpr const char* kCalibrationNotSavedText = "Calibration not saved: joycal.cfg could not be written.";
+
 // The last cursor centre; kept from one calibration to the next.
 extern int CursorX;
 extern int CursorY;

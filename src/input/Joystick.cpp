@@ -151,16 +151,10 @@ int Joystick::SaveCalibration(const char* name) {
 
   // The new record goes beside the old one and replaces it only when all
   // of it is written, so a failed save never leaves half a file.
-  const std::string temporary = std::string(name) + ".new";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return 0;
-  const bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), pc::HostPath(name, pc::FileUse::Replace).c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return 0;
-  }
-  return 1;
+  pc::OutputFile out;
+  SaveFailed = !out.open(pc::HostPath(name, pc::FileUse::Replace), pc::OutputFile::Mode::Replace, nullptr) ||
+               std::fwrite(bytes, 1, sizeof bytes, out.stream()) != sizeof bytes || !out.commit(nullptr);
+  return SaveFailed ? 0 : 1;
 }
 
 int Joystick::LoadCalibration(const char* name) {

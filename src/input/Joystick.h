@@ -44,7 +44,9 @@ class Joystick {
   // widening the seen range; callback, when given, gets the position.
   void Calibrate(int stick, CalibrateCallback callback);
 
-  // 1 on success, 0 when the file cannot be opened (or written).
+  // 1 on success, 0 when the file cannot be opened (or written); the file
+  // is replaced only by a complete one. SaveFailed says whether the last
+  // save of this run failed.
   int SaveCalibration(const char* name);
   // 1 on success, 0 when the file is not there; also 0, said on standard
   // error ("joycal.cfg: is not a regular file"), when it is there but is
@@ -61,6 +63,9 @@ class Joystick {
   float Scale[kAxisSlots];
   std::uint16_t Buttons = 0;
   std::uint16_t Present = 0;
+  // The last save of the calibration failed (the run then ends with
+  // status 1); not part of the file.
+  bool SaveFailed = false;
 };
 
 extern Joystick TheJoystick;

@@ -132,15 +132,10 @@ int WriteSetupFile() {
   for (std::int16_t word : setupConfig.ChannelReversed) PutWord(bytes, word);
 
   // The new file beside the old one; only a complete one replaces it.
-  const std::string temp = pc::MakeTempFile();
-  if (temp.empty()) return 0;
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f) written = (std::fflush(f) == 0) && written;
-  if (f) written = (std::fclose(f) == 0) && written;
-  if (written && std::rename(temp.c_str(), pc::HostPath(kSetupFileName, pc::FileUse::Replace).c_str()) == 0) return 1;
-  pc::RemoveFile(temp);
-  return 0;
+  pc::OutputFile out;
+  if (!out.open(pc::HostPath(kSetupFileName, pc::FileUse::Replace), pc::OutputFile::Mode::Replace, nullptr)) return 0;
+  std::fwrite(bytes.data(), 1, bytes.size(), out.stream());
+  return out.commit(nullptr) ? 1 : 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "flight/FlightParams.h"
 #include "flight/FlightState.h"
+#include "input/Joystick.h"
 #include "setup/SetupConfig.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/FrameLoop.h"
@@ -57,6 +58,7 @@ void ResetSimState() {
   std::fill(std::begin(Backdrop), std::end(Backdrop), std::uint8_t{0});
   controlMode = soundChoice = joystickOptions = joystickAxes = 0;
   setupConfig = DefaultSetup();
+  TheJoystick.SaveFailed = false;
 
   frameLoop = FrameLoopState{};
   ResetAirplaneUpdate();

@@ -222,6 +222,7 @@ int SimulatorMain(int argc, char** argv) {
   StartUp(options, frameLoop);
   RunFrameLoop(frameLoop);
   ShutDown(options, frameLoop);
-  // A setup the pilot asked to save and that was not (the menu said so).
-  return setupConfig.SaveFailed ? 1 : 0;
+  // A setup the pilot asked to save and that was not (the menu said so),
+  // or a calibration that could not be kept (said on standard error).
+  return setupConfig.SaveFailed || TheJoystick.SaveFailed ? 1 : 0;
 }

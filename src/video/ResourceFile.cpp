@@ -163,103 +163,69 @@ std::uint8_t* ResourceFile::Read(const char* archiveName, const char* name, std:
 }
 
 int ResourceFile::Add(const char* archiveName, const char* name, const char* dataFileName) {
+  std::FILE* data = nullptr;
+  if (pc::OpenForReading(pc::HostPath(dataFileName), std::numeric_limits<std::uint32_t>::max(), data) !=
+      pc::FileReadStatus::Ok)
+    return 0;
+  const int added = AddFrom(archiveName, name, data, nullptr, 0);
+  std::fclose(data);
+  return added;
+}
+
+int ResourceFile::AddBytes(const char* archiveName, const char* name, const std::uint8_t* bytes, std::size_t size) {
+  return AddFrom(archiveName, name, nullptr, bytes, size);
+}
+
+int ResourceFile::AddFrom(const char* archiveName, const char* name, std::FILE* data, const std::uint8_t* bytes,
+                          std::size_t size) {
   std::size_t nameLength = std::strlen(name);
   if (nameLength > std::size_t(kResourceMaxName)) return 0;
-  // Both files by their host names: an archive named in other case is the
-  // one that grows.
+  // The archive by its host name: one named in other case is the one that
+  // grows.
   const std::string archivePath = pc::HostPath(archiveName, pc::FileUse::Replace);
-  const std::string dataPath = pc::HostPath(dataFileName);
-  archiveName = archivePath.c_str();
-  dataFileName = dataPath.c_str();
 
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kResourceCopyBytes]);
   if (!buffer) return 0;
-  std::FILE* data = nullptr;
-  if (pc::OpenForReading(dataFileName, std::numeric_limits<std::uint32_t>::max(), data) != pc::FileReadStatus::Ok)
-    return 0;
+  long dataLength = data ? FileLength(data) : long(size);
+  if (dataLength < 0 || std::uint64_t(dataLength) > 0xFFFFFFFFu) return 0;
 
-  std::FILE* temp = nullptr;
-  std::string tempName;
-  bool archiveEmptied = false;
-  bool createdNew = false;
-  long tempLength = 0;
-  std::int16_t oldCount = 0;
-
-  // Ends Add with failure: closes everything, puts an emptied archive back
-  // from the temporary copy and removes the copy (kept only when the
-  // archive could not be restored, as it is then the only copy).
-  auto fail = [&]() {
-    std::fclose(data);
-    CloseFile();
-    ReleaseDirectory();
-    if (createdNew) pc::RemoveFile(archiveName);
-    bool keepCopy = false;
-    if (temp) {
-      if (archiveEmptied) {
-        std::FILE* restore = std::fopen(archiveName, "wb");
-        bool restored = restore && std::fseek(temp, 0, SEEK_SET) == 0 && CopyRest(temp, restore, buffer.get());
-        if (restore && std::fclose(restore) != 0) restored = false;
-        keepCopy = !restored;
-      }
-      std::fclose(temp);
-      if (!keepCopy) pc::RemoveFile(tempName);
-    }
-    return 0;
-  };
-
+  // The archive so far, if there is one: its directory and the length of
+  // its data.
   CloseFile();
+  std::int16_t oldCount = 0;
+  long oldData = 0;
+  // A pipe, a device or a folder in the archive's place is refused.
   const pc::FileReadStatus archiveStatus =
-      pc::OpenForReading(archiveName, std::numeric_limits<std::uint64_t>::max(), file);
-  if (archiveStatus != pc::FileReadStatus::Ok && archiveStatus != pc::FileReadStatus::CannotOpen) return fail();
-  if (!file) {
-    file = std::fopen(archiveName, "wb");
-    if (!file) return fail();
-    createdNew = true;
-    count = 0;
-    ReleaseDirectory();
-  } else {
-    tempName = pc::MakeTempFile();
-    if (tempName.empty()) return fail();
-    temp = std::fopen(tempName.c_str(), "w+b");
-    if (!temp) {
-      pc::RemoveFile(tempName);
-      return fail();
-    }
-    if (!CopyRest(file, temp, buffer.get()) || std::fflush(temp) != 0) return fail();
-    std::rewind(file);
-    if (!ReadDirectory()) return fail();
-    if (count >= kResourceMaxCount) return fail();
+      pc::OpenForReading(archivePath, std::numeric_limits<std::uint64_t>::max(), file);
+  if (archiveStatus != pc::FileReadStatus::Ok && archiveStatus != pc::FileReadStatus::CannotOpen) return 0;
+  if (file) {
+    const int read = ReadDirectory();
     oldCount = count;
-    tempLength = FileLength(temp);
-    CloseFile();
-    std::rewind(temp);
-    file = std::fopen(archiveName, "wb");
-    archiveEmptied = true;
-    if (!file) return fail();
+    oldData = FileLength(file) - 2L - 32L * oldCount;
+    if (!read || count >= kResourceMaxCount || oldData < 0) {
+      CloseFile();
+      ReleaseDirectory();
+      return 0;
+    }
   }
 
+  // The new archive goes to a file of its own beside the old one and takes
+  // its name only when complete: a failure leaves the archive as it was.
+  pc::OutputFile out;
+  bool ok = out.open(archivePath, pc::OutputFile::Mode::Replace, nullptr);
   ResourceEntry entry{};
   std::memcpy(entry.name, name, nameLength);
-  long dataLength = FileLength(data);
-  if (dataLength < 0) return fail();
   entry.size = std::uint32_t(dataLength);
-  entry.offset = temp ? std::uint32_t(tempLength - 32L * oldCount - 2) : 0;
-
-  bool ok = WriteCount(file, std::int16_t(oldCount + 1));
-  for (int i = 0; ok && i < oldCount; ++i) ok = WriteEntry(file, directory[i]);
-  ok = ok && WriteEntry(file, entry);
+  entry.offset = std::uint32_t(oldData);
+  ok = ok && WriteCount(out.stream(), std::int16_t(oldCount + 1));
+  for (int i = 0; ok && i < oldCount; ++i) ok = WriteEntry(out.stream(), directory[i]);
+  ok = ok && WriteEntry(out.stream(), entry);
   ReleaseDirectory();
-  if (ok && temp) ok = std::fseek(temp, 2L + 32L * oldCount, SEEK_SET) == 0 && CopyRest(temp, file, buffer.get());
-  ok = ok && CopyRest(data, file, buffer.get());
-  if (!ok) return fail();
-  int closed = std::fclose(file);
-  file = nullptr;
-  if (closed != 0) return fail();
-  std::fclose(data);
-  if (temp) {
-    std::fclose(temp);
-    pc::RemoveFile(tempName);
-  }
+  if (ok && file)
+    ok = std::fseek(file, 2L + 32L * oldCount, SEEK_SET) == 0 && CopyRest(file, out.stream(), buffer.get());
+  CloseFile();
+  if (ok) ok = data ? CopyRest(data, out.stream(), buffer.get()) : WriteBytes(out.stream(), bytes, size);
+  ok = ok && out.commit(nullptr);
   count = 0;
-  return 1;
+  return ok ? 1 : 0;
 }

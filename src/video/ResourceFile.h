@@ -3,6 +3,7 @@
 // entries (24-byte name, 32-bit size, 32-bit offset from the end of the
 // directory) and the resources' bytes one after another. All integers are
 // little-endian. A ResourceFile keeps nothing open between operations.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -47,10 +48,12 @@ class ResourceFile {
   // creating the archive when it does not exist. 1 on success, 0 on
   // failure (the name does not fit, the archive is full, a file cannot be
   // opened, read or written, the archive or the data is there but is not a
-  // regular file); the temporary copy of an existing archive is
-  // removed in every case, and an archive emptied before a failure is put
-  // back from that copy.
+  // regular file). The new archive is written beside the old one and takes
+  // its name only when complete: after a failure, or a signal on the way,
+  // the archive is as it was and nothing else is left.
   int Add(const char* archiveName, const char* name, const char* dataFileName);
+  // The same with the entry's bytes in memory.
+  int AddBytes(const char* archiveName, const char* name, const std::uint8_t* bytes, std::size_t size);
 
   // Length in bytes of an open stream; its position is left where it was.
   static long FileLength(std::FILE* stream);
@@ -65,6 +68,8 @@ class ResourceFile {
   int List(const char* archiveName);
 
  private:
+  // Add's work, the bytes from `data` when it is given, else from `bytes`.
+  int AddFrom(const char* archiveName, const char* name, std::FILE* data, const std::uint8_t* bytes, std::size_t size);
   void ReleaseDirectory();
   void CloseFile();
   // Opens the archive for reading into file; false when it is not there or

@@ -130,10 +130,11 @@ std::vector<Case> Cases() {
        "1000000000 ms"},
       {"a key name that would clear the terminal", [](const support::FlyingField&) {}, "-q",
        "at 100 key \x1b[2J\x1b]0;x\x07\n" + kShortFlight, 2, "flight.txt:1: unknown key \"\\x1b[2J\\x1b]0;x\\x07\""},
-      {"a WAV file that cannot be written", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full",
-       kShortFlight, 1, "audio-out: writing the WAV file failed"},
-      {"a screenshot that cannot be written", [](const support::FlyingField&) {}, "-q",
-       "at 300 screenshot no/such/folder/shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
+      {"a device as the WAV file", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full", kShortFlight, 2,
+       "/dev/full: is not a regular file"},
+      {"a screenshot that cannot be written",
+       [](const support::FlyingField& f) { std::ofstream(f.path("shot.png")) << "notes\n"; }, "-q",
+       "at 300 screenshot shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
       {"a setup file that cannot be written",
        [](const support::FlyingField& f) {
          Replace(f.path("skyrig.cfg"), [&] { fs::create_directories(f.path("skyrig.cfg/in")); });

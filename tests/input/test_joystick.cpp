@@ -2,9 +2,12 @@
 // the virtual game port and through a port of the test's own that holds
 // each axis bit high for an exact number of reads.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -286,11 +289,33 @@ TEST_F(JoystickTest, ASaveReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(FileBytes(kCalibrationFile).size(), 148u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{kCalibrationFile});  // nothing left beside it
 
-  // The new file cannot be made: the save fails and the old file stands.
+  // A symlink planted where a fixed temporary name would be redirects
+  // nothing: the file it points to stays as it is.
+  WriteBytes("victim", old);
+  std::filesystem::create_symlink("victim", std::string(kCalibrationFile) + ".new");
+  ASSERT_EQ(j.SaveCalibration(kCalibrationFile), 1);
+  EXPECT_EQ(FileBytes("victim"), old);
+  EXPECT_FALSE(j.SaveFailed);
+}
+
+// In a child: files may grow to 100 bytes only, so the save's writing
+// fails halfway, as on a full disk; the status says what the save said.
+void SaveCalibrationWithFilesLimitedTo100Bytes() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{100, 100};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(9);
+  Joystick j;
+  const int saved = j.SaveCalibration(kCalibrationFile);
+  std::_Exit(saved == 0 && j.SaveFailed ? 0 : 1);
+}
+
+TEST_F(JoystickTest, ASaveThatFailsHalfwayLeavesTheOldFileWholeAndSaysSo) {
+  support::ScratchDir dir;
+  const std::vector<unsigned char> old(148, 0xAB);
   WriteBytes(kCalibrationFile, old);
-  std::filesystem::create_directory(std::string(kCalibrationFile) + ".new");
-  EXPECT_EQ(j.SaveCalibration(kCalibrationFile), 0);
+  EXPECT_EXIT(SaveCalibrationWithFilesLimitedTo100Bytes(), testing::ExitedWithCode(0), "");
   EXPECT_EQ(FileBytes(kCalibrationFile), old);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{kCalibrationFile});  // no temporary file left
 }
 
 // A file whose scales cannot divide: those axes read 0, never a NaN or a

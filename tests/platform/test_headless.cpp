@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -115,10 +117,15 @@ TEST_F(HeadlessTest, ScreenshotWritesWhatTheDisplayShows) {
   std::remove("headless_shot.png");
 }
 
-TEST_F(HeadlessTest, AnUnwritableScreenshotMarksTheRunFailed) {
-  run("at 10 screenshot no/such/dir/shot.png\n");
+TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenMarksTheRunFailed) {
+  // The name is held by a file that is not a screenshot: it stays as it is.
+  std::ofstream("headless_taken.png") << "notes\n";
+  run("at 10 screenshot headless_taken.png\n");
   pc::delay(20);
   EXPECT_TRUE(frontend->failed());
+  std::ifstream in("headless_taken.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "notes\n");
+  std::remove("headless_taken.png");
 }
 
 TEST_F(HeadlessTest, WatchdogStopsAWaitForAKeyThatNeverComes) {

@@ -5,7 +5,11 @@
 // its moment and catches the clock up as the live clock did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -350,6 +354,59 @@ TEST(RecordingTest, PulsesOfAnUnchangedFrameAreWrittenOnceWithARepeat) {
   EXPECT_TRUE(lines[1].then.empty());
   // Each pulse keeps its own time.
   EXPECT_EQ(Played(std::move(*script)), sent);
+}
+
+// A long live run as the frontend hands it over: a transmitter's frames
+// that wander by a clock or two, now and then a key, a stick movement, a
+// mouse motion and a catch-up, into `r`; `between` runs after each second.
+template <typename Between>
+void LongRun(pc::InputRecorder& r, int seconds, Between between) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  pc::Time start = 100000;
+  for (int second = 0; second < seconds; ++second) {
+    for (int frame = 0; frame < 44; ++frame, start += 26847 + static_cast<pc::Time>(next(3))) {
+      const pc::Time now = start - 20000;
+      pc::Time t = start;
+      r.pulse(now, t);
+      for (int c = 0; c < 8; ++c) r.pulse(now, t += static_cast<pc::Time>(1700 + next(4) + 100 * c));
+      if (next(20) == 0) r.key(now, pc::MakeKey(0x1e, 'a'));
+      if (next(10) == 0) r.axis(now, next(2), next(200) / 100.0 - 1.0);
+      if (next(30) == 0) r.mouse(now, next(9) - 4, next(9) - 4);
+      if (next(40) == 0) r.catchup(now, now + 50);
+    }
+    between();
+  }
+}
+
+TEST(RecordingTest, ALongRecordingGoesToItsFileAsItGoesAndTheOldOneStaysUntilTheEnd) {
+  const std::string path = "recording_as_it_goes.txt";
+  std::remove(path.c_str());
+  { std::ofstream(path) << "the recording before\n"; }
+  pc::InputRecorder streamed, whole;
+  std::string error;
+  ASSERT_TRUE(streamed.open(path, &error)) << error;
+  std::size_t mostHeld = 0;
+  LongRun(streamed, 600, [&] { mostHeld = std::max(mostHeld, streamed.events().size()); });
+  LongRun(whole, 600, [] {});
+  // Ten minutes of it, held no more than a line of pulses and what came
+  // while it was open (64 frames at most, a second and a half); the old recording
+  // there until the new one is complete.
+  EXPECT_LT(mostHeld, 60u);
+  std::ifstream before(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "the recording before\n");
+  ASSERT_TRUE(streamed.finish(&error)) << error;
+  std::ifstream in(path);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  // Line for line what the recorder would have written at the end.
+  EXPECT_EQ(written, whole.text());
+  EXPECT_GT(std::count(written.begin(), written.end(), '\n'), 1000);
+  auto script = Parse(written, &error);
+  EXPECT_TRUE(script) << error;
+  std::remove(path.c_str());
 }
 
 class ReplayTest : public ::testing::Test {

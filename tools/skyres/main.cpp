@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -80,21 +79,13 @@ int AddFile(const std::string& archive, const std::string& name, const std::stri
   return 0;
 }
 
-// Adds bytes through a temporary file, as Add takes a file.
 int AddBytes(const std::string& archive, const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::string temp = pc::MakeTempFile();
-  if (temp.empty()) return Fail("cannot create a temporary file in the current directory");
-  {
-    std::ofstream out(temp, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-      pc::RemoveFile(temp);
-      return Fail("cannot write the temporary file " + temp);
-    }
-  }
-  int status = AddFile(archive, name, temp);
-  pc::RemoveFile(temp);
-  return status;
+  std::string error;
+  if (!Readable(archive, std::numeric_limits<std::uint64_t>::max(), "an archive", true, error)) return Fail(error);
+  ResourceFile rf;
+  if (!rf.AddBytes(archive.c_str(), name.c_str(), bytes.data(), bytes.size()))
+    return Fail("could not add \"" + name + "\" to " + archive + " (archive corrupt, full or not writable?)");
+  return 0;
 }
 
 int AddPng(const std::string& archive, const std::string& name, const std::string& png) {
@@ -136,9 +127,11 @@ int Extract(const std::string& archive, const std::string& name, const std::stri
   std::uint32_t size = 0;
   std::unique_ptr<std::uint8_t[]> block(rf.Read(archive.c_str(), name.c_str(), &size));
   if (!block) return Fail("no readable entry \"" + name + "\" in " + archive);
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(block.get()), std::streamsize(size));
-  if (!out) return Fail("cannot write " + file);
+  pc::OutputFile out;
+  std::string error;
+  if (!out.open(file, pc::OutputFile::Mode::Replace, &error)) return Fail(error);
+  std::fwrite(block.get(), 1, size, out.stream());
+  if (!out.commit(&error)) return Fail(error);
   return 0;
 }
 
@@ -165,6 +158,12 @@ int ToPng(const std::string& archive, const std::string& name, const std::string
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  // What a run that was killed left of an archive it was writing.
+  if (argc > 2) {
+    const std::string archive = argv[2];
+    const std::size_t slash = archive.rfind('/');
+    pc::RemoveLeftoverFiles(slash == std::string::npos ? "." : slash == 0 ? "/" : archive.substr(0, slash));
+  }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "add" && args.size() == 3) return AddFile(args[0], args[1], args[2]);

@@ -31,6 +31,77 @@ std::string HostPath(const std::string& name, FileUse use = FileUse::Read);
 // Returns an empty string when no file could be created.
 std::string MakeTempFile();
 
+// How the names of the platform's temporary files begin.
+inline constexpr const char* kTemporaryPrefix = ".skyrig-tmp-";
+
+// A file written whole or not at all: its bytes go to a temporary file of
+// its own, made exclusively beside the target (never through a symlink),
+// and only commit() gives it the target's name. Until then, and whenever
+// the file is not completed (a write or the commit failed, the object goes
+// without commit, the program returns or calls exit, or SIGINT or SIGTERM
+// ends it), the target stays as it was and the temporary file is removed.
+class OutputFile {
+ public:
+  enum class Mode {
+    // The file takes the name's place: a regular file of that name is
+    // replaced, a symlink or a pipe of that name too (never written
+    // through); a folder or a device there is refused.
+    Replace,
+    // The name must be free (not even a dangling symlink may hold it);
+    // commit fails, nameTaken() saying so, when something took it since.
+    CreateNew,
+  };
+
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Makes the temporary file beside `path`; false with "<path>: <why>".
+  bool open(const std::string& path, Mode mode, std::string* error);
+  bool isOpen() const { return stream_ != nullptr; }
+  // Where the bytes go until commit.
+  std::FILE* stream() const { return stream_; }
+  const std::string& path() const { return path_; }
+  // Flushes and closes the file and gives it its name; false, with
+  // "<path>: <why>", when a write failed or the name could not be taken
+  // (the temporary file is gone then, the target as it was).
+  bool commit(std::string* error);
+  // Closes and removes the temporary file; the target stays as it was.
+  void discard();
+  // The last commit failed because the name was no longer free (CreateNew).
+  bool nameTaken() const { return nameTaken_; }
+
+ private:
+  std::FILE* stream_ = nullptr;
+  int folder_ = -1;   // the target's folder
+  int slot_ = -1;     // the temporary file's place in the list of those to remove
+  std::string name_;  // the target's name in its folder
+  std::string temporary_;
+  std::string path_;
+  Mode mode_ = Mode::Replace;
+  bool nameTaken_ = false;
+};
+
+// Removes from `folder` the temporary files of runs that ended without
+// removing them (killed, or the machine went down); the files of a run still
+// writing them stay.
+void RemoveLeftoverFiles(const std::string& folder);
+
+// A plain file name: not empty, no folder part ("/"), not "." or "..", and
+// not one of the platform's temporary names.
+bool PlainFileName(const std::string& name);
+
+// What SIGINT and SIGTERM do. By default (and in tools) they end the
+// process as they always do, once the temporary files are removed. With
+// StopSignals::CloseRequest (the programs on the virtual PC) the first one
+// only asks the run to end (StopSignalReceived() says so, and the frontend
+// makes it a close request, as closing the window is); a second one ends
+// the process at once, its temporary files removed.
+enum class StopSignals { End, CloseRequest };
+void HandleStopSignals(StopSignals how);
+bool StopSignalReceived();
+
 // Deletes a file (matched as HostPath matches it); true when it is gone.
 bool RemoveFile(const std::string& name);
 

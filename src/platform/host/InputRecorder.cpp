@@ -1,8 +1,7 @@
 #include "platform/host/InputRecorder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace pc {
 
@@ -117,21 +116,53 @@ std::string ScriptLine(const ScriptEvent& e) {
   return line;
 }
 
-InputRecorder::~InputRecorder() {
-  if (file_) std::fclose(file_);
-}
+namespace {
+constexpr char kHeader[] =
+    "# A recording of a live run: what the devices gave the program, at the\n"
+    "# virtual time they gave it. --headless --input=THIS plays it back.\n"
+    "at 0.0000 recording\n";
+
+bool Earlier(const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; }
+}  // namespace
 
 bool InputRecorder::open(const std::string& path, std::string* error) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) {
-    if (error) *error = path + ": cannot write the recording (" + std::strerror(errno) + ")";
+  std::string why;
+  if (!out_.open(path, OutputFile::Mode::Replace, &why)) {
+    if (error) *error = why + " (the recording cannot be written)";
     return false;
   }
-  path_ = path;
+  std::fputs(kHeader, out_.stream());
   return true;
 }
 
-void InputRecorder::add(ScriptEvent e) { lines_.push_back(std::move(e)); }
+void InputRecorder::add(ScriptEvent e) {
+  latest_ = std::max(latest_, e.at);
+  lines_.push_back(std::move(e));
+  writeSettled();
+}
+
+void InputRecorder::writeSettled() {
+  if (!out_.isOpen() || lines_.empty()) return;
+  // A line still to come is due no earlier than the latest moment handed
+  // over, or than the open frame of pulses; the last line of pulses may
+  // still take more frames. Everything due before both is settled.
+  Time limit = frame_.empty() ? latest_ : std::min(latest_, frameAt_);
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+    if (it->kind != Kind::Pulses) continue;
+    if (it->thenFrames() < kMaxThenFrames) limit = std::min(limit, it->at);
+    break;
+  }
+  // Sorting keeps the lines of pulses in their order, so the last of them
+  // stays the one a frame can join.
+  std::stable_sort(lines_.begin(), lines_.end(), Earlier);
+  std::size_t settled = 0;
+  while (settled < lines_.size() && lines_[settled].at < limit) {
+    const std::string line = ScriptLine(lines_[settled]) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_.stream());
+    ++settled;
+  }
+  lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(settled));
+}
 
 void InputRecorder::key(Time now, KeyCode code) {
   ScriptEvent e = At(now, Kind::Key);
@@ -197,9 +228,14 @@ void InputRecorder::catchup(Time now, Time to) {
 
 void InputRecorder::pulse(Time now, Time at) {
   const std::size_t maxPulses = static_cast<std::size_t>(Script::kMaxPpmChannels) + 2;
+  latest_ = std::max(latest_, now);
   if (!frame_.empty() && (at <= frame_.back() || at - frame_.back() > kSyncGap || frame_.size() == maxPulses)) {
     mergeFrame(lines_, frameAt_, frame_);
     frame_.clear();
+    frameAt_ = now;
+    frame_.push_back(at);
+    writeSettled();
+    return;
   }
   if (frame_.empty()) frameAt_ = now;
   frame_.push_back(at);
@@ -259,22 +295,24 @@ std::vector<ScriptEvent> InputRecorder::events() const {
 }
 
 std::string InputRecorder::text() const {
-  std::string out =
-      "# A recording of a live run: what the devices gave the program, at the\n"
-      "# virtual time they gave it. --headless --input=THIS plays it back.\n"
-      "at 0.0000 recording\n";
+  std::string out = kHeader;
   for (const ScriptEvent& e : events()) out += ScriptLine(e) + "\n";
   return out;
 }
 
 bool InputRecorder::finish(std::string* error) {
-  if (!file_) return true;
-  const std::string out = text();
-  const bool written = std::fwrite(out.data(), 1, out.size(), file_) == out.size();
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!written || !closed) {
-    if (error) *error = path_ + ": writing the recording failed";
+  if (!out_.isOpen()) return true;
+  mergeFrame(lines_, frameAt_, frame_);
+  frame_.clear();
+  std::stable_sort(lines_.begin(), lines_.end(), Earlier);
+  for (const ScriptEvent& e : lines_) {
+    const std::string line = ScriptLine(e) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_.stream());
+  }
+  lines_.clear();
+  std::string why;
+  if (!out_.commit(&why)) {
+    if (error) *error = why + " (writing the recording failed)";
     return false;
   }
   return true;

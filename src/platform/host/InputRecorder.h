@@ -15,12 +15,16 @@
 // after the one before has ended and within a second of its start, is a
 // word after "then" on that line, its changes against the frame before
 // (a line input's frames wander by a clock or two), up to kMaxThenFrames
-// a line. The file is written when the run ends.
+// a line. Lines go to the file's temporary name as soon as nothing can come
+// before them or change them any more (a line of pulses may still take
+// frames), so memory stays flat however long the run; the file takes its
+// name when the run ends, and until then the name keeps what it held.
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/dos/Files.h"
 #include "platform/host/Script.h"
 #include "platform/machine/Clock.h"
 #include "platform/services/Keyboard.h"
@@ -37,7 +41,7 @@ class InputRecorder {
 
   // False, with the reason, when the file cannot be made.
   bool open(const std::string& path, std::string* error);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return out_.isOpen(); }
 
   // What the frontend gave the program at virtual time `now`.
   void key(Time now, KeyCode code);
@@ -50,22 +54,25 @@ class InputRecorder {
   void screenshot(Time now, const std::string& name);
   void catchup(Time now, Time to);
 
-  // The events so far, in time order, as a script would hold them (the
-  // frame of pulses still open included).
+  // The events so far that are not in the file yet (all of them without
+  // one), in time order, as a script would hold them (the frame of pulses
+  // still open included).
   std::vector<ScriptEvent> events() const;
-  // The script text of the events so far.
+  // The script text of those events.
   std::string text() const;
-  // Writes the file and closes it; false when writing failed.
+  // Writes the rest, closes the file and gives it its name; false when
+  // writing failed.
   bool finish(std::string* error);
-  ~InputRecorder();
 
  private:
   void add(ScriptEvent e);
+  // Writes the lines that nothing can come before or change any more.
+  void writeSettled();
   static void mergeFrame(std::vector<ScriptEvent>& lines, Time at, const std::vector<Time>& pulses);
 
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  OutputFile out_;
   std::vector<ScriptEvent> lines_;
+  Time latest_ = 0;  // the latest moment anything was handed over at
   // The frame of pulses being gathered: their times, and when the first
   // was handed over.
   std::vector<Time> frame_;

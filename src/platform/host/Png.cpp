@@ -2,10 +2,15 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos/Files.h"
 
@@ -27,27 +32,33 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 }  // namespace
 
-bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
-  std::string problem;
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.rgb.size() != static_cast<std::size_t>(3 * picture.width * picture.height)) {
-    if (error) *error = path + ": no picture to write";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = path + ": " + std::strerror(errno);
-    return false;
-  }
+namespace {
+
+// What marks a screenshot as this program's: a text chunk right after the
+// header.
+constexpr char kSoftwareKey[] = "Software";
+constexpr char kSoftwareName[] = "SKYRIG";
+
+// The picture as an RGB PNG into `file`; false with libpng's reason.
+bool WritePngTo(std::FILE* file, const Picture& picture, std::string& problem) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+  char key[sizeof kSoftwareKey], name[sizeof kSoftwareName];
+  std::memcpy(key, kSoftwareKey, sizeof key);
+  std::memcpy(name, kSoftwareName, sizeof name);
+  png_text text{};
+  text.compression = PNG_TEXT_COMPRESSION_NONE;
+  text.key = key;
+  text.text = name;
+  text.text_length = std::strlen(name);
   // volatile: it is read after a longjmp out of libpng.
   volatile bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_text(png, info, &text, 1);
     for (int y = 0; y < picture.height; ++y)
       rows[static_cast<std::size_t>(y)] =
           const_cast<png_bytep>(picture.rgb.data() + static_cast<std::size_t>(3 * picture.width * y));
@@ -57,12 +68,97 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
     ok = false;
   }
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    problem = std::strerror(errno);
-  }
-  if (!ok && error) *error = path + ": " + (problem.empty() ? "cannot write the PNG" : problem);
+  if (!ok && problem.empty()) problem = "cannot write the PNG";
   return ok;
+}
+
+bool HasPicture(const Picture& picture) {
+  return picture.width > 0 && picture.height > 0 &&
+         picture.rgb.size() == static_cast<std::size_t>(3 * picture.width * picture.height);
+}
+
+// Writes the picture to `path` through a temporary file, in `mode`.
+bool WriteWhole(const std::string& path, const Picture& picture, OutputFile::Mode mode, std::string* error,
+                bool* nameTaken = nullptr) {
+  if (!HasPicture(picture)) {
+    if (error) *error = path + ": no picture to write";
+    return false;
+  }
+  OutputFile out;
+  if (!out.open(path, mode, error)) {
+    if (nameTaken) *nameTaken = out.nameTaken();
+    return false;
+  }
+  std::string problem;
+  if (!WritePngTo(out.stream(), picture, problem)) {
+    if (error) *error = path + ": " + problem;
+    return false;
+  }
+  const bool ok = out.commit(error);
+  if (nameTaken) *nameTaken = out.nameTaken();
+  return ok;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
+  return WriteWhole(path, picture, OutputFile::Mode::Replace, error);
+}
+
+bool IsScreenshotOfOurs(const std::string& path) {
+  // The name itself, never what a symlink of that name points to.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  char head[256];
+  ssize_t got = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (got < 8 || std::memcmp(head, signature, 8) != 0) return false;
+  // The chunk's type, its key, the zero after it and the name.
+  std::string mark = std::string("tEXt") + kSoftwareKey;
+  mark += '\0';
+  mark += kSoftwareName;
+  return std::string(head, static_cast<std::size_t>(got)).find(mark) != std::string::npos;
+}
+
+bool WriteScreenshot(const std::string& folder, const std::string& name, const Picture& picture, std::string* error) {
+  if (!PlainFileName(name)) {
+    if (error) *error = name + ": a screenshot takes a plain file name, without a folder";
+    return false;
+  }
+  const std::string path = InFolder(folder, name);
+  struct stat there {};
+  OutputFile::Mode mode = OutputFile::Mode::CreateNew;
+  if (::lstat(path.c_str(), &there) == 0) {
+    if (!IsScreenshotOfOurs(path)) {
+      if (error) *error = name + ": is there already and is not a screenshot of this program; it is left as it is";
+      return false;
+    }
+    mode = OutputFile::Mode::Replace;
+  }
+  return WriteWhole(path, picture, mode, error);
+}
+
+std::string WriteNumberedScreenshot(const std::string& folder, const Picture& picture, std::string* error) {
+  for (int n = 1; n <= 9999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "skyrig-shot%04d.png", n);
+    const std::string path = InFolder(folder, name);
+    // Anything of that name, a dangling symlink too, keeps it.
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0 || errno != ENOENT) continue;
+    bool taken = false;
+    if (WriteWhole(path, picture, OutputFile::Mode::CreateNew, error, &taken)) return name;
+    if (!taken) return "";
+  }
+  if (error) *error = "no free screenshot name (skyrig-shot0001.png .. skyrig-shot9999.png all exist)";
+  return "";
 }
 
 bool ReadPng(const std::string& path, Picture& picture, std::string* error) {
@@ -204,11 +300,9 @@ bool ReadIndexedPng(const std::string& fileName, IndexedPicture& picture, std::s
 }
 
 bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture, std::string& error) {
-  File f(std::fopen(fileName.c_str(), "wb"));
-  if (!f) {
-    error = "cannot create " + fileName;
-    return false;
-  }
+  OutputFile out;
+  if (!out.open(fileName, OutputFile::Mode::Replace, &error)) return false;
+  std::FILE* f = out.stream();
   std::string pngError;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -224,11 +318,13 @@ bool WriteIndexedPng(const std::string& fileName, const IndexedPicture& picture,
   std::vector<std::uint8_t> pixels = picture.pixels;
   for (int y = 0; y < picture.height; ++y)
     rows[std::size_t(y)] = pixels.data() + std::size_t(y) * std::size_t(picture.width);
-  bool ok =
-      WriteAll(png, info, f.get(), picture.width, picture.height, colours.data(), int(colours.size()), rows.data());
+  bool ok = WriteAll(png, info, f, picture.width, picture.height, colours.data(), int(colours.size()), rows.data());
   png_destroy_write_struct(&png, &info);
-  if (!ok) error = fileName + ": " + pngError;
-  return ok;
+  if (!ok) {
+    error = fileName + ": " + pngError;
+    return false;
+  }
+  return out.commit(&error);
 }
 
 }  // namespace pc

@@ -11,8 +11,24 @@
 
 namespace pc {
 
-// False, with the reason in `error`, when the file cannot be written.
+// False, with the reason in `error`, when the file cannot be written. The
+// file is written whole or not at all (see OutputFile), in place of what
+// had the name.
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
+
+// A screenshot NAME, a plain file name, in `folder` (empty: the current
+// one): made new, or in place of a screenshot this program wrote before
+// (its PNGs carry the program's name); any other file of that name, a
+// symlink too, is left alone and the screenshot refused. False, with
+// "<name>: <why>" in `error`, when it is not written.
+bool WriteScreenshot(const std::string& folder, const std::string& name, const Picture& picture, std::string* error);
+// The window's PrtSc: a new file in `folder` under the first name
+// skyrig-shotNNNN.png that nothing holds (not even a dangling symlink).
+// Returns that name, or "" with the reason in `error`.
+std::string WriteNumberedScreenshot(const std::string& folder, const Picture& picture, std::string* error);
+// The file `path` (not what a symlink of that name points to) is a
+// screenshot this program wrote.
+bool IsScreenshotOfOurs(const std::string& path);
 // Any PNG as 8-bit RGB. False, with the reason in `error`, when the file
 // cannot be read (also when it is not a regular file, not waited on, or
 // is larger than the limits of ReadIndexedPng below).

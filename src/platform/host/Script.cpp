@@ -216,6 +216,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   } else if (kind == "screenshot") {
     e.kind = ScriptEvent::Kind::Screenshot;
     if (auto bad = count(1); !bad.empty()) return bad;
+    if (!PlainFileName(w[3]))
+      return "a screenshot takes a plain file name, without a folder (\"" + w[3] + "\" is not one)";
     e.path = w[3];
   } else if (kind == "quit") {
     e.kind = ScriptEvent::Kind::Quit;

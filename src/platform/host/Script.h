@@ -8,7 +8,7 @@
 //   at 2000 button 1 down      button 0..3, down or up
 //   at 2100 mouse 12 -4        relative motion in mickeys
 //   at 2200 ppm 1500 1500 ...  channel intervals in microseconds
-//   at 2500 screenshot a.png   what the display shows
+//   at 2500 screenshot a.png   what the display shows (a plain file name)
 //   at 9000 quit               as closing the window
 //
 // A recording of a live run (--record) begins with "at 0 recording". Its

@@ -74,9 +74,7 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
     case Kind::Ppm: machine_.lpt.setPulseTrain(e.intervals, std::max(e.from, machine_.now())); break;
     case Kind::Screenshot: {
       std::string error;
-      std::string path = e.path;
-      if (!hostFolder_.empty() && !path.empty() && path[0] != '/') path = hostFolder_ + "/" + path;
-      if (!WritePng(path, machine_.display.snapshot(), &error)) {
+      if (!WriteScreenshot(hostFolder_, e.path, machine_.display.snapshot(), &error)) {
         std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, Printable(error).c_str());
         failed_ = true;
       }

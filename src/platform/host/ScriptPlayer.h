@@ -29,8 +29,9 @@ class ScriptPlayer {
   ScriptPlayer(const ScriptPlayer&) = delete;
   ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
-  // Screenshot paths of the script that are relative are taken from this
-  // folder (the one the run started in), whatever the current folder is.
+  // The script's screenshots (plain file names) go to this folder (the one
+  // the run started in), whatever the current folder is; never over a file
+  // that is not a screenshot of the program's.
   void setHostFolder(std::string folder) { hostFolder_ = std::move(folder); }
 
   // Puts the first event on the clock; with `serve`, leaves the events to

@@ -1,6 +1,7 @@
 #include "platform/host/Wav.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -23,14 +24,14 @@ WavWriter::~WavWriter() { close(); }
 
 bool WavWriter::open(const std::string& path, std::string* error) {
   close();
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    if (error) *error = path + ": cannot write the WAV file: " + std::strerror(errno);
+  std::string why;
+  if (!out_.open(path, OutputFile::Mode::Replace, &why)) {
+    if (error) *error = why + " (the WAV file cannot be written)";
     return false;
   }
   frames_ = 0;
   writeHeader(0);
-  return static_cast<bool>(out_);
+  return true;
 }
 
 void WavWriter::writeHeader(std::uint32_t dataBytes) {
@@ -47,25 +48,29 @@ void WavWriter::writeHeader(std::uint32_t dataBytes) {
   Put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, dataBytes);
-  out_.write(reinterpret_cast<const char*>(h), sizeof h);
+  std::fwrite(h, 1, sizeof h, out_.stream());
 }
 
 void WavWriter::write(const std::int16_t* mono, std::size_t frames) {
-  if (!out_.is_open()) return;
+  if (!out_.isOpen()) return;
   const std::uint64_t room = kMaxDataBytes / 2 - frames_;
   frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, room));
   std::vector<std::uint8_t> bytes(2 * frames);
   for (std::size_t i = 0; i < frames; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(mono[i]));
-  out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::fwrite(bytes.data(), 1, bytes.size(), out_.stream());
   frames_ += frames;
 }
 
-bool WavWriter::close() {
-  if (!out_.is_open()) return true;
-  out_.seekp(0);
-  writeHeader(static_cast<std::uint32_t>(2 * frames_));
-  out_.close();
-  return !out_.fail();
+bool WavWriter::close(std::string* error) {
+  if (!out_.isOpen()) return true;
+  if (std::fseek(out_.stream(), 0, SEEK_SET) == 0) {
+    writeHeader(static_cast<std::uint32_t>(2 * frames_));
+    return out_.commit(error);
+  }
+  // The samples still buffered could not be written.
+  if (error) *error = out_.path() + ": writing it failed (" + std::strerror(errno) + ")";
+  out_.discard();
+  return false;
 }
 
 }  // namespace pc

@@ -1,11 +1,12 @@
 #pragma once
 // A sink that writes the machine's sound to a WAV file: 16-bit mono PCM at
-// 44100 Hz. The header's sizes are filled in by close() (and the
-// destructor), so a file cut short still plays up to its last flush.
+// 44100 Hz. The samples go to a temporary file beside the target; close()
+// (and the destructor) fills in the header's sizes and only then gives the
+// file its name, so the name holds a complete WAV or what it held before.
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "platform/dos/Files.h"
 #include "platform/machine/Audio.h"
 
 namespace pc {
@@ -20,15 +21,17 @@ class WavWriter : public AudioSink {
   // False, with the reason in `error`, when the file cannot be made.
   bool open(const std::string& path, std::string* error);
   void write(const std::int16_t* mono, std::size_t frames) override;
-  // Writes the final sizes and closes the file; false when writing failed.
-  bool close();
-  bool isOpen() const { return out_.is_open(); }
+  // Writes the final sizes, closes the file and gives it its name; false,
+  // with the reason in `error`, when writing failed (the name then keeps
+  // what it held).
+  bool close(std::string* error = nullptr);
+  bool isOpen() const { return out_.isOpen(); }
   std::uint64_t frames() const { return frames_; }
 
  private:
   void writeHeader(std::uint32_t dataBytes);
 
-  std::ofstream out_;
+  OutputFile out_;
   std::uint64_t frames_ = 0;
 };
 

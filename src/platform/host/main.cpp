@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dos/Files.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/HostClockFrontend.h"
 #include "platform/host/Folders.h"
@@ -51,8 +52,9 @@ void FinishRun() {
     pc::Machine& m = pc::Machine::get();
     m.audio.flush();
     m.audio.detach(run.wav.get());
-    if (!run.wav->close()) {
-      std::fprintf(stderr, "audio-out: writing the WAV file failed\n");
+    std::string error;
+    if (!run.wav->close(&error)) {
+      std::fprintf(stderr, "audio-out: writing the WAV file failed: %s\n", error.c_str());
       run.writeFailed = true;
     }
   }
@@ -80,9 +82,18 @@ bool Failed() {
   return (run.headless && run.headless->failed()) || (run.hostClock && run.hostClock->failed());
 }
 
+// The folder of a file named on the command line.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // SIGINT and SIGTERM end the run its normal way, as closing the window
+  // does: the frontend makes the first a close request.
+  pc::HandleStopSignals(pc::StopSignals::CloseRequest);
   pc::PlatformOptions options;
   std::string error;
   if (!pc::TakePlatformOptions(argc, argv, options, &error)) {
@@ -145,6 +156,11 @@ int main(int argc, char** argv) {
     player = std::make_unique<pc::ScriptPlayer>(machine, std::move(*script));
     player->setHostFolder(startFolder);
   }
+  // What a run that was killed left half written: its temporary files in
+  // the folders this one writes to.
+  pc::RemoveLeftoverFiles(".");
+  if (!options.audioOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.audioOut));
+  if (!options.record.empty()) pc::RemoveLeftoverFiles(FolderOf(options.record));
   Run& run = TheRun();
   if (!options.audioOut.empty()) {
     run.wav = std::make_unique<pc::WavWriter>();
@@ -165,6 +181,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
     return 1;
   }
+  pc::RemoveLeftoverFiles(".");
   if (options.headless) {
     const auto watchdog = static_cast<pc::Time>(options.watchdogSeconds * static_cast<double>(pc::kPitHz));
     run.headless = std::make_unique<pc::HeadlessFrontend>(machine, std::move(player), watchdog);

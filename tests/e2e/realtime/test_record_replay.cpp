@@ -3,15 +3,19 @@
 // signal on the line input (SDL's disk audio driver) fly skyrig in its
 // "RC-Radio + Keyboard" mode with --record; the recording, played back
 // headless twice, gives the live run's sound byte for byte, its farewell
-// and tour statistics, and the screenshot the window's PrtSc key took.
+// and tour statistics, and the screenshot the window's PrtSc key took. A
+// window flight ended by SIGTERM or SIGINT ends as a closed window does,
+// its recording complete and a recording that was there kept until then.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,9 +23,11 @@
 #include <vector>
 
 #include "../SkyrigRun.h"
+#include "platform/dos/Files.h"
 #include "support/FlyFolder.h"
 #include "support/LineIn.h"
 #include "support/SetupFixture.h"
+#include "support/Spawned.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -157,5 +163,49 @@ TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {
   EXPECT_GT(thenWords, frames / 2) << recording;
   EXPECT_LT(pulseBytes, 30u * static_cast<std::size_t>(frames)) << recording;
 }
+
+class RecordStopped : public RecordReplay, public testing::WithParamInterface<int> {};
+
+TEST_P(RecordStopped, AWindowFlightStoppedBySignalEndsItsNormalWayAndItsRecordingReplays) {
+  const support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundNoneChoice));
+  std::ofstream(fly.path("rec.txt")) << "the recording before\n";
+  const std::string env = "DISPLAY=" + x_.display() + " XAUTHORITY=/dev/null ";
+  support::Spawned live;
+  ASSERT_TRUE(live.start(fly.dir(), "env " + env + "SDL_AUDIODRIVER=dummy ./skyrig -q --record=rec.txt", "live.out",
+                         "live.err"));
+  const std::string find = env + "timeout 30 xdotool search --sync --name '^skyrig$' >'" + fly.path("window.id") + "'";
+  ASSERT_EQ(std::system(find.c_str()), 0) << "the window did not open";
+  const std::string ids = Slurp(fly.path("window.id"));
+  const std::string window = ids.substr(0, ids.find('\n'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(std::system((env + "xdotool key --window " + window + " F4").c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The old recording stands while the new one is made.
+  EXPECT_EQ(Slurp(fly.path("rec.txt")), "the recording before\n");
+  ASSERT_TRUE(live.signal(GetParam()));
+  EXPECT_EQ(live.wait(30), 0) << Slurp(fly.path("live.err"));
+  EXPECT_NE(Slurp(fly.path("live.out")).find("Thank you for flying with SKYRIG."), std::string::npos);
+  const std::string recording = Slurp(fly.path("rec.txt"));
+  EXPECT_NE(recording.find("\nat 0.0000 recording\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" key F4\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" quit\n"), std::string::npos) << "the signal, as a closed window" << recording;
+  for (const auto& e : std::filesystem::directory_iterator(fly.dir()))
+    EXPECT_NE(e.path().filename().string().rfind(pc::kTemporaryPrefix, 0), 0u) << e.path();
+
+  // Played back headless, the same flight to the same farewell and tour.
+  const std::string folder = fly.path("replay");
+  const std::string command = "mkdir '" + folder + "' && cd '" + folder +
+                              "' && ln -s ../skyrig.res ../TRAINER.POL ../TRAINER.FM ../skyrig.cfg . && "
+                              "../skyrig -q --headless --input=../rec.txt >replay.out 2>replay.err";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(folder + "/replay.err");
+  EXPECT_EQ(Slurp(folder + "/replay.out"), Slurp(fly.path("live.out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecordStopped, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 }  // namespace

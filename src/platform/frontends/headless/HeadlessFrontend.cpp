@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos/Files.h"
 #include "platform/machine/Machine.h"
 
 namespace pc {
@@ -43,6 +44,10 @@ std::string HeadlessFrontend::watchdogMessage() const {
 }
 
 void HeadlessFrontend::serve(Machine& m) {
+  if (!stopSignalSeen_ && StopSignalReceived()) {
+    stopSignalSeen_ = true;
+    m.console.requestClose();
+  }
   // The live frontend acts only with interrupts enabled, and once a moment.
   if (!serving_ || !m.interruptsEnabled() || (served_ && m.now() == servedAt_)) return;
   served_ = true;

@@ -3,6 +3,9 @@
 // only by modelled costs, so a run is the same on any machine. Input comes
 // from a script; screenshots and sound go to files.
 //
+// SIGINT and SIGTERM are a close request, as closing the window is: the
+// program ends its normal way, its files completed.
+//
 // The watchdog: a run that goes on `watchdog` of virtual time past the
 // script's last event (or past its start, without a script) is stopped
 // with a message on standard error and exit status kWatchdogStatus: a
@@ -57,6 +60,7 @@ class HeadlessFrontend : public Frontend {
   bool serving_ = false;
   bool served_ = false;  // a moment has been served, servedAt_
   Time servedAt_ = 0;
+  bool stopSignalSeen_ = false;
 };
 
 }  // namespace pc

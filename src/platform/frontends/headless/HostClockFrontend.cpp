@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/dos/Files.h"
 #include "platform/machine/Machine.h"
 
 namespace pc {
@@ -20,6 +21,10 @@ void HostClockFrontend::synchronise(Machine& machine) {
   const auto elapsed = duration_cast<microseconds>(steady_clock::now() - origin_).count();
   const Time host = originVirtual_ + ClocksFromMicroseconds(static_cast<std::uint64_t>(elapsed));
   const Time now = machine.now();
+  if (!stopSignalSeen_ && StopSignalReceived()) {
+    stopSignalSeen_ = true;
+    machine.console.requestClose();
+  }
   if (terminalKeys_) terminal_.poll(machine);
   if (now > host) {
     std::this_thread::sleep_for(microseconds(MicrosecondsFromClocks(now - host)));

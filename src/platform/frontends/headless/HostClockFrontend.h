@@ -38,6 +38,7 @@ class HostClockFrontend : public Frontend {
   std::chrono::steady_clock::time_point origin_;
   Time originVirtual_ = 0;
   bool terminalKeys_ = false;
+  bool stopSignalSeen_ = false;  // SIGINT or SIGTERM, made a close request
   TerminalKeys terminal_;
 };
 

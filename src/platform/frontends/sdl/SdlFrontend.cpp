@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/dos/Files.h"
 #include "platform/frontends/sdl/KeyMap.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Keyboard.h"
@@ -85,6 +86,8 @@ std::int64_t SdlFrontend::HostNs() {
 
 bool SdlFrontend::open(std::string* error) {
   opened_ = true;
+  // The platform's own handlers take SIGINT and SIGTERM (see pumpEvents).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return false;
@@ -262,6 +265,13 @@ void SdlFrontend::idle(Machine& m) {
 
 void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
   lastPumpNs_ = hostNs;
+  // SIGINT or SIGTERM: what SDL would make a quit event, and the recording
+  // takes it as one.
+  if (!stopSignalSeen_ && StopSignalReceived()) {
+    stopSignalSeen_ = true;
+    m.console.requestClose();
+    if (options_.recorder) options_.recorder->quit(m.now());
+  }
   if (windowless_) {
     terminal_.poll(m);
     return;

@@ -13,7 +13,8 @@
 // Keys of the window itself, never passed to the program: Alt+Enter full
 // screen, PrtSc a screenshot (a PNG in the current directory, its path on
 // standard error), Ctrl+F10 releases the mouse pointer. Closing the window
-// is a close request: the program ends its normal way, as on Esc.
+// is a close request, and so are SIGINT and SIGTERM: the program ends its
+// normal way, as on Esc.
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -106,7 +107,8 @@ class SdlFrontend : public Frontend {
   // Quits SDL after every device below has gone.
   bool opened_ = false;
   bool screenshotFailed_ = false;
-  bool windowless_ = false;  // the window could not be opened
+  bool windowless_ = false;      // the window could not be opened
+  bool stopSignalSeen_ = false;  // SIGINT or SIGTERM, made a close request
   struct Session {
     bool started = false;
     ~Session();

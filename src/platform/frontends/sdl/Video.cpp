@@ -400,24 +400,11 @@ void Video::toggleFullscreen() {
 }
 
 std::string Video::Screenshot(const Machine& m, std::string* error) {
-  std::string path;
-  for (int n = 1; n <= 9999; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "skyrig-shot%04d.png", n);
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) {
-      path = name;
-      break;
-    }
-  }
-  if (path.empty()) {
-    if (error) *error = "no free screenshot name (skyrig-shot0001.png .. skyrig-shot9999.png all exist)";
-    return "";
-  }
-  if (!WritePng(path, m.display.snapshot(), error)) return "";
+  const std::string name = WriteNumberedScreenshot("", m.display.snapshot(), error);
+  if (name.empty()) return "";
   std::error_code ec;
-  auto absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.string();
+  auto absolute = std::filesystem::absolute(name, ec);
+  return ec ? name : absolute.string();
 }
 
 }  // namespace pc::sdl

@@ -57,9 +57,9 @@ class Video {
   void toggleFullscreen();
   std::uint64_t framesShown() const { return shown_; }
 
-  // Writes what the display shows as a PNG in the current directory, under
-  // the first free name skyrig-shotNNNN.png. Returns the path, or "" with
-  // the reason in `error`.
+  // Writes what the display shows as a new PNG in the current directory,
+  // under the first name skyrig-shotNNNN.png that nothing holds. Returns
+  // the path, or "" with the reason in `error`.
   static std::string Screenshot(const Machine& m, std::string* error);
 
  private:

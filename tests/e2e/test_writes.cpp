@@ -1,0 +1,209 @@
+// What the simulator writes, end to end, when its input is a stranger's or
+// its run is cut short: a script's screenshot stays in its folder and off
+// every file that is not one of the program's screenshots; a save that
+// fails says so once, fails the run and leaves the old file whole; SIGTERM
+// and SIGINT end a headless flight its normal way with the WAV complete;
+// and no temporary file is left behind.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SkyrigRun.h"
+#include "platform/dos/Files.h"
+#include "support/SetupFixture.h"
+#include "support/Spawned.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(pc::kTemporaryPrefix, 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
+// The WAV's header says as many bytes of samples as the file holds.
+bool WholeWav(const std::string& bytes) {
+  return bytes.size() >= 44 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(36, 4, "data") == 0 &&
+         Le32(bytes, 40) == bytes.size() - 44 && Le32(bytes, 4) == bytes.size() - 8;
+}
+
+const std::string kFarewell = "Thank you for flying with SKYRIG.";
+
+// A folder beside the flying field that a script's screenshot must not reach.
+struct Outside {
+  std::string dir;
+  Outside() {
+    char pattern[] = "/tmp/skyrig-outside-XXXXXX";
+    dir = ::mkdtemp(pattern);
+    std::ofstream(dir + "/notes.txt") << "notes\n";
+  }
+  ~Outside() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  bool untouched() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names == std::vector<std::string>{"notes.txt"} && Text(dir + "/notes.txt") == "notes\n";
+  }
+};
+
+struct ShotCase {
+  const char* what;
+  // The screenshot's name in the script, from the outside folder.
+  std::function<std::string(const Outside&)> name;
+  // What the flying field holds first.
+  std::function<void(const support::FlyingField&, const Outside&)> prepare;
+  int status;
+  std::string message;
+};
+
+TEST(ScriptedScreenshots, ANameThatWouldLeaveTheFolderOrWriteThroughASymlinkIsRefusedOnce) {
+  const std::string refusedName = "flight.txt:1: a screenshot takes a plain file name, without a folder";
+  const std::string leftAlone =
+      "screenshot (script line 1): shot.png: is there already and is not a screenshot of this program; it is left "
+      "as it is";
+  const std::vector<ShotCase> cases = {
+      {"an absolute path", [](const Outside& o) { return o.dir + "/abs.png"; },
+       [](const support::FlyingField&, const Outside&) {}, 2, refusedName},
+      {"a way up and out", [](const Outside& o) { return "../" + fs::path(o.dir).filename().string() + "/up.png"; },
+       [](const support::FlyingField&, const Outside&) {}, 2, refusedName},
+      {"a symlink to a text file", [](const Outside&) { return std::string("shot.png"); },
+       [](const support::FlyingField& f, const Outside& o) {
+         fs::create_symlink(o.dir + "/notes.txt", f.path("shot.png"));
+       },
+       1, leftAlone},
+      {"a dangling symlink", [](const Outside&) { return std::string("shot.png"); },
+       [](const support::FlyingField& f, const Outside& o) {
+         fs::create_symlink(o.dir + "/new.png", f.path("shot.png"));
+       },
+       1, leftAlone},
+  };
+  for (const ShotCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::FlyingField field;
+    Outside outside;
+    c.prepare(field, outside);
+    const e2e::Run run = e2e::RunSkyrig(field, "-q", "at 300 screenshot " + c.name(outside) + "\nat 500 key Esc\n");
+    const std::string err = Text(field.path("stderr.txt"));
+    EXPECT_EQ(run.status, c.status) << run.out << err;
+    EXPECT_EQ(Occurrences(err, c.message), 1) << err;
+    EXPECT_EQ(Occurrences(err, "\n"), 1) << "said once: " << err;
+    EXPECT_TRUE(outside.untouched());
+    EXPECT_TRUE(Temporaries(field.dir()).empty());
+  }
+}
+
+TEST(ScriptedScreenshots, ARunAgainReplacesItsOwnScreenshot) {
+  support::FlyingField field;
+  const std::string script = "at 300 screenshot shot.png\nat 500 key Esc\n";
+  ASSERT_EQ(e2e::RunSkyrig(field, "-q", script).status, 0) << Text(field.path("stderr.txt"));
+  std::ofstream(field.path("shot.png"), std::ios::app) << "trailing bytes";  // still one of ours
+  ASSERT_EQ(e2e::RunSkyrig(field, "-q", script).status, 0) << Text(field.path("stderr.txt"));
+  EXPECT_EQ(Text(field.path("shot.png")).find("trailing bytes"), std::string::npos);
+  EXPECT_FALSE(e2e::ReadPng(field.path("shot.png")).empty());
+}
+
+TEST(Saves, ACalibrationThatCannotBeSavedSaysSoOnceAndTheRunFails) {
+  support::FlyingField field({.joystickPictures = true});
+  // joycal.cfg is a folder: the calibration cannot take its name.
+  fs::create_directories(field.path("joycal.cfg/in"));
+  // The setup screens choose the joystick ("Stick 1 - Pitch & Roll"), which
+  // asks for a calibration; the stick goes round, button 1 ends it.
+  const e2e::Run run = e2e::RunSkyrig(field, "-qs",
+                                      "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
+                                      "at 600 key Esc\n"
+                                      "at 600 joystick 0 0\nat 600 joystick 1 0\n"
+                                      "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
+                                      "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
+                                      "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
+                                      "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n");
+  const std::string err = Text(field.path("stderr.txt"));
+  EXPECT_EQ(run.status, 1) << run.out << err;
+  EXPECT_EQ(Occurrences(err, "Calibration not saved: joycal.cfg could not be written."), 1) << err;
+  EXPECT_NE(run.out.find(kFarewell), std::string::npos) << "the flight went on";
+  EXPECT_TRUE(fs::is_directory(field.path("joycal.cfg/in")));
+  EXPECT_TRUE(Temporaries(field.dir()).empty());
+}
+
+TEST(Saves, AWavThatFillsTheDiskLeavesTheOldOneWholeAndNoTemporaryFile) {
+  support::FlyingField field;
+  const std::string old = "the WAV of an earlier flight";
+  std::ofstream(field.path("flight.wav")) << old;
+  std::ofstream(field.path("flight.txt")) << "at 300 key F4\nat 3000 key Esc\n";
+  // Files may grow to 100 kB only: the WAV, 265 kB, fills the "disk".
+  const e2e::Run run = support::RunCommand("cd '" + field.dir() +
+                                           "' && trap '' XFSZ && ulimit -f 200 && '" SKYRIG_FLY_DIR
+                                           "/skyrig' --headless -q --input=flight.txt --audio-out=flight.wav "
+                                           "2>stderr.txt");
+  const std::string err = Text(field.path("stderr.txt"));
+  EXPECT_EQ(run.status, 1) << run.out << err;
+  EXPECT_EQ(Occurrences(err, "audio-out: writing the WAV file failed: flight.wav: writing it failed"), 1) << err;
+  EXPECT_EQ(Text(field.path("flight.wav")), old);
+  EXPECT_TRUE(Temporaries(field.dir()).empty());
+}
+
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsAHeadlessFlightItsNormalWayWithTheWavComplete) {
+  support::FlyingField field;
+  // Ten minutes of flight: far longer than the test waits.
+  std::ofstream(field.path("flight.txt")) << "at 300 key F4\nat 600000 key Esc\n";
+  support::Spawned run;
+  ASSERT_TRUE(run.start(field.dir(),
+                        "'" SKYRIG_FLY_DIR "/skyrig' --headless -q --input=flight.txt --audio-out=flight.wav",
+                        "out.txt", "err.txt"));
+  // Under way: the WAV's temporary file has a few seconds of sound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool flying = false;
+  while (!flying && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const std::string& t : Temporaries(field.dir()))
+      if (fs::file_size(t) > 200000) flying = true;
+  }
+  ASSERT_TRUE(flying) << Text(field.path("err.txt"));
+  ASSERT_TRUE(run.signal(GetParam()));
+  EXPECT_EQ(run.wait(60), 0) << Text(field.path("err.txt"));
+  EXPECT_NE(Text(field.path("out.txt")).find(kFarewell), std::string::npos) << Text(field.path("out.txt"));
+  const std::string wav = Text(field.path("flight.wav"));
+  EXPECT_GT(wav.size(), 200000u);
+  EXPECT_TRUE(WholeWav(wav)) << wav.size() << " bytes, the header says " << (wav.size() >= 44 ? Le32(wav, 40) : 0);
+  EXPECT_EQ(Text(field.path("err.txt")), "");
+  EXPECT_TRUE(Temporaries(field.dir()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
+
+}  // namespace
