@@ -163,6 +163,13 @@ if command -v Xvfb >/dev/null; then
   picture_share=$(awk -v a="${ns_frame:-0}" 'BEGIN { printf "%.1f", a * 70 / 1e7 }')
 fi
 
+# --- The window's latency end to end (scripts/latency.sh), and a
+# ten-minute flight on a busy machine for the sound's underruns
+# (scripts/sound-soak.sh; SKYRIG_SOAK_SECONDS to change its length).
+stop_server
+latency_table=$(scripts/latency.sh 200 | sed -n '/^|/p')
+soak_line=$(scripts/sound-soak.sh "${SKYRIG_SOAK_SECONDS:-600}" | tail -1)
+
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
 mkdir -p "$(dirname "$out")"
 cat >"$out" <<REPORT
@@ -202,6 +209,14 @@ moment.
 |---|---|---|---|
 | an FM register write (\`bench_sound_latency\`, quiet) | the samples leaving for the device (a sound server's null sink) | $fm_quiet | at most 30 ms |
 | the same with every core kept busy | | $fm_loaded | at most 30 ms, no underruns |
+
+End to end in the window under Xvfb (\`scripts/latency.sh\`), from the host's
+event to the first picture that shows it, 200 events each:
+
+$latency_table
+
+A flight in the window with every core busy (\`scripts/sound-soak.sh\`):
+${soak_line#sound-soak: }.
 
 The CPU share includes the window frontend's work (the picture scaled to
 the window's surface under Xvfb, and the sound mixed to SDL's dummy audio
