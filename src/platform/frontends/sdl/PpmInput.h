@@ -41,7 +41,7 @@ class RealTimePacer;
 
 class PpmAudioInput {
  public:
-  static constexpr std::int64_t kLatencyNs = 25'000'000;
+  static constexpr std::int64_t kLatencyNs = 40'000'000;
 
   PpmAudioInput() = default;
   ~PpmAudioInput();
