@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine3d/PolLoader.h"
+#include "engine3d/Scene.h"
 #include "flight/FlightDynamics.h"
 #include "flight/FlightState.h"
 #include "platform/dos/Truncate.h"
