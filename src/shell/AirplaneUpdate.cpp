@@ -34,7 +34,7 @@ std::int64_t ToWorld(double metres) {
 void Restart(Object& airplane) {
   SetIdentity(airplane.matrix);
   SetWorldPosition(airplane, airplane.startPosition);
-  restartRequest = 0;
+  sim.requests.restart = 0;
   flightState = FlightState{};
   FlightVars& s = flightState.state;
   s.vt = 0;
@@ -66,7 +66,8 @@ void AutoLevel(FlightVars& s) {
   if (s.theta > 0) s.theta = static_cast<float>(s.theta - kLevelStep);
   if (s.phi < 0) s.phi = static_cast<float>(s.phi + kLevelStep);
   if (s.theta < 0) s.theta = static_cast<float>(s.theta + kLevelStep);
-  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep) levelRequest = 0;
+  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep)
+    sim.requests.level = 0;
 }
 
 void WrapAngles(FlightVars& s) {
@@ -90,7 +91,7 @@ bool AllFinite(const FlightVars& v) {
 // flight ends as a crash does; the pilot is told once a run.
 void OutOfRange(const FlightState& before) {
   flightState = before;
-  restartRequest = 1;
+  sim.requests.restart = 1;
   if (!outOfRangeReported) {
     outOfRangeReported = 1;
     std::fprintf(stderr, "%s: the flight model's values drove the flight out of range; the flight starts again\n",
@@ -133,29 +134,29 @@ void ResetAirplaneUpdate() {
 }
 
 void UpdateAirplane(Object& airplane) {
-  if (restartRequest) {
+  if (sim.requests.restart) {
     Restart(airplane);
     return;
   }
   FindGroundContact(airplane);
 
-  flightState.aileronInput = -ControlAileron;
-  flightState.rudderInput = ControlRudder;
-  flightState.elevatorInput = ControlElevator;
-  flightState.throttleInput = ControlThrottle;
+  flightState.aileronInput = -sim.controls.aileron;
+  flightState.rudderInput = sim.controls.rudder;
+  flightState.elevatorInput = sim.controls.elevator;
+  flightState.throttleInput = sim.controls.throttle;
 
   FlightVars& s = flightState.state;
-  if (levelRequest || instructorMode) AutoLevel(s);
+  if (sim.requests.level || sim.requests.instructor) AutoLevel(s);
 
   const GroundContact ground{contactMin, contactMax, onGround, ModelLowestY};
   const FlightState before = flightState;
-  FlightStep(frameTime / 2000000.0, flightState, ground);
+  FlightStep(sim.frameTime / 2000000.0, flightState, ground);
   if (!AllFinite(s) || !AllFinite(flightState.rates)) {
     OutOfRange(before);
     return;
   }
   WrapAngles(s);
-  airspeed = s.vt;
+  sim.plane.airspeed = s.vt;
 
   Matrix& m = airplane.matrix;
   SetRotation(m, 0, 0, ToTenths(-s.phi));
@@ -172,21 +173,21 @@ void UpdateAirplane(Object& airplane) {
   RotateX(shadowMatrix, ToTenths(s.theta));
   RotateY(shadowMatrix, ToTenths(-s.psi));
 
-  airplaneWorld.x = static_cast<double>(position.x) / 65536.0;
-  airplaneWorld.y = static_cast<double>(position.y) / 65536.0;
-  airplaneWorld.z = static_cast<double>(position.z) / 65536.0;
+  sim.plane.world.x = static_cast<double>(position.x) / 65536.0;
+  sim.plane.world.y = static_cast<double>(position.y) / 65536.0;
+  sim.plane.world.z = static_cast<double>(position.z) / 65536.0;
 
   const bool contact = contactMin != 0 || contactMax != 0;
   if (!onGround && contact) bumpCount = 5;
   onGround = contact ? 1 : 0;
   if (contact) {
-    if (flightState.rates.pos_z < kCrashSinkRate) restartRequest = 1;
+    if (flightState.rates.pos_z < kCrashSinkRate) sim.requests.restart = 1;
     SettleRoll(s);
   }
 
   if (bumpCount > 0) {
     --bumpCount;
-    if (soundChoice != kSoundNone) Bump(bumpCount);
+    if (sim.choices.soundChoice != kSoundNone) Bump(bumpCount);
   }
 }
 

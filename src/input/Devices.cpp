@@ -1,0 +1,11 @@
+#include "input/Devices.h"
+
+#include "input/Joystick.h"
+#include "input/Mouse.h"
+#include "input/RcRadio.h"
+
+void ResetDevices() {
+  TheJoystick = Joystick{};
+  TheMouse = Mouse{};
+  TheRcRadio = RcRadio{};
+}
