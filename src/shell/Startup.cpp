@@ -156,7 +156,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
 
   ResetScene();
   InstallObjectUpdates();
-  flightModelFile = FlightModelName(options.modelName);
+  airplaneUpdate.flightModelFile = FlightModelName(options.modelName);
   if (!LoadModel(options.modelName)) FatalError("Initializing model failed");
   if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
   LoadSceneryFiles();

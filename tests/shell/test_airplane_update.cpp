@@ -31,7 +31,7 @@ struct AirplaneUpdateTest : support::SimulatorTest {
     sim.choices.soundChoice = 0x20;
     sim.frameTime = 0;  // a step of no time: the state moves only by this routine
     ModelLowestY = -50;
-    flightModelFile = "ODD.FM";
+    airplaneUpdate.flightModelFile = "ODD.FM";
   }
 
   // One vertex at model z `z` (Fixed) whose world y is `worldY` (Fixed).
@@ -75,9 +75,9 @@ TEST_F(AirplaneUpdateTest, GroundContactTakesTheTouchingVerticesAlongTheLength) 
     airplane = Object{};
     for (auto [z, y] : c.vertices) AddVertex(z, y);
     UpdateAirplane(airplane);
-    EXPECT_EQ(contactMin, c.min) << c.what;
-    EXPECT_EQ(contactMax, c.max) << c.what;
-    EXPECT_EQ(onGround, (c.min != 0 || c.max != 0) ? 1 : 0) << c.what;
+    EXPECT_EQ(airplaneUpdate.contactMin, c.min) << c.what;
+    EXPECT_EQ(airplaneUpdate.contactMax, c.max) << c.what;
+    EXPECT_EQ(airplaneUpdate.onGround, (c.min != 0 || c.max != 0) ? 1 : 0) << c.what;
   }
 }
 
@@ -209,9 +209,9 @@ TEST_F(AirplaneUpdateTest, HighAndFarTheAirplaneIsPlacedWhereItIs) {
     EXPECT_NEAR(static_cast<double>(at.z), c.north * m, 1.0);
     EXPECT_EQ(airplane.far, std::max({std::fabs(c.north), std::fabs(c.east), c.up}) > 131.07f);
     EXPECT_DOUBLE_EQ(sim.plane.world.y * 65536.0, static_cast<double>(at.y));
-    EXPECT_EQ(contactMin, 0);
-    EXPECT_EQ(contactMax, 0);
-    EXPECT_EQ(onGround, 0);
+    EXPECT_EQ(airplaneUpdate.contactMin, 0);
+    EXPECT_EQ(airplaneUpdate.contactMax, 0);
+    EXPECT_EQ(airplaneUpdate.onGround, 0);
     EXPECT_EQ(sim.requests.restart, 0);
 
     Object shadow;
@@ -234,10 +234,10 @@ TEST_F(AirplaneUpdateTest, TheShadowPitchesTheOtherWay) {
   s().pos_z = 2.0f;
   UpdateAirplane(airplane);
   const Vector nose = Turned(airplane.matrix, Vector(0, 0, kFixedOne));
-  const Vector shadowNose = Turned(shadowMatrix, Vector(0, 0, kFixedOne));
+  const Vector shadowNose = Turned(airplaneUpdate.shadowMatrix, Vector(0, 0, kFixedOne));
   EXPECT_GT(nose.y, kFixedOne / 3);  // the airplane's nose is up
   EXPECT_NEAR(shadowNose.y, -nose.y, 64);
-  EXPECT_EQ(shadowMatrix[3], airplane.matrix[3]);
+  EXPECT_EQ(airplaneUpdate.shadowMatrix[3], airplane.matrix[3]);
 }
 
 TEST_F(AirplaneUpdateTest, OnTheGroundTheAirplaneLiesUprightOrOnItsBack) {
@@ -322,9 +322,9 @@ TEST_F(AirplaneUpdateTest, AFlightDrivenOutOfRangeEndsAsACrashAndIsReportedOnce)
   testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::int16_t reported = outOfRangeReported;
+    const std::int16_t reported = airplaneUpdate.outOfRangeReported;
     SetUp();
-    outOfRangeReported = reported;  // once a run, not once a flight
+    airplaneUpdate.outOfRangeReported = reported;  // once a run, not once a flight
     airplane = Object{};
     AddVertex(IntToFixed(40), IntToFixed(100));  // the nose in the air,
     AddVertex(IntToFixed(-240), 0);              // the tail skid on the ground
@@ -349,7 +349,7 @@ TEST_F(AirplaneUpdateTest, AFlightDrivenOutOfRangeEndsAsACrashAndIsReportedOnce)
       ASSERT_TRUE(std::isfinite(sim.plane.airspeed));
     }
     ASSERT_EQ(sim.requests.restart, 1) << "no restart within a minute";
-    EXPECT_EQ(outOfRangeReported, 1);
+    EXPECT_EQ(airplaneUpdate.outOfRangeReported, 1);
     EXPECT_EQ(s().pos_x, before.state.pos_x) << "the last step is taken back";
     UpdateAirplane(airplane);
     EXPECT_EQ(s().pos_x, kStartNorth) << "the next update restarts the flight";
@@ -366,12 +366,12 @@ TEST_F(AirplaneUpdateTest, TouchdownSoundsFiveUpdatesAndRunsDownWithoutSound) {
     SoundSetEnabled(1);  // no FM chip is set up: the bump goes to the speaker
     sim.choices.soundChoice = choice;
     Wheels(true);
-    onGround = 0;  // it was in the air
+    airplaneUpdate.onGround = 0;  // it was in the air
     std::vector<int> counts;
     std::vector<bool> tones;
     for (int i = 0; i < 7; ++i) {
       UpdateAirplane(airplane);
-      counts.push_back(bumpCount);
+      counts.push_back(airplaneUpdate.bumpCount);
       tones.push_back(pc::Machine::get().speaker.sounding());
     }
     EXPECT_EQ(counts, (std::vector<int>{4, 3, 2, 1, 0, 0, 0})) << choice;
@@ -383,8 +383,8 @@ TEST_F(AirplaneUpdateTest, TouchdownSoundsFiveUpdatesAndRunsDownWithoutSound) {
 TEST_F(AirplaneUpdateTest, RestingOnTheGroundFromTheStartIsNoTouchdown) {
   Wheels(true);
   UpdateAirplane(airplane);
-  EXPECT_EQ(bumpCount, 0);
-  EXPECT_EQ(onGround, 1);
+  EXPECT_EQ(airplaneUpdate.bumpCount, 0);
+  EXPECT_EQ(airplaneUpdate.onGround, 1);
 }
 
 TEST_F(AirplaneUpdateTest, RestartPutsTheAirplaneBackAtItsFilePosition) {
@@ -442,9 +442,9 @@ TEST_F(ShadowUpdate, ScalesWithHeightAndLiesOnTheGround) {
   const Case cases[] = {{0, kFixedOne}, {200, kFixedOne / 2}, {600, kFixedOne / 4}};
   for (const Case& c : cases) {
     ModelLowestY = -51;
-    shadowMatrix = Matrix{};
-    RotateY(shadowMatrix, 900);
-    shadowMatrix[3] = Vector(IntToFixed(400), IntToFixed(c.height), IntToFixed(-800));
+    airplaneUpdate.shadowMatrix = Matrix{};
+    RotateY(airplaneUpdate.shadowMatrix, 900);
+    airplaneUpdate.shadowMatrix[3] = Vector(IntToFixed(400), IntToFixed(c.height), IntToFixed(-800));
     Object shadow;
     UpdateShadow(shadow);
     const Matrix& m = shadow.matrix;
@@ -454,7 +454,7 @@ TEST_F(ShadowUpdate, ScalesWithHeightAndLiesOnTheGround) {
     EXPECT_EQ(m[3].w, kFixedOne);
     for (int r = 0; r < 3; ++r) {
       for (int col = 0; col < 3; ++col)
-        EXPECT_NEAR(m[r][col], FixedMul(shadowMatrix[r][col], c.k), 1) << c.height << " " << r << col;
+        EXPECT_NEAR(m[r][col], FixedMul(airplaneUpdate.shadowMatrix[r][col], c.k), 1) << c.height << " " << r << col;
       EXPECT_EQ(m[r].w, 0);
     }
   }

@@ -38,9 +38,9 @@ void ExpectStartValues() {
   EXPECT_EQ(sizeof sim.pictures.sky, 64000u);
   EXPECT_EQ(sizeof sim.pictures.backdrop, 24000u);
   EXPECT_EQ(sim.choices.joystickAxes, 0);
-  EXPECT_EQ(onGround, 1);
-  EXPECT_EQ(bumpCount, 0);
-  EXPECT_EQ(shadowMatrix[0].x, 0);
+  EXPECT_EQ(airplaneUpdate.onGround, 1);
+  EXPECT_EQ(airplaneUpdate.bumpCount, 0);
+  EXPECT_EQ(airplaneUpdate.shadowMatrix[0].x, 0);
   EXPECT_EQ(frameLoop.frameCountdown, kFrameCountdown);
   EXPECT_EQ(frameLoop.frames, 0);
   EXPECT_EQ(flightState.state.vt, 0.0f);
@@ -69,9 +69,9 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   sim.plane.world = {1, 2, 3};
   sim.plane.airspeed = 9;
   sim.choices.joystickAxes = 3;
-  onGround = 0;
-  bumpCount = 4;
-  shadowMatrix = Matrix{};
+  airplaneUpdate.onGround = 0;
+  airplaneUpdate.bumpCount = 4;
+  airplaneUpdate.shadowMatrix = Matrix{};
   frameLoop.frames = 99;
   frameLoop.frameCountdown = 0;
   flightState.state.vt = 12;
