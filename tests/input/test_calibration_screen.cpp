@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "input/CalibrationScreen.h"
+#include "input/Devices.h"
 #include "input/Joystick.h"
 #include "platform/dos/Display.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "support/ScratchDir.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
@@ -37,21 +39,21 @@ void AddPicture(const char* name, int w, int h, std::uint8_t colour) {
   std::filesystem::remove("part.bin");
 }
 
-struct CalibrationScreenTest : ::testing::Test {
+struct CalibrationScreenTest : support::MachineTest {
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ASSERT_EQ(TheScreen.AllocBuffer(), 1);
     TheScreen.SelectTarget(1);
     TheScreen.SetWindow(0, 0, 320, 200);
     TheScreen.SetGraphMode();
     sky.assign(kSurfaceBytes, kSky);
-    TheJoystick = Joystick();
+    ResetDevices();
     CursorX = 160;
     CursorY = 140;
   }
   void TearDown() override {
-    TheJoystick = Joystick();
-    pc::Machine::reset();
+    ResetDevices();
+    support::MachineTest::TearDown();
   }
   static pc::Machine& M() { return pc::Machine::get(); }
   static void AllPictures() {

@@ -18,6 +18,7 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -352,13 +353,8 @@ TEST(RecordingTest, PulsesOfAnUnchangedFrameAreWrittenOnceWithARepeat) {
   EXPECT_EQ(Played(std::move(*script)), sent);
 }
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public support::MachineTest {
  protected:
-  void SetUp() override { pc::Machine::reset(); }
-  void TearDown() override {
-    pc::Machine::get().setFrontend(nullptr);
-    pc::Machine::reset();
-  }
   void play(const std::string& text) {
     std::string error;
     auto script = Parse(text, &error);

@@ -8,6 +8,7 @@
 #include "SoundTestSupport.h"
 #include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
+#include "support/FreshState.h"
 #include "support/PortSpy.h"
 
 namespace {
@@ -15,10 +16,10 @@ namespace {
 constexpr std::uint8_t kOp[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
 constexpr std::uint8_t kDefaultBytes[11] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2, 0x53, 0x74, 0x00, 0x00, 0x00};
 
-class FmDriverTest : public ::testing::Test {
+class FmDriverTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     spy = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
   }
   // The chip found and reset, the log empty.

@@ -12,16 +12,17 @@
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
 #include "platform/services/Display.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
 
 using Pixel = std::pair<int, int>;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ASSERT_EQ(screen.AllocBuffer(), 1);
     screen.SelectTarget(1);
     screen.Clear(0);
