@@ -12,10 +12,7 @@
 namespace {
 
 // Each case starts and ends with the sound module as at program start.
-struct SoundDisabled : ::testing::Test {
-  void SetUp() override { PowerOnWithSoundOff(); }
-  void TearDown() override { PowerOnWithSoundOff(); }
-};
+using SoundDisabled = SoundTest;
 
 TEST_F(SoundDisabled, NoOperationTouchesAPort) {
   for (std::int16_t useFm : {0, 1}) {

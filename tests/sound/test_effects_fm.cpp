@@ -15,10 +15,10 @@ namespace {
 using Writes = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
 constexpr std::uint8_t kOp[4] = {0x00, 0x01, 0x02, 0x08};
 
-class FmEffectsTest : public ::testing::Test {
+class FmEffectsTest : public SoundTest {
  protected:
   void SetUp() override {
-    PowerOnWithSoundOff();
+    SoundTest::SetUp();
     spy = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
     SoundSetEnabled(1);
     SoundStart();
@@ -41,6 +41,7 @@ class FmEffectsTest : public ::testing::Test {
   // What the driver wrote is what the chip holds.
   void TearDown() override {
     if (chipBehind) ExpectChipHoldsWhatWasWritten(*spy);
+    SoundTest::TearDown();
   }
   bool chipBehind = true;
   std::unique_ptr<support::PortSpy> spy;

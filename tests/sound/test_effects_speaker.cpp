@@ -13,10 +13,10 @@
 
 namespace {
 
-class SpeakerEffectsTest : public ::testing::Test {
+class SpeakerEffectsTest : public SoundTest {
  protected:
   void SetUp() override {
-    PowerOnWithSoundOff();
+    SoundTest::SetUp();
     noChip = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);
     SoundSetEnabled(1);
     SoundStart();
