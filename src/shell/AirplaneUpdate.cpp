@@ -108,6 +108,15 @@ void SettleRoll(FlightVars& s) {
     s.phi = 0;
 }
 
+// The pilot's controls as the flight model's inputs; the aileron goes in
+// negated.
+void TakeControls(const PilotControls& controls, FlightState& flight) {
+  flight.aileronInput = -controls.aileron;
+  flight.rudderInput = controls.rudder;
+  flight.elevatorInput = controls.elevator;
+  flight.throttleInput = controls.throttle;
+}
+
 }  // namespace
 
 AirplaneUpdateState airplaneUpdate;
@@ -121,10 +130,7 @@ void UpdateAirplane(Object& airplane) {
   }
   FindGroundContact(airplane);
 
-  flightState.aileronInput = -sim.controls.aileron;
-  flightState.rudderInput = sim.controls.rudder;
-  flightState.elevatorInput = sim.controls.elevator;
-  flightState.throttleInput = sim.controls.throttle;
+  TakeControls(sim.controls, flightState);
 
   FlightVars& s = flightState.state;
   if (sim.requests.level || sim.requests.instructor) AutoLevel(s);

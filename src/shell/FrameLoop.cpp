@@ -92,7 +92,7 @@ void DrawBackdrop(double cameraYaw, double cameraPitch) {
 }
 
 void ResetView(FrameLoopState& loop) {
-  sim.controls.aileron = sim.controls.elevator = sim.controls.rudder = sim.controls.throttle = 0;
+  sim.controls = PilotControls{};
   sim.plane.world = WorldPosition{};
   SetIdentity(ViewMatrix);
   sim.camera.translation = ViewMatrix;
