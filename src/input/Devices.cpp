@@ -1,5 +1,6 @@
 #include "input/Devices.h"
 
+#include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
@@ -8,4 +9,5 @@ void ResetDevices() {
   TheJoystick = Joystick{};
   TheMouse = Mouse{};
   TheRcRadio = RcRadio{};
+  calibrationCursor = CalibrationCursor{};
 }

@@ -12,8 +12,10 @@ class Mouse {
   // Resets the driver again (its defaults, its pointer hidden) when this
   // mouse looked for one.
   ~Mouse();
-  Mouse(const Mouse&) = default;
-  Mouse& operator=(const Mouse&) = default;
+  Mouse(const Mouse&) = delete;
+  Mouse& operator=(const Mouse&) = delete;
+  // Taking over a new one is how the program's mouse starts afresh.
+  Mouse& operator=(Mouse&&) = default;
 
   // Looks at the interrupt 33h vector: null, or pointing at a bare IRET,
   // means no driver; otherwise the driver is reset.

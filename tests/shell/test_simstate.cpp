@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "flight/FlightState.h"
+#include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
@@ -53,6 +54,8 @@ void ExpectStartValues() {
   EXPECT_FALSE(TheMouse.Looked);
   EXPECT_EQ(TheRcRadio.Pulses.ChannelWidth[2], 0);
   EXPECT_EQ(TheRcRadio.Value(kFunctionAileron), 0);
+  EXPECT_EQ(calibrationCursor.x, 160);
+  EXPECT_EQ(calibrationCursor.y, 140);
 }
 
 TEST_F(SimStateTest, StartValues) { ExpectStartValues(); }
@@ -82,6 +85,7 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   TheMouse.Detect();
   ASSERT_EQ(TheMouse.Present, 1);
   TheRcRadio.Pulses.ChannelWidth[2] = 9;
+  calibrationCursor = {128, 172};
   const pc::Time before = pc::Machine::get().now();
   ResetSimState();
   ExpectStartValues();
