@@ -25,7 +25,7 @@ void StartAndReport(const support::FlyingField& field) {
   SetStartState(loop);
   StartUp(options, loop);
   std::fprintf(stderr, "mode %x sound %x joystick %x enabled %d fm %d\n", sim.choices.controlMode,
-               sim.choices.soundChoice, sim.choices.joystickOptions, SoundEnabled, UseFm);
+               sim.choices.soundChoice, sim.choices.joystickOptions, soundState.enabled, soundState.useFm);
   std::_Exit(0);
 }
 

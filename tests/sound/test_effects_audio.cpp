@@ -47,7 +47,7 @@ class EffectsAudioTest : public SoundTest {
 
 TEST_F(EffectsAudioTest, FmEngineDronesFromStartToStop) {
   SoundStart();
-  ASSERT_EQ(UseFm, 1);
+  ASSERT_EQ(soundState.useFm, 1);
   EXPECT_LT(Level(100), 1.0);
   EngineStart();
   double running = Level(200);

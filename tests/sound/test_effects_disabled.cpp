@@ -19,7 +19,7 @@ TEST_F(SoundDisabled, NoOperationTouchesAPort) {
     pc::Machine::reset();
     support::PortSpy everything(0x0000, 0xFFFF, nullptr);
     SoundSetEnabled(0);
-    UseFm = useFm;
+    soundState.useFm = useFm;
     SoundStart();
     EngineStart();
     EnginePitch(460.0f);
@@ -29,9 +29,9 @@ TEST_F(SoundDisabled, NoOperationTouchesAPort) {
     EngineStop();
     SoundSilence();
     EXPECT_TRUE(everything.log.empty()) << "UseFm " << useFm;
-    EXPECT_EQ(UseFm, useFm);
+    EXPECT_EQ(soundState.useFm, useFm);
   }
-  UseFm = 0;
+  soundState.useFm = 0;
 }
 
 TEST_F(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
@@ -41,7 +41,7 @@ TEST_F(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
   } cases[] = {{1, 1}, {0, 0}, {7, 1}, {0, 0}};
   for (const auto& c : cases) {
     SoundSetEnabled(c.flag);
-    EXPECT_EQ(SoundEnabled, c.enabled) << c.flag;
+    EXPECT_EQ(soundState.enabled, c.enabled) << c.flag;
   }
 }
 
