@@ -126,12 +126,12 @@ void ApplyKey(int character, int scan) {
       }
       break;
     case '-':
-      if (ZoomFactor < -1.0) ZoomFactor += 0.5;
-      ShowHud("Zoom %1.1f", ZoomFactor);
+      if (viewState.zoom < -1.0) viewState.zoom += 0.5;
+      ShowHud("Zoom %1.1f", viewState.zoom);
       break;
     case '+':
-      if (ZoomFactor > -5.0) ZoomFactor -= 0.5;
-      ShowHud("Zoom %1.1f", ZoomFactor);
+      if (viewState.zoom > -5.0) viewState.zoom -= 0.5;
+      ShowHud("Zoom %1.1f", viewState.zoom);
       break;
     case 'Y':
       sim.camera.eye.y = FixedAdd(sim.camera.eye.y, kFixedOne);

@@ -94,9 +94,9 @@ void DrawBackdrop(double cameraYaw, double cameraPitch) {
 void ResetView(FrameLoopState& loop) {
   sim.controls = PilotControls{};
   sim.plane.world = WorldPosition{};
-  SetIdentity(ViewMatrix);
-  sim.camera.translation = ViewMatrix;
-  sim.camera.rotation = ViewMatrix;
+  SetIdentity(viewState.matrix);
+  sim.camera.translation = viewState.matrix;
+  sim.camera.rotation = viewState.matrix;
   sim.camera.translation[3].x = FixedNeg(sim.camera.eye.x);
   sim.camera.translation[3].y = FixedNeg(sim.camera.eye.y);
   sim.camera.translation[3].z = FixedNeg(sim.camera.eye.z);
@@ -115,7 +115,7 @@ void AimCamera(FrameLoopState& loop) {
   loop.distance = std::sqrt(py * py + pz * pz + px * px);
   const double e = std::acos(py / (loop.distance + 0.00001)) * 572.96;
 
-  const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * ZoomFactor);
+  const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * viewState.zoom);
   if (pc::TruncToInt32(ref - e) > -125) loop.cameraPitch = ref - e;
   loop.cameraYaw = px >= 0 ? 900.0 - a : 2700.0 - a;
 
@@ -178,7 +178,7 @@ void RunFramePass(FrameLoopState& loop) {
 
   Matrix view;
   MatrixMultiply(sim.camera.translation, sim.camera.rotation, view);
-  ViewMatrix = view;
+  viewState.matrix = view;
 
   ForEachObject(&Object::updateProc);
   ++loop.frames;

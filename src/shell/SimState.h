@@ -10,7 +10,7 @@
 #include "engine3d/Fixed.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/Vector.h"
-#include "engine3d/View.h"  // ViewMatrix and ZoomFactor, the view the drawing reads
+#include "engine3d/View.h"  // viewState, the view the drawing reads
 #include "setup/SetupConfig.h"
 #include "shell/FrameLoop.h"  // kStartFrameTime
 

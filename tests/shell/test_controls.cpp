@@ -92,10 +92,10 @@ TEST_F(ControlsTest, ZoomKeysStepWithinTheirRangeAndAlwaysShowTheZoom) {
       {'+', -2.0, -2.5, "Zoom -2.5"}, {'+', -4.5, -5.0, "Zoom -5.0"}, {'+', -5.0, -5.0, "Zoom -5.0"},
   };
   for (const Case& c : cases) {
-    ZoomFactor = c.before;
+    viewState.zoom = c.before;
     sim.hud.frames = 0;
     ApplyKey(c.key, 0);
-    EXPECT_DOUBLE_EQ(ZoomFactor, c.after) << c.key << c.before;
+    EXPECT_DOUBLE_EQ(viewState.zoom, c.after) << c.key << c.before;
     EXPECT_STREQ(sim.hud.text, c.text);
     EXPECT_EQ(sim.hud.frames, 10);
   }

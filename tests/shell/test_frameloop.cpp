@@ -152,7 +152,7 @@ TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
   };
   for (const Case& c : cases) {
     sim.plane.world = {c.x, c.y, c.z};
-    ZoomFactor = c.zoom;
+    viewState.zoom = c.zoom;
     AimCamera(loop);
     EXPECT_NEAR(std::fmod(loop.cameraYaw + 3600, 3600), std::fmod(c.yaw + 3600, 3600), 2) << c.x << c.z;
     EXPECT_NEAR(loop.cameraPitch, c.pitch, 1) << c.x << c.z << c.zoom;
@@ -162,7 +162,7 @@ TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
 
 TEST_F(AimTest, PitchKeepsItsValueBelowTheLimitAndTheHeightIsNeverNegative) {
   loop.cameraPitch = 33;
-  ZoomFactor = -1.0;  // ref 750: the horizon would need -150
+  viewState.zoom = -1.0;  // ref 750: the horizon would need -150
   sim.plane.world = {0, -40, 1250};
   AimCamera(loop);
   EXPECT_EQ(sim.plane.world.y, 0);
@@ -179,14 +179,14 @@ TEST_F(FrameLoopRestart, ResetViewCentresTheControlsAndRebuildsTheCamera) {
   sim.controls.aileron = 20;
   sim.plane.airspeed = 12;
   sim.camera.eye = Vector(0, IntToFixed(302), 0);
-  RotateY(ViewMatrix, 300);
+  RotateY(viewState.matrix, 300);
   ResetView(loop);
   EXPECT_EQ(sim.controls.throttle, 0);
   EXPECT_EQ(sim.controls.aileron, 0);
   EXPECT_EQ(sim.plane.airspeed, 0);
   EXPECT_EQ(loop.prevDistance, 0);
   EXPECT_EQ(loop.cameraYaw, 1234);  // the camera angles stay
-  EXPECT_EQ(ViewMatrix, Matrix{});
+  EXPECT_EQ(viewState.matrix, Matrix{});
   EXPECT_EQ(sim.camera.rotation, Matrix{});
   Matrix t;
   t[3] = Vector(0, IntToFixed(-302), 0);

@@ -28,10 +28,10 @@ void ExpectStartValues() {
     EXPECT_EQ(v, 0);
   EXPECT_STREQ(sim.hud.text, "");
   EXPECT_EQ(sim.camera.eye, Vector(0, 300 * 65536, 0));
-  EXPECT_EQ(ViewMatrix, Matrix());
+  EXPECT_EQ(viewState.matrix, Matrix());
   EXPECT_EQ(sim.camera.translation, Matrix());
   EXPECT_EQ(sim.camera.rotation, Matrix());
-  EXPECT_EQ(ZoomFactor, -2.0);
+  EXPECT_EQ(viewState.zoom, -2.0);
   EXPECT_EQ(sim.plane.world.x, 0.0);
   EXPECT_EQ(sim.plane.world.y, 0.0);
   EXPECT_EQ(sim.plane.world.z, 0.0);
@@ -66,8 +66,8 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   sim.controls.throttle = 80;
   std::strcpy(sim.hud.text, "Zoom -3.0");
   sim.camera.eye = Vector(0, 1, 0);
-  ZoomFactor = -4.0;
-  RotateY(ViewMatrix, 300);
+  viewState.zoom = -4.0;
+  RotateY(viewState.matrix, 300);
   RotateY(sim.camera.rotation, 300);
   sim.plane.world = {1, 2, 3};
   sim.plane.airspeed = 9;
