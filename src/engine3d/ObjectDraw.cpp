@@ -18,9 +18,9 @@ constexpr Fixed kTwo = 2 * kFixedOne;
 // (row 3 of viewMatrix holds it only while it fits a Fixed).
 void SetViewPoint(Object& obj) {
   Matrix combined;  // identity, so column 3 of viewMatrix is 0, 0, 0, 1.0
-  MatrixMultiply(obj.matrix, ViewMatrix, combined);
+  MatrixMultiply(obj.matrix, viewState.matrix, combined);
   obj.viewMatrix = combined;
-  obj.viewOrigin = TransformWide(ViewMatrix, GetWorldPosition(obj), WideVector(ViewMatrix[3]));
+  obj.viewOrigin = TransformWide(viewState.matrix, GetWorldPosition(obj), WideVector(viewState.matrix[3]));
   obj.viewPoint = obj.vertexCount > 0 ? TransformWide(obj.viewMatrix, obj.vertices[0], obj.viewOrigin) : obj.viewOrigin;
   obj.hidden = 0;
   obj.dot = 0;
@@ -54,7 +54,7 @@ Fixed ProjectionScale() {
   // Only a zoom within the Fixed range can be converted; the key commands
   // keep it between -5.0 and -1.0.
   Fixed k = 0;
-  if (!FixedFromDouble(ZoomFactor * 160.0, &k)) FixedFromDouble(-2.0 * 160.0, &k);
+  if (!FixedFromDouble(viewState.zoom * 160.0, &k)) FixedFromDouble(-2.0 * 160.0, &k);
   return k;
 }
 
@@ -128,9 +128,9 @@ void PrepareModel(Object& obj) {
   SetViewPoint(obj);
   const WideVector position = GetWorldPosition(obj);
   for (int i = 0; i < obj.vertexCount; ++i) obj.WorldVertices[i] = TransformWide(obj.matrix, obj.vertices[i], position);
-  const WideVector eye(ViewMatrix[3]);
+  const WideVector eye(viewState.matrix[3]);
   for (int i = 0; i < obj.vertexCount; ++i) {
-    obj.XformVertices[i] = TransformWide(ViewMatrix, obj.WorldVertices[i], eye);
+    obj.XformVertices[i] = TransformWide(viewState.matrix, obj.WorldVertices[i], eye);
     if (obj.XformVertices[i].z > kNearLimit) {
       obj.hidden = 1;
       return;

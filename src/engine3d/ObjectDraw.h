@@ -33,5 +33,5 @@ void SortFaces(Object& obj);
 // Projects XformVertices into ProjectVertices and ScreenVertices; sets
 // hidden and stops at the first vertex outside its bounds.
 void ProjectVertices(Object& obj);
-// The projection scale of this frame, from ZoomFactor.
+// The projection scale of this frame, from viewState.zoom.
 Fixed ProjectionScale();

@@ -17,8 +17,6 @@
 
 namespace {
 
-void NoUpdate(Object&) {}
-
 constexpr std::size_t kMaxLine = 127;
 
 // What ends a reading early; ReadPolFile turns it into its error value.
@@ -255,14 +253,6 @@ void Read(const char* name, PolShape kind, Object* obj, std::int16_t& lowest) {
 }
 
 }  // namespace
-
-ObjectProc airplaneUpdateProc = NoUpdate;
-ObjectProc shadowUpdateProc = NoUpdate;
-
-void ResetObjectUpdates() {
-  airplaneUpdateProc = NoUpdate;
-  shadowUpdateProc = NoUpdate;
-}
 
 std::string PolError::Message() const {
   std::string message = file;

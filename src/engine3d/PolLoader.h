@@ -39,12 +39,5 @@ struct PolError {
 // Reads the model file `name` as the airplane or as its shadow. Returns the
 // new object, linked into the display list and kept with the scene's
 // loaded objects; or null with *error saying why (a null name cannot be
-// opened).
+// opened). The object gets the scene's update routine for its shape.
 Object* ReadPolFile(const char* name, PolShape shape, PolError* error);
-
-// The update routines the reader gives the airplane and the shadow. They
-// do nothing until the flight code installs its own.
-extern ObjectProc airplaneUpdateProc;
-extern ObjectProc shadowUpdateProc;
-// Both back to the routine that does nothing.
-void ResetObjectUpdates();

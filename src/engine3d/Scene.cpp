@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "engine3d/DisplayList.h"
-#include "engine3d/PolLoader.h"
 #include "engine3d/View.h"
 
 namespace {
+
+void NoUpdate(Object&) {}
 
 std::vector<std::unique_ptr<Object>>& LoadedObjects() {
   static std::vector<std::unique_ptr<Object>> objects;
@@ -15,6 +16,9 @@ std::vector<std::unique_ptr<Object>>& LoadedObjects() {
 }
 
 }  // namespace
+
+ObjectProc airplaneUpdateProc = NoUpdate;
+ObjectProc shadowUpdateProc = NoUpdate;
 
 void AddLoadedObject(std::unique_ptr<Object> obj) {
   displayList.InsertSorted(*obj);
@@ -26,5 +30,6 @@ void ResetScene() {
   LoadedObjects().clear();
   ModelLowestY = kNoModelLowestY;
   ResetViewState();
-  ResetObjectUpdates();
+  airplaneUpdateProc = NoUpdate;
+  shadowUpdateProc = NoUpdate;
 }

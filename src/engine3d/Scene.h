@@ -7,6 +7,12 @@
 
 #include "engine3d/Object.h"
 
+// The update routines a model read as the airplane and as the shadow gets.
+// They do nothing until the flight code installs its own; ResetScene puts
+// the one that does nothing back.
+extern ObjectProc airplaneUpdateProc;
+extern ObjectProc shadowUpdateProc;
+
 // Links a new object into the display list; the scene keeps it until the
 // next ResetScene.
 void AddLoadedObject(std::unique_ptr<Object> obj);

@@ -1,9 +1,5 @@
 #include "engine3d/View.h"
 
-Matrix ViewMatrix;
-double ZoomFactor = -2.0;
+ViewState viewState;
 
-void ResetViewState() {
-  SetIdentity(ViewMatrix);
-  ZoomFactor = -2.0;
-}
+void ResetViewState() { viewState = ViewState{}; }

@@ -5,8 +5,12 @@
 
 #include "engine3d/Matrix.h"
 
-extern Matrix ViewMatrix;  // world to view, rebuilt each frame
-extern double ZoomFactor;  // -5.0 .. -1.0 in steps of 0.5
+// As at the start of a run: the identity matrix and a zoom of -2.0.
+struct ViewState {
+  Matrix matrix;       // world to view, rebuilt each frame
+  double zoom = -2.0;  // -5.0 .. -1.0 in steps of 0.5
+};
+extern ViewState viewState;
 
-// The view of a new run: the identity matrix and a zoom of -2.0.
+// The view of a new run: a new ViewState.
 void ResetViewState();

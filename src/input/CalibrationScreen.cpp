@@ -9,8 +9,7 @@
 #include "video/Screen.h"
 #include "video/Sprite.h"
 
-int CursorX = 160;
-int CursorY = 140;
+CalibrationCursor calibrationCursor;
 
 namespace {
 
@@ -70,14 +69,14 @@ void ShowStickPicture(int stick) {
 void CursorCallback(std::int16_t x, std::int16_t y) {
   int cx = std::clamp(x + 160, kCursorMinX, kCursorMaxX);
   int cy = std::clamp(y + 140, kCursorMinY, kCursorMaxY);
-  cx = std::clamp(cx, CursorX - kCursorStep, CursorX + kCursorStep);
-  cy = std::clamp(cy, CursorY - kCursorStep, CursorY + kCursorStep);
+  cx = std::clamp(cx, calibrationCursor.x - kCursorStep, calibrationCursor.x + kCursorStep);
+  cy = std::clamp(cy, calibrationCursor.y - kCursorStep, calibrationCursor.y + kCursorStep);
   if (cursor) {
     cursor->Draw(cx - kCursorSize / 2, cy - kCursorSize / 2);
     cursor->Restore();
   }
-  CursorX = cx;
-  CursorY = cy;
+  calibrationCursor.x = cx;
+  calibrationCursor.y = cy;
 }
 
 void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint8_t* skyPicture) {

@@ -18,8 +18,11 @@ inline constexpr int kCursorStep = 4;
 inline constexpr const char* kCalibrationNotSavedText = "Calibration not saved: joycal.cfg could not be written.";
 
 // The last cursor centre; kept from one calibration to the next.
-extern int CursorX;
-extern int CursorY;
+struct CalibrationCursor {
+  int x = 160;
+  int y = 140;
+};
+extern CalibrationCursor calibrationCursor;
 
 // Loads joycal.cfg unless force is nonzero; otherwise (or when it cannot be
 // loaded) calibrates the sticks that the joystick options (1 stick 1 for

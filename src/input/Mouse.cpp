@@ -10,13 +10,16 @@ namespace {
 constexpr int kMouseVector = 0x33;
 }
 
-Mouse::Mouse() {
+void Mouse::Detect() {
+  Looked = true;
   const pc::InterruptHandler vector = pc::getvect(kMouseVector);
   if (!vector || pc::IsIret(vector)) return;
   Reset();
 }
 
-Mouse::~Mouse() { Reset(); }
+Mouse::~Mouse() {
+  if (Looked) Reset();
+}
 
 void Mouse::Reset() {
   VideoMode = static_cast<std::int16_t>(pc::BiosGetVideoMode());

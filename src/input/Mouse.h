@@ -4,15 +4,22 @@
 
 #include <cstdint>
 
+// A new Mouse has not looked for the driver and touches no machine; the
+// program looks for it once at its start.
 class Mouse {
  public:
-  // Looks at the interrupt 33h vector: null, or pointing at a bare IRET,
-  // means no driver; otherwise the driver is reset.
-  Mouse();
-  // Resets the driver again (its defaults, its pointer hidden).
+  Mouse() = default;
+  // Resets the driver again (its defaults, its pointer hidden) when this
+  // mouse looked for one.
   ~Mouse();
   Mouse(const Mouse&) = delete;
   Mouse& operator=(const Mouse&) = delete;
+  // Taking over a new one is how the program's mouse starts afresh.
+  Mouse& operator=(Mouse&&) = default;
+
+  // Looks at the interrupt 33h vector: null, or pointing at a bare IRET,
+  // means no driver; otherwise the driver is reset.
+  void Detect();
 
   // Notes the current video mode and resets the driver: Present and
   // ButtonCount from its answer.
@@ -26,8 +33,9 @@ class Mouse {
   std::int16_t ButtonCount = 0;
   std::int16_t MotionX = 0;
   std::int16_t MotionY = 0;
+  bool Looked = false;  // Detect ran
 };
 
-// The program's mouse: constructed before the entry routine runs and
-// destroyed after it returns.
+// The program's mouse: it looks for the driver when the program starts,
+// and resets it after the program has ended.
 extern Mouse TheMouse;

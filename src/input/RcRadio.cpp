@@ -18,31 +18,25 @@ constexpr std::uint8_t kLptIrqOn = 0x14;   // interrupt enabled, outputs high
 constexpr std::uint8_t kLptIrqOff = 0x04;  // interrupt disabled, outputs high
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
 
-// Written only by the pulse handler.
-volatile std::int16_t ChannelWidth[kRadioChannels] = {};
-volatile std::int16_t ChannelIndex = 0;
-volatile std::uint16_t LastCount = 0;
-
-pc::InterruptHandler OldIrq7Handler = nullptr;
-
 }  // namespace
 
 void RcPulseHandler() {
+  RcPulses& p = TheRcRadio.Pulses;
   pc::outp(kPitControl, 0x00);  // latch channel 0
   const unsigned low = pc::inp(kPitChannel0);
   const unsigned high = pc::inp(kPitChannel0);
   const auto count = static_cast<std::uint16_t>(low | (high << 8));
   // The count falls with time: the previous latch minus this one is the
   // time since the previous pulse, right across the counter's reload.
-  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(LastCount - count - kRadioOffset));
-  LastCount = count;
+  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.LastCount - count - kRadioOffset));
+  p.LastCount = count;
   if (width > kSyncThreshold) {
-    ChannelIndex = -1;
+    p.ChannelIndex = -1;
   } else {
-    ChannelWidth[ChannelIndex] = width;
+    p.ChannelWidth[p.ChannelIndex] = width;
   }
-  ChannelIndex = static_cast<std::int16_t>(ChannelIndex + 1);
-  if (ChannelIndex == kRadioChannels) ChannelIndex = 0;
+  p.ChannelIndex = static_cast<std::int16_t>(p.ChannelIndex + 1);
+  if (p.ChannelIndex == kRadioChannels) p.ChannelIndex = 0;
   pc::outp(kPicCommand, kEndOfInterrupt);
 }
 
@@ -75,7 +69,7 @@ std::int16_t RcRadio::Value(int function) const {
   const int c = FunctionChannel[function];
   if (c < 0) return 0;
   pc::disable();
-  const std::int16_t width = ChannelWidth[c];
+  const std::int16_t width = Pulses.ChannelWidth[c];
   pc::enable();
   if (!ChannelReversed[c]) return width;
   // -(-32768) stays -32768, as the 16-bit negation gives it.

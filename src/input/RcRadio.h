@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/dos/Interrupts.h"
+
 // Control functions as the setup lists them.
 inline constexpr int kFunctionAileron = 0;
 inline constexpr int kFunctionElevator = 1;
@@ -20,6 +22,14 @@ inline constexpr int kRadioChannels = 8;
 inline constexpr int kRadioOffset = 3600;
 inline constexpr int kSyncThreshold = 10000;
 
+// What the pulse handler writes, and nothing else does.
+struct RcPulses {
+  volatile std::int16_t ChannelWidth[kRadioChannels] = {};
+  volatile std::int16_t ChannelIndex = 0;
+  volatile std::uint16_t LastCount = 0;
+};
+
+// A new RcRadio is not installed and has seen no pulse.
 class RcRadio {
  public:
   // Builds the function map from the setup's channel tables (eight entries
@@ -32,9 +42,12 @@ class RcRadio {
   // negated when that channel is reversed; 0 when no channel carries it.
   std::int16_t Value(int function) const;
 
+  RcPulses Pulses;
+
  private:
   std::int16_t FunctionChannel[kRadioFunctions] = {};
   std::int16_t ChannelReversed[kRadioChannels] = {};
+  pc::InterruptHandler OldIrq7Handler = nullptr;
 };
 
 extern RcRadio TheRcRadio;

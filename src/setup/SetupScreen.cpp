@@ -1,16 +1,9 @@
 #include "setup/SetupScreen.h"
 
 #include "platform/dos/Conio.h"
+#include "setup/Keys.h"
 
 namespace {
-
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
-constexpr int kKeySpace = 32;
-constexpr int kKeyUp = 72;
-constexpr int kKeyDown = 80;
-constexpr int kKeyLeft = 75;
-constexpr int kKeyRight = 77;
 
 constexpr int kMenuTopRow = 5;
 constexpr int kMarkColumn = 28;
@@ -84,8 +77,8 @@ int MenuScreen(MenuItem* table, int& cursor) {
     if (key == kKeyEnter) break;
     if (key == kKeyEsc) return kCommandLeave;
     int step = 0;
-    if (key == kKeyUp) step = -1;
-    if (key == kKeyDown) step = +1;
+    if (key == kScanUp) step = -1;
+    if (key == kScanDown) step = +1;
     if (step == 0) continue;
     int c = cursor + step;
     while (c > 0 && !IsEnd(table[c]) && !table[c].Selectable) c += step;
@@ -134,22 +127,22 @@ void ChannelSetupScreen() {
     pc::cprintf("Back");
 
     switch (ReadKey()) {
-      case kKeyUp:
+      case kScanUp:
         if (cursor == kBack)
           cursor = kLastFunction;
         else if (cursor > 0)
           --cursor;
         break;
-      case kKeyDown:
+      case kScanDown:
         if (cursor == kLastFunction || cursor == kLastReversal)
           cursor = kBack;
         else if (cursor < kLastReversal)
           ++cursor;
         break;
-      case kKeyLeft:
+      case kScanLeft:
         if (cursor > kLastFunction) cursor -= 8;
         break;
-      case kKeyRight:
+      case kScanRight:
         if (cursor < kFirstReversal) cursor += 8;
         break;
       case kKeyEnter:

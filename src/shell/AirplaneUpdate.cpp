@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine3d/PolLoader.h"
+#include "engine3d/Scene.h"
 #include "flight/FlightDynamics.h"
 #include "flight/FlightState.h"
 #include "platform/dos/Truncate.h"
@@ -12,8 +12,6 @@
 #include "sound/Sound.h"
 
 namespace {
-
-constexpr Matrix kNoPlacement = {{Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0), Vector(0, 0, 0, 0)}};
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -34,7 +32,7 @@ std::int64_t ToWorld(double metres) {
 void Restart(Object& airplane) {
   SetIdentity(airplane.matrix);
   SetWorldPosition(airplane, airplane.startPosition);
-  restartRequest = 0;
+  sim.requests.restart = 0;
   flightState = FlightState{};
   FlightVars& s = flightState.state;
   s.vt = 0;
@@ -46,15 +44,15 @@ void Restart(Object& airplane) {
 // The extent along the model's length of the vertices that the placement of
 // the previous update put below the contact height.
 void FindGroundContact(const Object& airplane) {
-  contactMin = 0;
-  contactMax = 0;
+  airplaneUpdate.contactMin = 0;
+  airplaneUpdate.contactMax = 0;
   const std::size_t n = std::min({static_cast<std::size_t>(std::max<int>(airplane.vertexCount, 0)),
                                   airplane.vertices.size(), airplane.WorldVertices.size()});
   for (std::size_t i = 0; i < n; ++i) {
     if (airplane.WorldVertices[i].y < kContactHeight) {
       const auto z = static_cast<std::int16_t>(airplane.vertices[i].z >> 16);
-      contactMin = std::min(contactMin, z);
-      contactMax = std::max(contactMax, z);
+      airplaneUpdate.contactMin = std::min(airplaneUpdate.contactMin, z);
+      airplaneUpdate.contactMax = std::max(airplaneUpdate.contactMax, z);
     }
   }
 }
@@ -66,7 +64,8 @@ void AutoLevel(FlightVars& s) {
   if (s.theta > 0) s.theta = static_cast<float>(s.theta - kLevelStep);
   if (s.phi < 0) s.phi = static_cast<float>(s.phi + kLevelStep);
   if (s.theta < 0) s.theta = static_cast<float>(s.theta + kLevelStep);
-  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep) levelRequest = 0;
+  if (-kLevelStep < s.theta && s.theta < kLevelStep && -kLevelStep < s.phi && s.phi < kLevelStep)
+    sim.requests.level = 0;
 }
 
 void WrapAngles(FlightVars& s) {
@@ -90,11 +89,11 @@ bool AllFinite(const FlightVars& v) {
 // flight ends as a crash does; the pilot is told once a run.
 void OutOfRange(const FlightState& before) {
   flightState = before;
-  restartRequest = 1;
-  if (!outOfRangeReported) {
-    outOfRangeReported = 1;
+  sim.requests.restart = 1;
+  if (!airplaneUpdate.outOfRangeReported) {
+    airplaneUpdate.outOfRangeReported = 1;
     std::fprintf(stderr, "%s: the flight model's values drove the flight out of range; the flight starts again\n",
-                 flightModelFile.c_str());
+                 airplaneUpdate.flightModelFile.c_str());
     std::fflush(stderr);
   }
 }
@@ -109,53 +108,43 @@ void SettleRoll(FlightVars& s) {
     s.phi = 0;
 }
 
-}  // namespace
-
-std::int16_t contactMin = 0;
-std::int16_t contactMax = 0;
-std::int16_t onGround = 1;
-std::int16_t bumpCount = 0;
-Matrix shadowMatrix = kNoPlacement;
-bool shadowFar = false;
-WideVector shadowFarPosition;
-std::string flightModelFile;
-std::int16_t outOfRangeReported = 0;
-
-void ResetAirplaneUpdate() {
-  contactMin = contactMax = 0;
-  onGround = 1;
-  bumpCount = 0;
-  shadowMatrix = kNoPlacement;
-  shadowFar = false;
-  shadowFarPosition = WideVector();
-  flightModelFile.clear();
-  outOfRangeReported = 0;
+// The pilot's controls as the flight model's inputs; the aileron goes in
+// negated.
+void TakeControls(const PilotControls& controls, FlightState& flight) {
+  flight.aileronInput = -controls.aileron;
+  flight.rudderInput = controls.rudder;
+  flight.elevatorInput = controls.elevator;
+  flight.throttleInput = controls.throttle;
 }
 
+}  // namespace
+
+AirplaneUpdateState airplaneUpdate;
+
+void ResetAirplaneUpdate() { airplaneUpdate = AirplaneUpdateState{}; }
+
 void UpdateAirplane(Object& airplane) {
-  if (restartRequest) {
+  if (sim.requests.restart) {
     Restart(airplane);
     return;
   }
   FindGroundContact(airplane);
 
-  flightState.aileronInput = -ControlAileron;
-  flightState.rudderInput = ControlRudder;
-  flightState.elevatorInput = ControlElevator;
-  flightState.throttleInput = ControlThrottle;
+  TakeControls(sim.controls, flightState);
 
   FlightVars& s = flightState.state;
-  if (levelRequest || instructorMode) AutoLevel(s);
+  if (sim.requests.level || sim.requests.instructor) AutoLevel(s);
 
-  const GroundContact ground{contactMin, contactMax, onGround, ModelLowestY};
+  const GroundContact ground{airplaneUpdate.contactMin, airplaneUpdate.contactMax, airplaneUpdate.onGround,
+                             ModelLowestY};
   const FlightState before = flightState;
-  FlightStep(frameTime / 2000000.0, flightState, ground);
+  FlightStep(sim.frameTime / 2000000.0, flightState, ground);
   if (!AllFinite(s) || !AllFinite(flightState.rates)) {
     OutOfRange(before);
     return;
   }
   WrapAngles(s);
-  airspeed = s.vt;
+  sim.plane.airspeed = s.vt;
 
   Matrix& m = airplane.matrix;
   SetRotation(m, 0, 0, ToTenths(-s.phi));
@@ -165,36 +154,37 @@ void UpdateAirplane(Object& airplane) {
   SetWorldPosition(airplane, position);
 
   // The shadow pitches the other way; roll and heading are the same.
-  shadowMatrix = m;
-  shadowFar = airplane.far;
-  shadowFarPosition = airplane.farPosition;
-  SetRotation(shadowMatrix, 0, 0, ToTenths(-s.phi));
-  RotateX(shadowMatrix, ToTenths(s.theta));
-  RotateY(shadowMatrix, ToTenths(-s.psi));
+  airplaneUpdate.shadowMatrix = m;
+  airplaneUpdate.shadowFar = airplane.far;
+  airplaneUpdate.shadowFarPosition = airplane.farPosition;
+  SetRotation(airplaneUpdate.shadowMatrix, 0, 0, ToTenths(-s.phi));
+  RotateX(airplaneUpdate.shadowMatrix, ToTenths(s.theta));
+  RotateY(airplaneUpdate.shadowMatrix, ToTenths(-s.psi));
 
-  airplaneWorld.x = static_cast<double>(position.x) / 65536.0;
-  airplaneWorld.y = static_cast<double>(position.y) / 65536.0;
-  airplaneWorld.z = static_cast<double>(position.z) / 65536.0;
+  sim.plane.world.x = static_cast<double>(position.x) / 65536.0;
+  sim.plane.world.y = static_cast<double>(position.y) / 65536.0;
+  sim.plane.world.z = static_cast<double>(position.z) / 65536.0;
 
-  const bool contact = contactMin != 0 || contactMax != 0;
-  if (!onGround && contact) bumpCount = 5;
-  onGround = contact ? 1 : 0;
+  const bool contact = airplaneUpdate.contactMin != 0 || airplaneUpdate.contactMax != 0;
+  if (!airplaneUpdate.onGround && contact) airplaneUpdate.bumpCount = 5;
+  airplaneUpdate.onGround = contact ? 1 : 0;
   if (contact) {
-    if (flightState.rates.pos_z < kCrashSinkRate) restartRequest = 1;
+    if (flightState.rates.pos_z < kCrashSinkRate) sim.requests.restart = 1;
     SettleRoll(s);
   }
 
-  if (bumpCount > 0) {
-    --bumpCount;
-    if (soundChoice != kSoundNone) Bump(bumpCount);
+  if (airplaneUpdate.bumpCount > 0) {
+    --airplaneUpdate.bumpCount;
+    if (sim.choices.soundChoice != kSoundNone) Bump(airplaneUpdate.bumpCount);
   }
 }
 
 void UpdateShadow(Object& shadow) {
-  shadow.matrix = shadowMatrix;
+  shadow.matrix = airplaneUpdate.shadowMatrix;
   // The airplane's height and distance in 64 bits: they may lie beyond a
   // Fixed's reach. At any height k is at most 1.0.
-  const WideVector airplane = shadowFar ? shadowFarPosition : WideVector(shadowMatrix[3]);
+  const WideVector airplane =
+      airplaneUpdate.shadowFar ? airplaneUpdate.shadowFarPosition : WideVector(airplaneUpdate.shadowMatrix[3]);
   const auto k = static_cast<Fixed>(WideDiv(IntToFixed(200), airplane.y + IntToFixed(200)));
   Matrix scale = {{Vector(k, 0, 0, 0), Vector(0, k, 0, 0), Vector(0, 0, k, 0), Vector(0, 0, 0, kFixedOne)}};
   Matrix result;  // identity: MatrixMultiply leaves its column 3 alone

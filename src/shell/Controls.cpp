@@ -22,32 +22,32 @@ std::int16_t Add16(std::int16_t value, int step) {
 }
 
 void ShowHud(const char* format, double value) {
-  std::snprintf(hudText, sizeof hudText, format, value);
-  hudFrames = kHudPasses;
+  std::snprintf(sim.hud.text, sizeof sim.hud.text, format, value);
+  sim.hud.frames = kHudPasses;
 }
 
 void ShowEyeHeight() {
-  std::snprintf(hudText, sizeof hudText, "Ypos %d", static_cast<int>(EyePosition.y >> 16));
-  hudFrames = kHudPasses;
+  std::snprintf(sim.hud.text, sizeof sim.hud.text, "Ypos %d", static_cast<int>(sim.camera.eye.y >> 16));
+  sim.hud.frames = kHudPasses;
 }
 
 void ApplyExtendedKey(int scan) {
   switch (scan) {
-    case kScanF1: ControlThrottle = 0; break;
-    case kScanF2: ControlThrottle = Add16(ControlThrottle, -5); break;
-    case kScanF3: ControlThrottle = Add16(ControlThrottle, 5); break;
-    case kScanF4: ControlThrottle = 100; break;
-    case kScanUp: ControlElevator = Add16(ControlElevator, 10); break;
-    case kScanDown: ControlElevator = Add16(ControlElevator, -10); break;
-    case kScanLeft: ControlAileron = Add16(ControlAileron, -10); break;
-    case kScanRight: ControlAileron = Add16(ControlAileron, 10); break;
+    case kScanF1: sim.controls.throttle = 0; break;
+    case kScanF2: sim.controls.throttle = Add16(sim.controls.throttle, -5); break;
+    case kScanF3: sim.controls.throttle = Add16(sim.controls.throttle, 5); break;
+    case kScanF4: sim.controls.throttle = 100; break;
+    case kScanUp: sim.controls.elevator = Add16(sim.controls.elevator, 10); break;
+    case kScanDown: sim.controls.elevator = Add16(sim.controls.elevator, -10); break;
+    case kScanLeft: sim.controls.aileron = Add16(sim.controls.aileron, -10); break;
+    case kScanRight: sim.controls.aileron = Add16(sim.controls.aileron, 10); break;
     case kScanCentre:
-      ControlAileron = 0;
-      ControlElevator = 0;
-      ControlRudder = 0;
+      sim.controls.aileron = 0;
+      sim.controls.elevator = 0;
+      sim.controls.rudder = 0;
       break;
-    case kScanEnd: ControlRudder = Add16(ControlRudder, 10); break;
-    case kScanPgDn: ControlRudder = Add16(ControlRudder, -10); break;
+    case kScanEnd: sim.controls.rudder = Add16(sim.controls.rudder, 10); break;
+    case kScanPgDn: sim.controls.rudder = Add16(sim.controls.rudder, -10); break;
     default: break;
   }
 }
@@ -56,10 +56,10 @@ void ApplyExtendedKey(int scan) {
 std::int16_t Div16(int value, int divisor) { return static_cast<std::int16_t>(value / divisor); }
 
 void ReadRadio() {
-  ControlAileron = Div16(TheRcRadio.Value(kFunctionAileron), 16);
-  ControlElevator = Div16(-TheRcRadio.Value(kFunctionElevator), 16);
-  ControlThrottle = static_cast<std::int16_t>(Div16(-TheRcRadio.Value(kFunctionThrottle), 16) + 50);
-  ControlRudder = Div16(-TheRcRadio.Value(kFunctionRudder), 16);
+  sim.controls.aileron = Div16(TheRcRadio.Value(kFunctionAileron), 16);
+  sim.controls.elevator = Div16(-TheRcRadio.Value(kFunctionElevator), 16);
+  sim.controls.throttle = static_cast<std::int16_t>(Div16(-TheRcRadio.Value(kFunctionThrottle), 16) + 50);
+  sim.controls.rudder = Div16(-TheRcRadio.Value(kFunctionRudder), 16);
 }
 
 // The flight state on the text screen for as long as a button is held; the
@@ -79,22 +79,23 @@ std::int16_t Negate16(std::int16_t v) { return static_cast<std::int16_t>(-v); }
 
 void ReadJoystick() {
   Joystick& j = TheJoystick;
-  if (joystickOptions & kJoystickPitchRoll) {
-    if (joystickAxes & kAxis1X) ControlAileron = j.Value(kAxis1X);
-    if (joystickAxes & kAxis1Y) ControlElevator = Negate16(j.Value(kAxis1Y));
-    if (j.Button(kButton1)) restartRequest = 1;
+  if (sim.choices.joystickOptions & kJoystickPitchRoll) {
+    if (sim.choices.joystickAxes & kAxis1X) sim.controls.aileron = j.Value(kAxis1X);
+    if (sim.choices.joystickAxes & kAxis1Y) sim.controls.elevator = Negate16(j.Value(kAxis1Y));
+    if (j.Button(kButton1)) sim.requests.restart = 1;
   }
-  if ((joystickOptions & kJoystickRudder) && (joystickAxes & kAxis2X)) ControlRudder = Negate16(j.Value(kAxis2X));
-  if ((joystickOptions & kJoystickThrottle) && (joystickAxes & kAxis2Y))
-    ControlThrottle = static_cast<std::int16_t>(50 - j.Value(kAxis2Y));
+  if ((sim.choices.joystickOptions & kJoystickRudder) && (sim.choices.joystickAxes & kAxis2X))
+    sim.controls.rudder = Negate16(j.Value(kAxis2X));
+  if ((sim.choices.joystickOptions & kJoystickThrottle) && (sim.choices.joystickAxes & kAxis2Y))
+    sim.controls.throttle = static_cast<std::int16_t>(50 - j.Value(kAxis2Y));
   if (j.Button(kButton2)) FlightStatePrintout();
 }
 
 // The stick follows the mouse's speed: the mickeys since the last pass.
 void ReadMouse() {
   TheMouse.ReadMotion();
-  ControlElevator = std::clamp<std::int16_t>(Div16(-TheMouse.MotionY, 2), -50, 50);
-  ControlAileron = std::clamp<std::int16_t>(Div16(TheMouse.MotionX, 4), -50, 50);
+  sim.controls.elevator = std::clamp<std::int16_t>(Div16(-TheMouse.MotionY, 2), -50, 50);
+  sim.controls.aileron = std::clamp<std::int16_t>(Div16(TheMouse.MotionX, 4), -50, 50);
 }
 
 }  // namespace
@@ -105,39 +106,39 @@ void ApplyKey(int character, int scan) {
     return;
   }
   switch (character) {
-    case kKeyEsc: quit = 1; break;
-    case 'd': ControlThrottle = Add16(ControlThrottle, 5); break;
+    case kKeyEsc: sim.requests.quit = 1; break;
+    case 'd': sim.controls.throttle = Add16(sim.controls.throttle, 5); break;
     case 'e':
-      if (ControlThrottle >= 5) ControlThrottle = Add16(ControlThrottle, -5);
+      if (sim.controls.throttle >= 5) sim.controls.throttle = Add16(sim.controls.throttle, -5);
       break;
-    case ',': ControlRudder = Add16(ControlRudder, 10); break;
-    case '.': ControlRudder = Add16(ControlRudder, -10); break;
-    case 'x': ControlRudder = Add16(ControlRudder, 10); break;
-    case 'z': ControlRudder = Add16(ControlRudder, -10); break;
-    case 'h': showSticks = showSticks ? 0 : 1; break;
-    case 'i': restartRequest = 1; break;
-    case 'a': levelRequest = 1; break;
+    case ',': sim.controls.rudder = Add16(sim.controls.rudder, 10); break;
+    case '.': sim.controls.rudder = Add16(sim.controls.rudder, -10); break;
+    case 'x': sim.controls.rudder = Add16(sim.controls.rudder, 10); break;
+    case 'z': sim.controls.rudder = Add16(sim.controls.rudder, -10); break;
+    case 'h': sim.hud.showSticks = sim.hud.showSticks ? 0 : 1; break;
+    case 'i': sim.requests.restart = 1; break;
+    case 'a': sim.requests.level = 1; break;
     case 's':
-      instructorMode = instructorMode ? 0 : 1;
-      if (instructorMode) {
-        std::snprintf(hudText, sizeof hudText, "Instructor mode");
-        hudFrames = kHudPasses;
+      sim.requests.instructor = sim.requests.instructor ? 0 : 1;
+      if (sim.requests.instructor) {
+        std::snprintf(sim.hud.text, sizeof sim.hud.text, "Instructor mode");
+        sim.hud.frames = kHudPasses;
       }
       break;
     case '-':
-      if (ZoomFactor < -1.0) ZoomFactor += 0.5;
-      ShowHud("Zoom %1.1f", ZoomFactor);
+      if (viewState.zoom < -1.0) viewState.zoom += 0.5;
+      ShowHud("Zoom %1.1f", viewState.zoom);
       break;
     case '+':
-      if (ZoomFactor > -5.0) ZoomFactor -= 0.5;
-      ShowHud("Zoom %1.1f", ZoomFactor);
+      if (viewState.zoom > -5.0) viewState.zoom -= 0.5;
+      ShowHud("Zoom %1.1f", viewState.zoom);
       break;
     case 'Y':
-      EyePosition.y = FixedAdd(EyePosition.y, kFixedOne);
+      sim.camera.eye.y = FixedAdd(sim.camera.eye.y, kFixedOne);
       ShowEyeHeight();
       break;
     case 'y':
-      EyePosition.y = FixedSub(EyePosition.y, kFixedOne);
+      sim.camera.eye.y = FixedSub(sim.camera.eye.y, kFixedOne);
       ShowEyeHeight();
       break;
     default: break;
@@ -145,17 +146,17 @@ void ApplyKey(int character, int scan) {
 }
 
 void ReadControls() {
-  if (controlMode & kControlRadio) ReadRadio();
-  if (controlMode & kControlJoystick) ReadJoystick();
+  if (sim.choices.controlMode & kControlRadio) ReadRadio();
+  if (sim.choices.controlMode & kControlJoystick) ReadJoystick();
 
   if (pc::kbhit()) {
     const int character = pc::getch();
     const int scan = character == 0 ? pc::getch() : 0;
     ApplyKey(character, scan);
   }
-  ControlThrottle = std::clamp<std::int16_t>(ControlThrottle, 0, 100);
+  sim.controls.throttle = std::clamp<std::int16_t>(sim.controls.throttle, 0, 100);
 
-  if ((controlMode & kControlMouse) && TheMouse.Present) ReadMouse();
+  if ((sim.choices.controlMode & kControlMouse) && TheMouse.Present) ReadMouse();
 }
 
 void DrawSticks() {
@@ -166,8 +167,8 @@ void DrawSticks() {
   s.Line(25, 48, 25, 52, 22);
   s.Box(24, 10, 26, 41, 0, 1);
   s.Box(10, 49, 40, 52, 0, 1);
-  const int a = std::clamp(ControlAileron / 3, -15, 15);
-  const int e = std::clamp(static_cast<std::int16_t>(-ControlElevator) / 3, -15, 15);
+  const int a = std::clamp(sim.controls.aileron / 3, -15, 15);
+  const int e = std::clamp(static_cast<std::int16_t>(-sim.controls.elevator) / 3, -15, 15);
   s.Line(24, 25 + e, 26, 25 + e, 31);
   s.Line(25 + a, 49, 25 + a, 51, 31);
 }

@@ -3,20 +3,7 @@
 // the view settings and the messages. And the stick display.
 #pragma once
 
-// BIOS-style key codes of the commands that arrive as extended keys (0, then
-// the scan code).
-inline constexpr int kScanF1 = 59;
-inline constexpr int kScanF2 = 60;
-inline constexpr int kScanF3 = 61;
-inline constexpr int kScanF4 = 62;
-inline constexpr int kScanUp = 72;
-inline constexpr int kScanLeft = 75;
-inline constexpr int kScanCentre = 76;
-inline constexpr int kScanRight = 77;
-inline constexpr int kScanEnd = 79;
-inline constexpr int kScanDown = 80;
-inline constexpr int kScanPgDn = 81;
-inline constexpr int kKeyEsc = 27;
+#include "setup/Keys.h"  // the key codes the commands are read by
 
 // Reads the devices and at most one waiting key, applies the key's command
 // and limits the throttle to 0 .. 100.

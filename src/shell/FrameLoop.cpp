@@ -83,63 +83,63 @@ void DrawBackdrop(double cameraYaw, double cameraPitch) {
   int j = std::max(h - hc, 0);
   for (int y = hc; y >= kWindowTop; --y, ++j)
     if (!underMountains(y))
-      CopyBlock(gb + y * kSurfaceWidth + kBackdropLeft, SkyPicture + (j % kSkyRepeatRows) * kSurfaceWidth + x,
+      CopyBlock(gb + y * kSurfaceWidth + kBackdropLeft, sim.pictures.sky + (j % kSkyRepeatRows) * kSurfaceWidth + x,
                 kBackdropWidth);
 
   for (int row = mountainTop; row <= mountainBottom; ++row)
-    CopyBlock(gb + row * kSurfaceWidth + kBackdropLeft, Backdrop + (row - h + kHorizonInBackdrop) * kSurfaceWidth + x,
-              kBackdropWidth);
+    CopyBlock(gb + row * kSurfaceWidth + kBackdropLeft,
+              sim.pictures.backdrop + (row - h + kHorizonInBackdrop) * kSurfaceWidth + x, kBackdropWidth);
 }
 
 void ResetView(FrameLoopState& loop) {
-  ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 0;
-  airplaneWorld = WorldPosition{};
-  SetIdentity(ViewMatrix);
-  CameraTranslation = ViewMatrix;
-  CameraRotation = ViewMatrix;
-  CameraTranslation[3].x = FixedNeg(EyePosition.x);
-  CameraTranslation[3].y = FixedNeg(EyePosition.y);
-  CameraTranslation[3].z = FixedNeg(EyePosition.z);
+  sim.controls = PilotControls{};
+  sim.plane.world = WorldPosition{};
+  SetIdentity(viewState.matrix);
+  sim.camera.translation = viewState.matrix;
+  sim.camera.rotation = viewState.matrix;
+  sim.camera.translation[3].x = FixedNeg(sim.camera.eye.x);
+  sim.camera.translation[3].y = FixedNeg(sim.camera.eye.y);
+  sim.camera.translation[3].z = FixedNeg(sim.camera.eye.z);
   loop.prevDistance = 0;
-  airspeed = 0;
+  sim.plane.airspeed = 0;
 }
 
 void AimCamera(FrameLoopState& loop) {
-  if (airplaneWorld.y < 0) airplaneWorld.y = 0;
-  const double px = airplaneWorld.x;
-  const double py = airplaneWorld.y;
-  const double pz = airplaneWorld.z;
+  if (sim.plane.world.y < 0) sim.plane.world.y = 0;
+  const double px = sim.plane.world.x;
+  const double py = sim.plane.world.y;
+  const double pz = sim.plane.world.z;
 
   const double a = std::atan(-pz / (px + 0.00001)) * 572.96;
   loop.groundDistance = std::sqrt(pz * pz + px * px);
   loop.distance = std::sqrt(py * py + pz * pz + px * px);
   const double e = std::acos(py / (loop.distance + 0.00001)) * 572.96;
 
-  const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * ZoomFactor);
+  const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * viewState.zoom);
   if (pc::TruncToInt32(ref - e) > -125) loop.cameraPitch = ref - e;
   loop.cameraYaw = px >= 0 ? 900.0 - a : 2700.0 - a;
 
-  SetRotation(CameraRotation, 0, pc::TruncToInt16(-loop.cameraYaw), 0);
-  RotateX(CameraRotation, pc::TruncToInt16(-loop.cameraPitch));
+  SetRotation(sim.camera.rotation, 0, pc::TruncToInt16(-loop.cameraYaw), 0);
+  RotateX(sim.camera.rotation, pc::TruncToInt16(-loop.cameraPitch));
 }
 
 void DrawBars(const FrameLoopState& loop) {
-  Bar(0, airplaneWorld.y / 50.0, kHeightBarColour);
+  Bar(0, sim.plane.world.y / 50.0, kHeightBarColour);
   Bar(4, loop.groundDistance / 50.0, kDistanceBarColour);
-  Bar(313, airspeed * 10.0, kAirspeedBarColour);
+  Bar(313, sim.plane.airspeed * 10.0, kAirspeedBarColour);
   Bar(317, flightState.state.power * 2.0, kPowerBarColour);
 }
 
 void UpdateFrameTime(FrameLoopState& loop) {
   if (loop.timer) {
-    frameTime = static_cast<std::int32_t>(loop.timer->Stop());
+    sim.frameTime = static_cast<std::int32_t>(loop.timer->Stop());
     return;
   }
   if (loop.frameCountdown <= 0) return;
   if (--loop.frameCountdown > 0 || loop.frames <= 0) return;
   // Ticks since midnight: a flight across midnight counts backwards.
   const auto ticks = static_cast<std::int32_t>(pc::BiosTicks() - loop.startTicks);
-  frameTime = pc::TruncToInt32(ticks * 1000000.0 / 18.2) / loop.frames;
+  sim.frameTime = pc::TruncToInt32(ticks * 1000000.0 / 18.2) / loop.frames;
 }
 
 void RunFramePass(FrameLoopState& loop) {
@@ -149,36 +149,36 @@ void RunFramePass(FrameLoopState& loop) {
   DrawBackdrop(loop.cameraYaw, loop.cameraPitch);
   displayList.Resort();
   ForEachObject(&Object::drawProc);
-  if (showSticks) DrawSticks();
+  if (sim.hud.showSticks) DrawSticks();
 
   std::uint32_t t0 = 0;
   if (loop.timeDump && loop.timer) t0 = loop.timer->Elapsed();
   TheScreen.ShowWindow();
   if (loop.timeDump && loop.timer) loop.dumpTime = static_cast<std::int32_t>(loop.timer->Elapsed() - t0);
 
-  if (hudFrames > 0) {
-    PrintAt(5, 2, kHudColour, hudText);
-    --hudFrames;
+  if (sim.hud.frames > 0) {
+    PrintAt(5, 2, kHudColour, sim.hud.text);
+    --sim.hud.frames;
   }
   // The picture is complete with its HUD line: it is shown at the next
   // retrace, and the pass goes on from there.
   pc::PresentFrame();
 
   ReadControls();
-  if (restartRequest)
+  if (sim.requests.restart)
     ResetView(loop);  // the airplane's update finishes the restart
   else
     AimCamera(loop);
 
   DrawBars(loop);
 
-  EnginePitch(static_cast<float>(flightState.state.power * 2.0 + 90.0 + airspeed * 8.0 +
+  EnginePitch(static_cast<float>(flightState.state.power * 2.0 + 90.0 + sim.plane.airspeed * 8.0 +
                                  (loop.prevDistance - loop.distance) / 15.0));
   loop.prevDistance = loop.distance;
 
   Matrix view;
-  MatrixMultiply(CameraTranslation, CameraRotation, view);
-  ViewMatrix = view;
+  MatrixMultiply(sim.camera.translation, sim.camera.rotation, view);
+  viewState.matrix = view;
 
   ForEachObject(&Object::updateProc);
   ++loop.frames;
@@ -188,5 +188,5 @@ void RunFramePass(FrameLoopState& loop) {
 void RunFrameLoop(FrameLoopState& loop) {
   do {
     RunFramePass(loop);
-  } while (!quit);
+  } while (!sim.requests.quit);
 }

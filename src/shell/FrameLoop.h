@@ -51,7 +51,7 @@ void DrawBackdrop(double cameraYaw, double cameraPitch);
 int HorizonRow(double cameraPitch);
 int BackdropScroll(double cameraYaw);
 
-// Turns the camera towards airplaneWorld and rebuilds CameraRotation.
+// Turns the camera towards sim.plane.world and rebuilds sim.camera.rotation.
 void AimCamera(FrameLoopState& loop);
 // The view and the controls of a new flight.
 void ResetView(FrameLoopState& loop);

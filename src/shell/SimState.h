@@ -10,35 +10,42 @@
 #include "engine3d/Fixed.h"
 #include "engine3d/Matrix.h"
 #include "engine3d/Vector.h"
-#include "engine3d/View.h"  // ViewMatrix and ZoomFactor, the view the drawing reads
+#include "engine3d/View.h"  // viewState, the view the drawing reads
 #include "setup/SetupConfig.h"
-
-// Frame time in microseconds; the flight step is frameTime / 2 000 000 s.
-extern std::int32_t frameTime;
-
-// Requests raised by the key commands and the crash handling.
-extern std::int16_t restartRequest;
-extern std::int16_t levelRequest;    // one-shot auto-level
-extern std::int16_t instructorMode;  // continuous auto-level
+#include "shell/FrameLoop.h"  // kStartFrameTime
 
 // The pilot's stick values (centre 0) and throttle (0 idle .. 100 full).
-extern std::int16_t ControlAileron;
-extern std::int16_t ControlElevator;
-extern std::int16_t ControlRudder;
-extern std::int16_t ControlThrottle;
+struct PilotControls {
+  std::int16_t aileron = 0;
+  std::int16_t elevator = 0;
+  std::int16_t rudder = 0;
+  std::int16_t throttle = 0;
+};
 
-extern std::int16_t quit;        // Esc: end after this pass
-extern std::int16_t showSticks;  // draw the stick display
+// Requests raised by the key commands and the crash handling.
+struct Requests {
+  std::int16_t restart = 0;
+  std::int16_t level = 0;       // one-shot auto-level
+  std::int16_t instructor = 0;  // continuous auto-level
+  std::int16_t quit = 0;        // Esc: end after this pass
+};
 
-// Message shown at the top of the picture for hudFrames more passes.
+// Message shown at the top of the picture for `frames` more passes, and
+// whether the stick display is drawn.
 constexpr std::size_t kHudTextLength = 40;
-extern char hudText[kHudTextLength + 1];
-extern std::int16_t hudFrames;
+struct Hud {
+  char text[kHudTextLength + 1] = "";
+  std::int16_t frames = 0;
+  std::int16_t showSticks = 0;
+};
 
-// The pilot's eye in world space, model units (250 per metre).
-extern Vector EyePosition;
-extern Matrix CameraTranslation;  // identity with row 3 = -EyePosition
-extern Matrix CameraRotation;     // the camera's turn towards the airplane
+// The pilot's eye in world space, model units (250 per metre), and the
+// camera's matrices.
+struct Camera {
+  Vector eye{0, IntToFixed(300), 0};
+  Matrix translation;  // identity with row 3 = -eye
+  Matrix rotation;     // the camera's turn towards the airplane
+};
 
 // The airplane's world position in model units and its airspeed.
 struct WorldPosition {
@@ -46,21 +53,41 @@ struct WorldPosition {
   double y = 0;
   double z = 0;
 };
-extern WorldPosition airplaneWorld;
-extern double airspeed;
+struct AirplaneSeen {
+  WorldPosition world;
+  double airspeed = 0;
+};
 
 // The "sky" picture, 320 x 200 bytes row after row (row 0 at the horizon),
 // and the composed backdrop of 75 rows of sky with mountains.
 constexpr std::size_t kSkyPictureSize = 320 * 200;
 constexpr std::size_t kBackdropSize = 320 * 75;
-extern std::uint8_t SkyPicture[kSkyPictureSize];
-extern std::uint8_t Backdrop[kBackdropSize];
+struct Pictures {
+  std::uint8_t sky[kSkyPictureSize] = {};
+  std::uint8_t backdrop[kBackdropSize] = {};
+};
 
 // Choices taken from the setup for the run.
-extern std::uint16_t controlMode;      // 1 keyboard, 2 joystick, 4 mouse, 8 RC radio
-extern std::uint16_t soundChoice;      // 10h none, 20h FM chip, 40h PC speaker
-extern std::uint16_t joystickOptions;  // 1 pitch/roll, 2 throttle, 4 rudder, 80h calibrate
-extern std::uint16_t joystickAxes;     // axes found at start-up (bits 1, 2, 4, 8)
+struct RunChoices {
+  std::uint16_t controlMode = 0;      // 1 keyboard, 2 joystick, 4 mouse, 8 RC radio
+  std::uint16_t soundChoice = 0;      // 10h none, 20h FM chip, 40h PC speaker
+  std::uint16_t joystickOptions = 0;  // 1 pitch/roll, 2 throttle, 4 rudder, 80h calibrate
+  std::uint16_t joystickAxes = 0;     // axes found at start-up (bits 1, 2, 4, 8)
+};
+
+// All of it, as at program start.
+struct SimState {
+  // Frame time in microseconds; the flight step is frameTime / 2 000 000 s.
+  std::int32_t frameTime = kStartFrameTime;
+  PilotControls controls;
+  Requests requests;
+  Hud hud;
+  Camera camera;
+  AirplaneSeen plane;
+  Pictures pictures;
+  RunChoices choices;
+};
+extern SimState sim;
 
 // Values of controlMode, soundChoice and the bits of joystickOptions: the
 // setup's item values, as the run holds them.
@@ -76,7 +103,9 @@ inline constexpr std::uint16_t kJoystickThrottle = kOptionThrottle;
 inline constexpr std::uint16_t kJoystickRudder = kOptionRudder;
 inline constexpr std::uint16_t kJoystickCalibration = kJoystickCalibrate;
 
-// Everything above, the frame loop's state, the airplane update's state, the
-// flight state and parameters and the setup of the run back to their values
-// at program start.
+// The program's state back to its values at program start, each record
+// assigned a new one: sim, the frame loop's state, the airplane update's
+// state, the flight state and parameters, the setup of the run, the control
+// devices, the sound module, the scene, the screen and the palette. Touches
+// no machine.
 void ResetSimState();

@@ -10,6 +10,7 @@
 #include "flight/FlightState.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
+#include "input/Mouse.h"
 #include "input/RcRadio.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
@@ -39,7 +40,7 @@ constexpr int kMountainRows = 50;
 constexpr int kSkyRowsInBackdrop = 50;
 constexpr int kClosingFrames = 160;
 
-// The sky picture; its pixels are copied into SkyPicture for the loop.
+// The sky picture; its pixels are copied into sim.pictures.sky for the loop.
 Image skyImage;
 
 // The engine calls the logo sequence makes.
@@ -54,8 +55,8 @@ void SetStartState(FrameLoopState& loop) {
   s.pos_z = 0;
   s.pos_x = kStartNorth;
   s.psi = kStartHeading;
-  hudText[0] = '\0';
-  hudFrames = 0;
+  sim.hud.text[0] = '\0';
+  sim.hud.frames = 0;
   loop.prevDistance = 0;
   loop.frameCountdown = kFrameCountdown;
 }
@@ -85,12 +86,12 @@ void LoadPalette() {
 }
 
 // Sky upside down above the horizon row 50, the mountains over it from row
-// 15; the top 75 rows become the Backdrop.
+// 15; the top 75 rows become the backdrop.
 void ComposeBackdrop(const Image& mount) {
   std::uint8_t* gb = TheScreen.graphBuffer;
   TheScreen.Clear(kGroundColour);
   for (int k = 0; k <= kSkyRowsInBackdrop; ++k)
-    std::memcpy(gb + (kSkyRowsInBackdrop - k) * kSurfaceWidth, SkyPicture + k * kSurfaceWidth, kSurfaceWidth);
+    std::memcpy(gb + (kSkyRowsInBackdrop - k) * kSurfaceWidth, sim.pictures.sky + k * kSurfaceWidth, kSurfaceWidth);
   const std::uint8_t* m = mount.Pixels();
   const int rows = std::min<int>(kMountainRows, mount.height);
   const int columns = std::min<int>(kSurfaceWidth, mount.width);
@@ -100,7 +101,7 @@ void ComposeBackdrop(const Image& mount) {
       if (p != kTransparent) gb[(kMountainTop + r) * kSurfaceWidth + c] = p;
     }
   }
-  std::memcpy(Backdrop, gb, kBackdropSize);
+  std::memcpy(sim.pictures.backdrop, gb, kBackdropSize);
 }
 
 }  // namespace
@@ -113,20 +114,20 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     SetupScreen();
     // The window closed on the setup screens, which took its Esc: the flight
     // ends after its first pass, its normal way.
-    if (pc::CloseRequested()) quit = 1;
+    if (pc::CloseRequested()) sim.requests.quit = 1;
   }
-  joystickOptions = JoystickOptions();
-  soundChoice = SoundChoice();
-  controlMode = ControlMode();
-  SoundSetEnabled(soundChoice != kSoundNone ? 1 : 0);
-  SoundSetSpeakerOnly(soundChoice == kSoundSpeaker ? 1 : 0);
+  sim.choices.joystickOptions = JoystickOptions();
+  sim.choices.soundChoice = SoundChoice();
+  sim.choices.controlMode = ControlMode();
+  SoundSetEnabled(sim.choices.soundChoice != kSoundNone ? 1 : 0);
+  SoundSetSpeakerOnly(sim.choices.soundChoice == kSoundSpeaker ? 1 : 0);
 
   if (!TheScreen.AllocBuffer()) FatalError("Can't get memory for Image buffer.\n");
   TheScreen.SelectTarget(1);
   TheScreen.SetWindow(0, 8, 320, 200);
 
   if (!skyImage.Load(kResourceArchive, "sky")) FatalError("Missing or corrupt resource : SKY");
-  CopyPicture(skyImage, SkyPicture, kSkyPictureSize);
+  CopyPicture(skyImage, sim.pictures.sky, kSkyPictureSize);
   {
     Image mount;
     if (!mount.Load(kResourceArchive, "mount")) FatalError("Missing or corrupt resource : MOUNT");
@@ -137,8 +138,9 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
 
   SoundStart();
   // A window closed on the setup screens skips the logo sequence too.
-  if (!options.quickStart && !quit) {
-    if (const char* failure = PlayIntro(kResourceArchive, {SkyPicture, Backdrop}, kIntroSound)) FatalError(failure);
+  if (!options.quickStart && !sim.requests.quit) {
+    if (const char* failure = PlayIntro(kResourceArchive, {sim.pictures.sky, sim.pictures.backdrop}, kIntroSound))
+      FatalError(failure);
     ThePalette.FadeOut();
     TheScreen.ShowWindow();
     pc::PresentFrame();
@@ -146,14 +148,15 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   SoundSilence();
   SoundStart();
 
-  if (controlMode & kControlJoystick) {
-    joystickAxes = TheJoystick.Detect();
-    CalibrationScreen(joystickOptions & kJoystickCalibration, joystickOptions, SkyPicture);
+  if (sim.choices.controlMode & kControlJoystick) {
+    sim.choices.joystickAxes = TheJoystick.Detect();
+    CalibrationScreen(sim.choices.joystickOptions & kJoystickCalibration, sim.choices.joystickOptions,
+                      sim.pictures.sky);
   }
 
   ResetScene();
   InstallObjectUpdates();
-  flightModelFile = FlightModelName(options.modelName);
+  airplaneUpdate.flightModelFile = FlightModelName(options.modelName);
   if (!LoadModel(options.modelName)) FatalError("Initializing model failed");
   if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
   LoadSceneryFiles();
@@ -184,7 +187,8 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     if (!loop.timer) FatalError("Failure when initializing timer");
   }
 
-  if (controlMode & kControlRadio) TheRcRadio.Install(setupConfig.ChannelFunction, setupConfig.ChannelReversed);
+  if (sim.choices.controlMode & kControlRadio)
+    TheRcRadio.Install(setupConfig.ChannelFunction, setupConfig.ChannelReversed);
 
   loop.cameraYaw = 0;
   loop.cameraPitch = 0;
@@ -197,7 +201,7 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
   }
   const auto elapsed = static_cast<std::int32_t>(pc::BiosTicks() - loop.startTicks);
 
-  if (controlMode & kControlRadio) TheRcRadio.Remove();
+  if (sim.choices.controlMode & kControlRadio) TheRcRadio.Remove();
 
   TheScreen.SelectTarget(0);
   for (int i = 0; i < kClosingFrames; ++i) {
@@ -207,12 +211,14 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
   }
   SoundSilence();
   TheScreen.SetTextMode();
-  PrintExitReport(elapsed, loop.frames, frameTime, loop.dumpTime, options.useTimer != 0, options.timeDump != 0);
+  PrintExitReport(elapsed, loop.frames, sim.frameTime, loop.dumpTime, options.useTimer != 0, options.timeDump != 0);
 }
 
 int SimulatorMain(int argc, char** argv) {
   StartupOptions options;
   ResetSimState();
+  // The mouse driver is looked for first, before anything else of the run.
+  TheMouse.Detect();
   SetStartState(frameLoop);
   switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineResult::UsageShown: return 0;

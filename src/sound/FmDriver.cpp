@@ -4,12 +4,7 @@
 
 #include "platform/dos/Ports.h"
 
-std::uint8_t ShadowA0[9];
-std::uint8_t ShadowB0[9];
-std::uint8_t ShadowC0[9];
-std::uint8_t Shadow08;
-std::uint8_t ShadowBD;
-FmVoice DefaultVoice;
+FmDriverState fmDriver;
 
 namespace {
 
@@ -23,8 +18,8 @@ int Offset(int channel) { return channel >= 1 && channel <= kChannels ? channel 
 
 std::uint8_t Byte(unsigned value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
-void WriteB0(int n) { FmWriteRegister(0xB0 + n, ShadowB0[n]); }
-void WriteC0(int n) { FmWriteRegister(0xC0 + n, ShadowC0[n]); }
+void WriteB0(int n) { FmWriteRegister(0xB0 + n, fmDriver.shadowB0[n]); }
+void WriteC0(int n) { FmWriteRegister(0xC0 + n, fmDriver.shadowC0[n]); }
 
 const char kSignature[4] = {'S', 'B', 'I', 0};
 const char kDefaultName[] = "SBFM Default Voice";
@@ -56,30 +51,30 @@ int FmDetect() {
   FmWriteRegister(0x04, 0x80);
   if ((s1 & 0xE0) != 0x00 || (s2 & 0xE0) != 0xC0) return 0;
 
-  std::memset(&DefaultVoice, 0, sizeof DefaultVoice);
-  std::memcpy(DefaultVoice.signature, kSignature, sizeof kSignature);
-  std::memcpy(DefaultVoice.name, kDefaultName, sizeof kDefaultName);
-  std::memcpy(DefaultVoice.instrument, kDefaultInstrument, sizeof kDefaultInstrument);
+  std::memset(&fmDriver.defaultVoice, 0, sizeof fmDriver.defaultVoice);
+  std::memcpy(fmDriver.defaultVoice.signature, kSignature, sizeof kSignature);
+  std::memcpy(fmDriver.defaultVoice.name, kDefaultName, sizeof kDefaultName);
+  std::memcpy(fmDriver.defaultVoice.instrument, kDefaultInstrument, sizeof kDefaultInstrument);
   return 1;
 }
 
 void FmInit() {
-  std::memset(ShadowA0, 0, sizeof ShadowA0);
-  std::memset(ShadowB0, 0, sizeof ShadowB0);
-  std::memset(ShadowC0, 0, sizeof ShadowC0);
-  Shadow08 = 0;
-  ShadowBD = 0;
+  std::memset(fmDriver.shadowA0, 0, sizeof fmDriver.shadowA0);
+  std::memset(fmDriver.shadowB0, 0, sizeof fmDriver.shadowB0);
+  std::memset(fmDriver.shadowC0, 0, sizeof fmDriver.shadowC0);
+  fmDriver.shadow08 = 0;
+  fmDriver.shadowBD = 0;
   FmWriteRegister(0x01, 0x00);
-  ShadowBD = 0xC0;  // deep tremolo, deep vibrato, rhythm mode off
-  FmWriteRegister(0xBD, ShadowBD);
-  Shadow08 = 0x00;
-  FmWriteRegister(0x08, Shadow08);
+  fmDriver.shadowBD = 0xC0;  // deep tremolo, deep vibrato, rhythm mode off
+  FmWriteRegister(0xBD, fmDriver.shadowBD);
+  fmDriver.shadow08 = 0x00;
+  FmWriteRegister(0x08, fmDriver.shadow08);
   for (int n = 0; n < kChannels; ++n) {
-    FmWriteRegister(0xA0 + n, ShadowA0[n]);
-    FmWriteRegister(0xB0 + n, ShadowB0[n]);
-    FmWriteRegister(0xC0 + n, ShadowC0[n]);
+    FmWriteRegister(0xA0 + n, fmDriver.shadowA0[n]);
+    FmWriteRegister(0xB0 + n, fmDriver.shadowB0[n]);
+    FmWriteRegister(0xC0 + n, fmDriver.shadowC0[n]);
   }
-  for (int channel = 1; channel <= kChannels; ++channel) FmSetVoice(channel, DefaultVoice);
+  for (int channel = 1; channel <= kChannels; ++channel) FmSetVoice(channel, fmDriver.defaultVoice);
 }
 
 void FmSetVoice(int channel, const FmVoice& voice) {
@@ -98,44 +93,44 @@ void FmSetFNumber(int channel, int fnumber) {
   int n = Offset(channel);
   if (n < 0) return;
   unsigned f = static_cast<unsigned>(fnumber);
-  ShadowA0[n] = Byte(f);
-  FmWriteRegister(0xA0 + n, ShadowA0[n]);
-  ShadowB0[n] = Byte((ShadowB0[n] & ~0x03u) | ((f >> 8) & 0x03u));
+  fmDriver.shadowA0[n] = Byte(f);
+  FmWriteRegister(0xA0 + n, fmDriver.shadowA0[n]);
+  fmDriver.shadowB0[n] = Byte((fmDriver.shadowB0[n] & ~0x03u) | ((f >> 8) & 0x03u));
   WriteB0(n);
 }
 
 void FmSetBlock(int channel, int block) {
   int n = Offset(channel);
   if (n < 0 || block < 0 || block > 7) return;
-  ShadowB0[n] = Byte((ShadowB0[n] & ~0x1Cu) | (static_cast<unsigned>(block) << 2));
+  fmDriver.shadowB0[n] = Byte((fmDriver.shadowB0[n] & ~0x1Cu) | (static_cast<unsigned>(block) << 2));
   WriteB0(n);
 }
 
 void FmSetFeedback(int channel, int feedback) {
   int n = Offset(channel);
   if (n < 0) return;
-  ShadowC0[n] = Byte((ShadowC0[n] & ~0x0Eu) | ((static_cast<unsigned>(feedback) & 7u) << 1));
+  fmDriver.shadowC0[n] = Byte((fmDriver.shadowC0[n] & ~0x0Eu) | ((static_cast<unsigned>(feedback) & 7u) << 1));
   WriteC0(n);
 }
 
 void FmSetConnection(int channel, int connection) {
   int n = Offset(channel);
   if (n < 0) return;
-  ShadowC0[n] = Byte((ShadowC0[n] & ~0x01u) | (static_cast<unsigned>(connection) & 1u));
+  fmDriver.shadowC0[n] = Byte((fmDriver.shadowC0[n] & ~0x01u) | (static_cast<unsigned>(connection) & 1u));
   WriteC0(n);
 }
 
 void FmKeyOn(int channel) {
   int n = Offset(channel);
   if (n < 0) return;
-  ShadowB0[n] = Byte(ShadowB0[n] | 0x20u);
+  fmDriver.shadowB0[n] = Byte(fmDriver.shadowB0[n] | 0x20u);
   WriteB0(n);
 }
 
 void FmKeyOff(int channel) {
   int n = Offset(channel);
   if (n < 0) return;
-  ShadowB0[n] = Byte(ShadowB0[n] & ~0x20u);
+  fmDriver.shadowB0[n] = Byte(fmDriver.shadowB0[n] & ~0x20u);
   FmWriteRegister(0xB0 + n, 0x00);
 }
 

@@ -11,13 +11,16 @@
 constexpr std::uint16_t kFmIndexPort = 0x388;
 constexpr std::uint16_t kFmDataPort = 0x389;
 
-// Driver state, one copy.
-extern std::uint8_t ShadowA0[9];
-extern std::uint8_t ShadowB0[9];
-extern std::uint8_t ShadowC0[9];
-extern std::uint8_t Shadow08;
-extern std::uint8_t ShadowBD;
-extern FmVoice DefaultVoice;
+// Driver state, one copy, as at program start.
+struct FmDriverState {
+  std::uint8_t shadowA0[9] = {};
+  std::uint8_t shadowB0[9] = {};
+  std::uint8_t shadowC0[9] = {};
+  std::uint8_t shadow08 = 0;
+  std::uint8_t shadowBD = 0;
+  FmVoice defaultVoice = {};
+};
+extern FmDriverState fmDriver;
 
 // Index to 388h, 7 reads of 388h, value to 389h, 35 reads of 389h.
 void FmWriteRegister(int reg, int value);

@@ -1,16 +1,12 @@
 #include "sound/Sound.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "platform/dos/Conio.h"
 #include "platform/dos/Truncate.h"
 #include "sound/FmDriver.h"
 
-std::int16_t SoundEnabled = 0;
-std::int16_t UseFm = 0;
-std::int16_t SpeakerOnly = 0;
-FmVoice EngineVoice[4];
+SoundState soundState;
 
 namespace {
 
@@ -48,43 +44,37 @@ void SetUpChannel(int channel, int feedback, int connection) {
 
 }  // namespace
 
-void SoundSetEnabled(int flag) { SoundEnabled = flag ? 1 : 0; }
+void SoundSetEnabled(int flag) { soundState.enabled = flag ? 1 : 0; }
 
-void SoundSetSpeakerOnly(int flag) { SpeakerOnly = flag ? 1 : 0; }
+void SoundSetSpeakerOnly(int flag) { soundState.speakerOnly = flag ? 1 : 0; }
 
 void ResetSound() {
-  SoundEnabled = 0;
-  SpeakerOnly = 0;
-  UseFm = 0;
-  for (FmVoice& voice : EngineVoice) voice = FmVoice{};
-  for (std::uint8_t* shadow : {ShadowA0, ShadowB0, ShadowC0}) std::memset(shadow, 0, sizeof ShadowA0);
-  Shadow08 = 0;
-  ShadowBD = 0;
-  DefaultVoice = FmVoice{};
+  soundState = SoundState{};
+  fmDriver = FmDriverState{};
 }
 
 void SoundStart() {
-  if (!SoundEnabled || SpeakerOnly) return;
+  if (!soundState.enabled || soundState.speakerOnly) return;
   if (!FmDetect()) return;  // the speaker, unless an earlier start found the chip
   FmInit();
-  for (int v = 0; v < 4; ++v) BuildEngineVoice(EngineVoice[v], kVoiceSettings[v]);
+  for (int v = 0; v < 4; ++v) BuildEngineVoice(soundState.engineVoice[v], kVoiceSettings[v]);
   for (int channel = 1; channel <= 3; ++channel) SetUpChannel(channel, 5, 0);
   SetUpChannel(kBumpChannel, 1, 1);
-  for (int channel = 1; channel <= 4; ++channel) FmSetVoice(channel, EngineVoice[channel - 1]);
-  UseFm = 1;
+  for (int channel = 1; channel <= 4; ++channel) FmSetVoice(channel, soundState.engineVoice[channel - 1]);
+  soundState.useFm = 1;
 }
 
 void SoundSilence() {
-  if (!SoundEnabled) return;
-  if (UseFm)
+  if (!soundState.enabled) return;
+  if (soundState.useFm)
     FmInit();
   else
     pc::nosound();
 }
 
 void EngineStart() {
-  if (!SoundEnabled) return;
-  if (!UseFm) {
+  if (!soundState.enabled) return;
+  if (!soundState.useFm) {
     pc::sound(kEngineIdleHz);
     return;
   }
@@ -98,8 +88,8 @@ void EngineStart() {
 }
 
 void EngineStop() {
-  if (!SoundEnabled) return;
-  if (!UseFm) {
+  if (!soundState.enabled) return;
+  if (!soundState.useFm) {
     pc::nosound();
     return;
   }
@@ -108,8 +98,8 @@ void EngineStop() {
 }
 
 void EnginePitch(float pitch) {
-  if (!SoundEnabled) return;
-  if (!UseFm) {
+  if (!soundState.enabled) return;
+  if (!soundState.useFm) {
     // An engine below 4 Hz has no tone to give: the speaker goes quiet
     // rather than being asked for a frequency of zero or less.
     int hertz = pc::TruncToInt32(pitch / 4.0);
@@ -127,8 +117,8 @@ void EnginePitch(float pitch) {
 }
 
 void Bump(std::int16_t n) {
-  if (!SoundEnabled) return;
-  if (!UseFm) {
+  if (!soundState.enabled) return;
+  if (!soundState.useFm) {
     if (n > 0)
       pc::sound(kBumpHz);
     else

@@ -7,18 +7,22 @@
 
 #include "sound/FmVoice.h"
 
-// Module state, one copy.
-extern std::int16_t SoundEnabled;  // 0 until SoundSetEnabled(1)
-extern std::int16_t UseFm;         // 1 once the FM chip has been found and set up
-extern std::int16_t SpeakerOnly;   // the PC speaker was chosen: no FM chip is looked for
-extern FmVoice EngineVoice[4];     // instruments of channels 1-4
+// Module state, one copy, as at program start.
+struct SoundState {
+  std::int16_t enabled = 0;      // 0 until SoundSetEnabled(1)
+  std::int16_t useFm = 0;        // 1 once the FM chip has been found and set up
+  std::int16_t speakerOnly = 0;  // the PC speaker was chosen: no FM chip is looked for
+  FmVoice engineVoice[4] = {};   // instruments of channels 1-4
+};
+extern SoundState soundState;
 
 void SoundSetEnabled(int flag);
 // With flag 1 the sounds go to the PC speaker even where an FM chip is
 // fitted: SoundStart does not look for one.
 void SoundSetSpeakerOnly(int flag);
-// The module and the FM driver's shadows back to their values at program
-// start (sound disabled, no FM chip found); the chips are left alone.
+// soundState and the FM driver's state (its shadows, its default voice)
+// each a new record, as at program start (sound disabled, no FM chip
+// found); the chips are left alone.
 void ResetSound();
 // Detects the FM chip and, when found, sets up the engine and bump voices.
 void SoundStart();

@@ -134,8 +134,8 @@ void BM_PrepareAndDrawModel(benchmark::State& state) {
   Matrix eye, turn;
   eye[3] = Vector(0, -300 * 65536, 0);
   RotateX(turn, 150);
-  MatrixMultiply(eye, turn, ViewMatrix);
-  ZoomFactor = -2.0;
+  MatrixMultiply(eye, turn, viewState.matrix);
+  viewState.zoom = -2.0;
   for (auto _ : state) {
     Object* obj = displayList.first();
     for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->prepareProc(*obj);

@@ -27,8 +27,8 @@ void EnsureFlying() {
   SetStartState(frameLoop);
   StartUp(options, frameLoop);
   for (int i = 0; i < 200; ++i) {
-    ControlThrottle = 100;
-    ControlElevator = i > 60 ? -30 : 0;
+    sim.controls.throttle = 100;
+    sim.controls.elevator = i > 60 ? -30 : 0;
     RunFramePass(frameLoop);
   }
 }
@@ -37,7 +37,7 @@ void BM_FramePass(benchmark::State& state) {
   EnsureFlying();
   for (auto _ : state) {
     RunFramePass(frameLoop);
-    if (restartRequest) ControlThrottle = 100;
+    if (sim.requests.restart) sim.controls.throttle = 100;
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -40,7 +40,7 @@ using ObjectDrawTest = support::SceneTest;
 
 TEST_F(ObjectDrawTest, DefaultZoomIsAFocalLengthOf320Pixels) {
   EXPECT_EQ(ProjectionScale(), -20971519);
-  ZoomFactor = -1.0;
+  viewState.zoom = -1.0;
   EXPECT_EQ(ProjectionScale(), -10485759);
 }
 
@@ -84,7 +84,7 @@ TEST_F(ObjectDrawTest, PrepareModelKeepsWorldVerticesAndTheDepthKey) {
   // The object stands 1000 units in front of a camera that is moved 50 up.
   Object obj = MakeObject({Point(10, 0, 0), Point(0, 20, 0)});
   obj.matrix[3] = Point(0, 0, -1000);
-  ViewMatrix[3] = Point(0, -50, 0);
+  viewState.matrix[3] = Point(0, -50, 0);
   PrepareModel(obj);
   ASSERT_EQ(obj.hidden, 0);
   EXPECT_EQ(obj.WorldVertices[0], Point(10, 0, -1000));
@@ -111,12 +111,12 @@ TEST_F(ObjectDrawTest, WithinAFixedsReachTheNumbersAreThoseOfTheFixedArithmetic)
     SetRotation(obj.matrix, static_cast<Angle>(angle(rng)), static_cast<Angle>(angle(rng)),
                 static_cast<Angle>(angle(rng)));
     obj.matrix[3] = Point(coordinate(rng), coordinate(rng) / 10, coordinate(rng));
-    SetRotation(ViewMatrix, static_cast<Angle>(angle(rng)), static_cast<Angle>(angle(rng)), 0);
-    ViewMatrix[3] = Point(0, -300, 0);
+    SetRotation(viewState.matrix, static_cast<Angle>(angle(rng)), static_cast<Angle>(angle(rng)), 0);
+    viewState.matrix[3] = Point(0, -300, 0);
     PrepareModel(obj);
 
     Matrix combined;
-    MatrixMultiply(obj.matrix, ViewMatrix, combined);
+    MatrixMultiply(obj.matrix, viewState.matrix, combined);
     Vector key;
     TransformPoint(combined, obj.vertices[0], key);
     ASSERT_EQ(obj.viewPoint, key) << run;
@@ -127,7 +127,7 @@ TEST_F(ObjectDrawTest, WithinAFixedsReachTheNumbersAreThoseOfTheFixedArithmetic)
     for (int i = 0; i < obj.vertexCount && !hidden; ++i) {
       Vector world, view;
       TransformPoint(obj.matrix, obj.vertices[i], world);
-      TransformPoint(ViewMatrix, world, view);
+      TransformPoint(viewState.matrix, world, view);
       ASSERT_EQ(obj.WorldVertices[i], world) << run;
       ASSERT_EQ(obj.XformVertices[i], view) << run;
       hidden = view.z > kNearLimit;

@@ -83,8 +83,8 @@ TEST_F(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   Matrix eye, turn;
   eye[3] = Vector(0, -300 * 65536, 0);
   RotateX(turn, 150);
-  MatrixMultiply(eye, turn, ViewMatrix);
-  ZoomFactor = -2.0;
+  MatrixMultiply(eye, turn, viewState.matrix);
+  viewState.zoom = -2.0;
 
   ASSERT_EQ(TheScreen.AllocBuffer(), 1);
   TheScreen.Clear(100);

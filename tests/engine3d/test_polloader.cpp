@@ -254,8 +254,8 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
     Object* shadow = displayList.first();
     Object* airplane = shadow->next;
     // 1000 units in front of the camera, a little below its eye, banked.
-    SetIdentity(ViewMatrix);
-    ZoomFactor = -2.0;
+    SetIdentity(viewState.matrix);
+    viewState.zoom = -2.0;
     SetRotation(airplane->matrix, 0, 300, 0);
     RotateX(airplane->matrix, 100);
     airplane->matrix[3] = Units(0, -100, -1000);

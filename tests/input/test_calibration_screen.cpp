@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "input/CalibrationScreen.h"
+#include "input/Devices.h"
 #include "input/Joystick.h"
 #include "platform/dos/Display.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "support/ScratchDir.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
@@ -37,21 +39,19 @@ void AddPicture(const char* name, int w, int h, std::uint8_t colour) {
   std::filesystem::remove("part.bin");
 }
 
-struct CalibrationScreenTest : ::testing::Test {
+struct CalibrationScreenTest : support::MachineTest {
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ASSERT_EQ(TheScreen.AllocBuffer(), 1);
     TheScreen.SelectTarget(1);
     TheScreen.SetWindow(0, 0, 320, 200);
     TheScreen.SetGraphMode();
     sky.assign(kSurfaceBytes, kSky);
-    TheJoystick = Joystick();
-    CursorX = 160;
-    CursorY = 140;
+    ResetDevices();
   }
   void TearDown() override {
-    TheJoystick = Joystick();
-    pc::Machine::reset();
+    ResetDevices();
+    support::MachineTest::TearDown();
   }
   static pc::Machine& M() { return pc::Machine::get(); }
   static void AllPictures() {
@@ -93,23 +93,22 @@ TEST_F(CalibrationScreenTest, TheCursorAimsInsideTheBoxAndStepsFourPixels) {
   } cases[] = {{-50, 0, 128, 140}, {50, 0, 192, 140},   {0, -50, 160, 118},
                {0, 50, 160, 172},  {10, -10, 170, 130}, {-100, 100, 128, 172}};
   for (const auto& c : cases) {
-    CursorX = 160;
-    CursorY = 140;
+    calibrationCursor = CalibrationCursor{};
     std::vector<int> xs;
     for (int i = 0; i < 20; ++i) {
-      const int before = CursorX, beforeY = CursorY;
+      const int before = calibrationCursor.x, beforeY = calibrationCursor.y;
       CursorCallback(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y));
-      EXPECT_LE(std::abs(CursorX - before), 4);
-      EXPECT_LE(std::abs(CursorY - beforeY), 4);
+      EXPECT_LE(std::abs(calibrationCursor.x - before), 4);
+      EXPECT_LE(std::abs(calibrationCursor.y - beforeY), 4);
     }
-    EXPECT_EQ(CursorX, c.aimX) << c.x << "," << c.y;
-    EXPECT_EQ(CursorY, c.aimY) << c.x << "," << c.y;
+    EXPECT_EQ(calibrationCursor.x, c.aimX) << c.x << "," << c.y;
+    EXPECT_EQ(calibrationCursor.y, c.aimY) << c.x << "," << c.y;
   }
   // From -50 to +50: 4 pixels a call, 16 calls from 128 to 192.
-  CursorX = 128;
+  calibrationCursor.x = 128;
   for (int i = 1; i <= 16; ++i) {
     CursorCallback(50, 0);
-    EXPECT_EQ(CursorX, 128 + 4 * i);
+    EXPECT_EQ(calibrationCursor.x, 128 + 4 * i);
   }
 }
 
@@ -162,12 +161,12 @@ TEST_F(CalibrationScreenTest, BothSticksCalibratedAndSaved) {
   EXPECT_EQ(Shown(110, 75), kStick2);
   EXPECT_EQ(Shown(209, 99), kStick2);
   EXPECT_EQ(Shown(118, 108), 20);
-  EXPECT_EQ(Shown(CursorX, CursorY), kCursor);
-  EXPECT_EQ(Shown(CursorX - 8, CursorY - 8), 15);  // the transparent corner
-  EXPECT_NEAR(CursorX, 160, 2);
-  EXPECT_NEAR(CursorY, 140, 2);
+  EXPECT_EQ(Shown(calibrationCursor.x, calibrationCursor.y), kCursor);
+  EXPECT_EQ(Shown(calibrationCursor.x - 8, calibrationCursor.y - 8), 15);  // the transparent corner
+  EXPECT_NEAR(calibrationCursor.x, 160, 2);
+  EXPECT_NEAR(calibrationCursor.y, 140, 2);
   // The graph buffer is left clean of the cursor.
-  EXPECT_EQ(TheScreen.graphBuffer[CursorY * kSurfaceWidth + CursorX], 15);
+  EXPECT_EQ(TheScreen.graphBuffer[calibrationCursor.y * kSurfaceWidth + calibrationCursor.x], 15);
 }
 
 TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
@@ -192,7 +191,7 @@ TEST_F(CalibrationScreenTest, WithoutItsPicturesTheScreenStillCalibrates) {
   EXPECT_EQ(Shown(72, 10), kSky);
   EXPECT_EQ(Shown(110, 75), kSky);
   EXPECT_EQ(Shown(118, 108), 20);
-  EXPECT_EQ(Shown(CursorX, CursorY), 15);  // an unseen cursor
+  EXPECT_EQ(Shown(calibrationCursor.x, calibrationCursor.y), 15);  // an unseen cursor
 }
 
 TEST_F(CalibrationScreenTest, PicturesOfTheWrongSizeDrawWhatFits) {

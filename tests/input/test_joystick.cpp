@@ -17,6 +17,7 @@
 
 #include "input/Joystick.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -43,10 +44,8 @@ struct CountingPort : pc::PortDevice {
   }
 };
 
-struct JoystickTest : ::testing::Test {
-  void SetUp() override { pc::Machine::reset(); }
-  void TearDown() override { pc::Machine::reset(); }
-  static pc::Machine& M() { return pc::Machine::get(); }
+struct JoystickTest : support::MachineTest {
+  static pc::Machine& M() { return m(); }
   void UseCountingPort() { mapping = M().bus.map(0x201, 0x201, &port); }
   CountingPort port;
   pc::PortMapping mapping;

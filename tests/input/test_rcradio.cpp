@@ -11,6 +11,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -23,11 +24,10 @@ constexpr Tables kNoneReversed{};
 // (15.2 ms).
 constexpr pc::Time kGapClocks = 14000;
 
-struct RcRadioTest : ::testing::Test {
-  void SetUp() override { pc::Machine::reset(); }
+struct RcRadioTest : support::MachineTest {
   void TearDown() override {
     if (installed) TheRcRadio.Remove();
-    pc::Machine::reset();
+    support::MachineTest::TearDown();
   }
   void Install(const Tables& function = kStraight, const Tables& reversed = kNoneReversed) {
     TheRcRadio.Install(function.data(), reversed.data());

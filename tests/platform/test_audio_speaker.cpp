@@ -9,6 +9,7 @@
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -51,11 +52,12 @@ double Frequency(const std::vector<std::int16_t>& s, std::size_t from, std::size
   return (rises - 1) * static_cast<double>(Audio::kSampleRate) / static_cast<double>(last - first);
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public support::MachineTest {
  protected:
-  void SetUp() override { Machine::reset(); }
-  void TearDown() override { m().audio.detach(&sink); }
-  Machine& m() { return Machine::get(); }
+  void TearDown() override {
+    m().audio.detach(&sink);
+    support::MachineTest::TearDown();
+  }
   Capture sink;
 };
 

@@ -7,14 +7,11 @@
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
 #include "platform/services/Font.h"
+#include "support/FreshState.h"
 
 namespace {
 
-class BiosTest : public ::testing::Test {
- protected:
-  void SetUp() override { pc::Machine::reset(); }
-  pc::Machine& m() { return pc::Machine::get(); }
-};
+using BiosTest = support::MachineTest;
 
 TEST_F(BiosTest, WriteCharInMode13hDrawsTheGlyphInItsCell) {
   pc::BiosSetVideoMode(0x13);

@@ -9,13 +9,12 @@
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
 #include "platform/services/Console.h"
+#include "support/FreshState.h"
 
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public support::MachineTest {
  protected:
-  void SetUp() override { pc::Machine::reset(); }
-  pc::Machine& m() { return pc::Machine::get(); }
   void press(const char* name) {
     auto code = pc::KeyCodeForName(name);
     ASSERT_TRUE(code) << name;

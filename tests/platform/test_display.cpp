@@ -5,6 +5,7 @@
 #include "platform/services/Bios.h"
 #include "platform/services/Display.h"
 #include "platform/services/Font.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ class CountingFrontend : public pc::Frontend {
   pc::Time at = 0;
 };
 
-class DisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override { pc::Machine::reset(); }
-  void TearDown() override { m().setFrontend(nullptr); }
-  pc::Machine& m() { return pc::Machine::get(); }
-};
+using DisplayTest = support::MachineTest;
 
 TEST_F(DisplayTest, PresentFrameReturnsAtTheNextRetraceAfterTheFrontendShowedIt) {
   CountingFrontend frontend;

@@ -5,6 +5,7 @@
 
 #include "platform/frontends/Frontend.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -17,14 +18,10 @@ struct CountingFrontend : pc::Frontend {
   }
 };
 
-struct FrontendSyncTest : ::testing::Test {
+struct FrontendSyncTest : support::MachineTest {
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     pc::Machine::get().setFrontend(&frontend);
-  }
-  void TearDown() override {
-    pc::Machine::get().setFrontend(nullptr);
-    pc::Machine::reset();
   }
   CountingFrontend frontend;
 };

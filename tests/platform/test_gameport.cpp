@@ -8,6 +8,7 @@
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -15,10 +16,8 @@ using pc::GamePort;
 using pc::Machine;
 using pc::Time;
 
-class GamePortTest : public ::testing::Test {
+class GamePortTest : public support::MachineTest {
  protected:
-  void SetUp() override { Machine::reset(); }
-  Machine& m() { return Machine::get(); }
   // The sampling loop of the joystick code: reads while `bit` is 1, at most 10000.
   int countReads(std::uint8_t bit) {
     pc::outp(0x201, 0);

@@ -10,6 +10,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -39,16 +40,15 @@ void Handler() {
   if (g_sendEoi) pc::outp(0x20, 0x20);
 }
 
-class InterruptTest : public ::testing::Test {
+class InterruptTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    Machine::reset();
+    support::MachineTest::SetUp();
     g_log.clear();
     g_sendEoi = true;
     pc::setvect(0x08, Handler<0>);
     pc::setvect(0x0F, Handler<7>);
   }
-  Machine& m() { return Machine::get(); }
   void openIrq7() {
     pc::outp(0x21, pc::inp(0x21) & 0x7F);
     pc::outp(0x37A, 0x14);

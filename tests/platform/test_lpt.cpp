@@ -9,6 +9,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -25,17 +26,16 @@ void TickHandler() { pc::outp(0x20, 0x20); }
 // Microseconds to clocks, to the nearest clock.
 double Clocks(double us) { return us * static_cast<double>(pc::kPitHz) / 1e6; }
 
-class LptTest : public ::testing::Test {
+class LptTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    Machine::reset();
+    support::MachineTest::SetUp();
     g_pulses.clear();
     pc::setvect(0x08, TickHandler);
     pc::setvect(0x0F, PulseHandler);
     pc::outp(0x21, pc::inp(0x21) & 0x7F);
     pc::outp(0x37A, 0x14);
   }
-  Machine& m() { return Machine::get(); }
 };
 
 struct TrainCase {

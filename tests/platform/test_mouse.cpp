@@ -3,14 +3,11 @@
 
 #include "platform/dos/Mouse.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
-class MouseTest : public ::testing::Test {
- protected:
-  void SetUp() override { pc::Machine::reset(); }
-  pc::Machine& m() { return pc::Machine::get(); }
-};
+using MouseTest = support::MachineTest;
 
 TEST_F(MouseTest, AnInstalledDriverAnswersTheReset) {
   ASSERT_NE(pc::getvect(0x33), nullptr);

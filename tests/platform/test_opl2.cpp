@@ -6,6 +6,7 @@
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ void WriteRegister(int reg, int value) {
   for (int i = 0; i < 35; ++i) pc::inp(0x389);
 }
 
-class Opl2Test : public ::testing::Test {
- protected:
-  void SetUp() override { Machine::reset(); }
-  Machine& m() { return Machine::get(); }
-};
+using Opl2Test = support::MachineTest;
 
 TEST_F(Opl2Test, DetectionSequenceFindsTheChip) {
   WriteRegister(0x01, 0x00);

@@ -8,6 +8,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -28,14 +29,13 @@ std::uint16_t LatchChannel0() {
   return static_cast<std::uint16_t>(lo | hi << 8);
 }
 
-class PitTest : public ::testing::Test {
+class PitTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    Machine::reset();
+    support::MachineTest::SetUp();
     g_ticks = 0;
     pc::setvect(0x08, CountingTick);
   }
-  Machine& m() { return Machine::get(); }
   void programChannel0(std::uint8_t control, std::uint16_t reload) {
     pc::outp(0x43, control);
     pc::outp(0x40, static_cast<std::uint8_t>(reload & 0xFF));

@@ -22,6 +22,7 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -409,13 +410,8 @@ TEST(RecordingTest, ALongRecordingGoesToItsFileAsItGoesAndTheOldOneStaysUntilThe
   std::remove(path.c_str());
 }
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public support::MachineTest {
  protected:
-  void SetUp() override { pc::Machine::reset(); }
-  void TearDown() override {
-    pc::Machine::get().setFrontend(nullptr);
-    pc::Machine::reset();
-  }
   void play(const std::string& text) {
     std::string error;
     auto script = Parse(text, &error);

@@ -6,6 +6,7 @@
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ using pc::Rgb;
 using pc::Time;
 using pc::Vga;
 
-class VgaTest : public ::testing::Test {
- protected:
-  void SetUp() override { Machine::reset(); }
-  Machine& m() { return Machine::get(); }
-};
+using VgaTest = support::MachineTest;
 
 TEST_F(VgaTest, DacWritesAutoIncrementAfterEveryThirdByte) {
   pc::outp(0x3C8, 10);

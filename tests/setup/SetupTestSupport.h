@@ -16,6 +16,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/services/Keyboard.h"
 #include "setup/SetupConfig.h"
+#include "support/FreshState.h"
 #include "support/ScratchDir.h"
 #include "support/SetupFixture.h"
 
@@ -26,16 +27,16 @@ class KeysRunOut : public pc::Frontend {
   void idle(pc::Machine& m) override { m.console.requestClose(); }
 };
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
-    pc::Machine::get().setFrontend(&keysRunOut_);
+    support::MachineTest::SetUp();
+    m().setFrontend(&keysRunOut_);
     setupConfig = DefaultSetup();
   }
   void TearDown() override {
-    pc::Machine::get().setFrontend(nullptr);
     setupConfig = DefaultSetup();
+    support::MachineTest::TearDown();
   }
 
   // Keys by their script names, into the key buffer (15 at most).

@@ -28,10 +28,10 @@ struct AirplaneUpdateTest : support::SimulatorTest {
 
   void SetUp() override {
     SimulatorTest::SetUp();
-    soundChoice = 0x20;
-    frameTime = 0;  // a step of no time: the state moves only by this routine
+    sim.choices.soundChoice = 0x20;
+    sim.frameTime = 0;  // a step of no time: the state moves only by this routine
     ModelLowestY = -50;
-    flightModelFile = "ODD.FM";
+    airplaneUpdate.flightModelFile = "ODD.FM";
   }
 
   // One vertex at model z `z` (Fixed) whose world y is `worldY` (Fixed).
@@ -75,18 +75,18 @@ TEST_F(AirplaneUpdateTest, GroundContactTakesTheTouchingVerticesAlongTheLength) 
     airplane = Object{};
     for (auto [z, y] : c.vertices) AddVertex(z, y);
     UpdateAirplane(airplane);
-    EXPECT_EQ(contactMin, c.min) << c.what;
-    EXPECT_EQ(contactMax, c.max) << c.what;
-    EXPECT_EQ(onGround, (c.min != 0 || c.max != 0) ? 1 : 0) << c.what;
+    EXPECT_EQ(airplaneUpdate.contactMin, c.min) << c.what;
+    EXPECT_EQ(airplaneUpdate.contactMax, c.max) << c.what;
+    EXPECT_EQ(airplaneUpdate.onGround, (c.min != 0 || c.max != 0) ? 1 : 0) << c.what;
   }
 }
 
 TEST_F(AirplaneUpdateTest, ControlsBecomeTheFlightInputsWithTheAileronNegated) {
   Wheels(false);
-  ControlAileron = 30;
-  ControlElevator = -20;
-  ControlRudder = 10;
-  ControlThrottle = 75;
+  sim.controls.aileron = 30;
+  sim.controls.elevator = -20;
+  sim.controls.rudder = 10;
+  sim.controls.throttle = 75;
   UpdateAirplane(airplane);
   EXPECT_EQ(flightState.aileronInput, -30.0);
   EXPECT_EQ(flightState.elevatorInput, -20.0);
@@ -109,16 +109,16 @@ TEST_F(AirplaneUpdateTest, AutoLevelStepsTowardsLevelAndSettlesInABand) {
       SetUp();
       airplane = Object{};
       Wheels(false);
-      instructorMode = instructor ? 1 : 0;
-      levelRequest = instructor ? 0 : 1;
+      sim.requests.instructor = instructor ? 1 : 0;
+      sim.requests.level = instructor ? 0 : 1;
       s().phi = c.phi;
       s().theta = c.theta;
       UpdateAirplane(airplane);
       EXPECT_NEAR(s().phi, c.phiAfter, 1e-6) << c.phi << " instructor " << instructor;
       EXPECT_NEAR(s().theta, c.thetaAfter, 1e-6) << c.theta << " instructor " << instructor;
       const bool level = std::fabs(c.phiAfter) < 0.05f && std::fabs(c.thetaAfter) < 0.05f;
-      EXPECT_EQ(levelRequest, (!instructor && !level) ? 1 : 0) << c.phi << "," << c.theta;
-      EXPECT_EQ(instructorMode, instructor ? 1 : 0);
+      EXPECT_EQ(sim.requests.level, (!instructor && !level) ? 1 : 0) << c.phi << "," << c.theta;
+      EXPECT_EQ(sim.requests.instructor, instructor ? 1 : 0);
     }
   }
 }
@@ -165,10 +165,10 @@ TEST_F(AirplaneUpdateTest, PlacementFollowsTheFlightStateInWorldUnits) {
   EXPECT_EQ(m[3].x, -500 * 65536 + 1);
   EXPECT_EQ(m[3].y, 375 * 65536);
   EXPECT_EQ(m[3].z, 1250 * 65536);
-  EXPECT_DOUBLE_EQ(airplaneWorld.x, (-500 * 65536 + 1) / 65536.0);
-  EXPECT_DOUBLE_EQ(airplaneWorld.y, 375.0);
-  EXPECT_DOUBLE_EQ(airplaneWorld.z, 1250.0);
-  EXPECT_FLOAT_EQ(static_cast<float>(airspeed), 12.0f);
+  EXPECT_DOUBLE_EQ(sim.plane.world.x, (-500 * 65536 + 1) / 65536.0);
+  EXPECT_DOUBLE_EQ(sim.plane.world.y, 375.0);
+  EXPECT_DOUBLE_EQ(sim.plane.world.z, 1250.0);
+  EXPECT_FLOAT_EQ(static_cast<float>(sim.plane.airspeed), 12.0f);
 
   // Heading east puts the nose along world -x, level.
   const Vector nose = Turned(m, Vector(0, 0, kFixedOne));
@@ -208,11 +208,11 @@ TEST_F(AirplaneUpdateTest, HighAndFarTheAirplaneIsPlacedWhereItIs) {
     EXPECT_NEAR(static_cast<double>(at.y), c.up * m, 1.0);
     EXPECT_NEAR(static_cast<double>(at.z), c.north * m, 1.0);
     EXPECT_EQ(airplane.far, std::max({std::fabs(c.north), std::fabs(c.east), c.up}) > 131.07f);
-    EXPECT_DOUBLE_EQ(airplaneWorld.y * 65536.0, static_cast<double>(at.y));
-    EXPECT_EQ(contactMin, 0);
-    EXPECT_EQ(contactMax, 0);
-    EXPECT_EQ(onGround, 0);
-    EXPECT_EQ(restartRequest, 0);
+    EXPECT_DOUBLE_EQ(sim.plane.world.y * 65536.0, static_cast<double>(at.y));
+    EXPECT_EQ(airplaneUpdate.contactMin, 0);
+    EXPECT_EQ(airplaneUpdate.contactMax, 0);
+    EXPECT_EQ(airplaneUpdate.onGround, 0);
+    EXPECT_EQ(sim.requests.restart, 0);
 
     Object shadow;
     UpdateShadow(shadow);
@@ -234,10 +234,10 @@ TEST_F(AirplaneUpdateTest, TheShadowPitchesTheOtherWay) {
   s().pos_z = 2.0f;
   UpdateAirplane(airplane);
   const Vector nose = Turned(airplane.matrix, Vector(0, 0, kFixedOne));
-  const Vector shadowNose = Turned(shadowMatrix, Vector(0, 0, kFixedOne));
+  const Vector shadowNose = Turned(airplaneUpdate.shadowMatrix, Vector(0, 0, kFixedOne));
   EXPECT_GT(nose.y, kFixedOne / 3);  // the airplane's nose is up
   EXPECT_NEAR(shadowNose.y, -nose.y, 64);
-  EXPECT_EQ(shadowMatrix[3], airplane.matrix[3]);
+  EXPECT_EQ(airplaneUpdate.shadowMatrix[3], airplane.matrix[3]);
 }
 
 TEST_F(AirplaneUpdateTest, OnTheGroundTheAirplaneLiesUprightOrOnItsBack) {
@@ -283,25 +283,25 @@ TEST_F(AirplaneUpdateTest, ASteepDiveIntoTheGroundIsACrash) {
     SetUp();
     airplane = Object{};
     Wheels(true);
-    frameTime = 20000;
+    sim.frameTime = 20000;
     s().vt = c.vt;
     s().theta = c.theta;
     s().pos_z = 3.0f;
     UpdateAirplane(airplane);
-    EXPECT_EQ(restartRequest, c.crash ? 1 : 0) << c.vt << " " << c.theta << " sink " << flightState.rates.pos_z;
+    EXPECT_EQ(sim.requests.restart, c.crash ? 1 : 0) << c.vt << " " << c.theta << " sink " << flightState.rates.pos_z;
     EXPECT_EQ(flightState.rates.pos_z < -10.0f, c.crash);
   }
 }
 
 TEST_F(AirplaneUpdateTest, TheSinkRateDecidesOnlyWithContact) {
   Wheels(false);
-  frameTime = 20000;
+  sim.frameTime = 20000;
   s().vt = 30.0f;
   s().theta = -kPi / 2;
   s().pos_z = 10.0f;
   UpdateAirplane(airplane);
   EXPECT_LT(flightState.rates.pos_z, -10.0f);
-  EXPECT_EQ(restartRequest, 0);
+  EXPECT_EQ(sim.requests.restart, 0);
 }
 
 // A step that leaves the state or its rates infinite or not a number is
@@ -322,21 +322,21 @@ TEST_F(AirplaneUpdateTest, AFlightDrivenOutOfRangeEndsAsACrashAndIsReportedOnce)
   testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::int16_t reported = outOfRangeReported;
+    const std::int16_t reported = airplaneUpdate.outOfRangeReported;
     SetUp();
-    outOfRangeReported = reported;  // once a run, not once a flight
+    airplaneUpdate.outOfRangeReported = reported;  // once a run, not once a flight
     airplane = Object{};
     AddVertex(IntToFixed(40), IntToFixed(100));  // the nose in the air,
     AddVertex(IntToFixed(-240), 0);              // the tail skid on the ground
     flightParams.*c.field = c.value;
-    frameTime = 14286;
+    sim.frameTime = 14286;
     s().vt = 20.0f;
     s().pos_z = 1.0f;
     s().mom_x = 0.5f;
-    ControlThrottle = 100;
+    sim.controls.throttle = 100;
     FlightState before;
     int updates = 0;
-    while (restartRequest == 0 && updates < 70 * 60) {
+    while (sim.requests.restart == 0 && updates < 70 * 60) {
       before = flightState;
       UpdateAirplane(airplane);
       ++updates;
@@ -344,15 +344,16 @@ TEST_F(AirplaneUpdateTest, AFlightDrivenOutOfRangeEndsAsACrashAndIsReportedOnce)
         ASSERT_TRUE(std::isfinite(s()[i])) << "field " << i << " after update " << updates;
         ASSERT_TRUE(std::isfinite(flightState.rates[i])) << "rate " << i << " after update " << updates;
       }
-      ASSERT_TRUE(std::isfinite(airplaneWorld.x) && std::isfinite(airplaneWorld.y) && std::isfinite(airplaneWorld.z));
-      ASSERT_TRUE(std::isfinite(airspeed));
+      ASSERT_TRUE(std::isfinite(sim.plane.world.x) && std::isfinite(sim.plane.world.y) &&
+                  std::isfinite(sim.plane.world.z));
+      ASSERT_TRUE(std::isfinite(sim.plane.airspeed));
     }
-    ASSERT_EQ(restartRequest, 1) << "no restart within a minute";
-    EXPECT_EQ(outOfRangeReported, 1);
+    ASSERT_EQ(sim.requests.restart, 1) << "no restart within a minute";
+    EXPECT_EQ(airplaneUpdate.outOfRangeReported, 1);
     EXPECT_EQ(s().pos_x, before.state.pos_x) << "the last step is taken back";
     UpdateAirplane(airplane);
     EXPECT_EQ(s().pos_x, kStartNorth) << "the next update restarts the flight";
-    EXPECT_EQ(restartRequest, 0);
+    EXPECT_EQ(sim.requests.restart, 0);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ODD.FM: the flight model's values drove the flight out of range; the flight starts again\n");
@@ -363,14 +364,14 @@ TEST_F(AirplaneUpdateTest, TouchdownSoundsFiveUpdatesAndRunsDownWithoutSound) {
     SetUp();
     airplane = Object{};
     SoundSetEnabled(1);  // no FM chip is set up: the bump goes to the speaker
-    soundChoice = choice;
+    sim.choices.soundChoice = choice;
     Wheels(true);
-    onGround = 0;  // it was in the air
+    airplaneUpdate.onGround = 0;  // it was in the air
     std::vector<int> counts;
     std::vector<bool> tones;
     for (int i = 0; i < 7; ++i) {
       UpdateAirplane(airplane);
-      counts.push_back(bumpCount);
+      counts.push_back(airplaneUpdate.bumpCount);
       tones.push_back(pc::Machine::get().speaker.sounding());
     }
     EXPECT_EQ(counts, (std::vector<int>{4, 3, 2, 1, 0, 0, 0})) << choice;
@@ -382,8 +383,8 @@ TEST_F(AirplaneUpdateTest, TouchdownSoundsFiveUpdatesAndRunsDownWithoutSound) {
 TEST_F(AirplaneUpdateTest, RestingOnTheGroundFromTheStartIsNoTouchdown) {
   Wheels(true);
   UpdateAirplane(airplane);
-  EXPECT_EQ(bumpCount, 0);
-  EXPECT_EQ(onGround, 1);
+  EXPECT_EQ(airplaneUpdate.bumpCount, 0);
+  EXPECT_EQ(airplaneUpdate.onGround, 1);
 }
 
 TEST_F(AirplaneUpdateTest, RestartPutsTheAirplaneBackAtItsFilePosition) {
@@ -402,13 +403,13 @@ TEST_F(AirplaneUpdateTest, RestartPutsTheAirplaneBackAtItsFilePosition) {
     flightState.state.phi = 1;
     flightState.rates.pos_z = -4;
     flightState.throttleInput = 50;
-    restartRequest = 1;
+    sim.requests.restart = 1;
     UpdateAirplane(airplane);
 
     Matrix expected;
     expected[3] = airplane.startPosition;
     EXPECT_EQ(airplane.matrix, expected);
-    EXPECT_EQ(restartRequest, 0);
+    EXPECT_EQ(sim.requests.restart, 0);
     EXPECT_EQ(flightState.throttleInput, 0.0);
     EXPECT_EQ(flightState.rates.pos_z, 0.0f);
     EXPECT_EQ(s().vt, 0.0f);
@@ -421,12 +422,12 @@ TEST_F(AirplaneUpdateTest, RestartPutsTheAirplaneBackAtItsFilePosition) {
 
 TEST_F(AirplaneUpdateTest, AfterARestartTheNextUpdatePlacesItFromTheFlightState) {
   Wheels(true);
-  restartRequest = 1;
+  sim.requests.restart = 1;
   UpdateAirplane(airplane);
-  frameTime = 20000;
+  sim.frameTime = 20000;
   UpdateAirplane(airplane);
   EXPECT_EQ(airplane.matrix[3].z, 1250 * 65536);
-  EXPECT_NEAR(airplaneWorld.y, 50.0, 0.5);  // lifted to the ground floor
+  EXPECT_NEAR(sim.plane.world.y, 50.0, 0.5);  // lifted to the ground floor
   const Vector nose = Turned(airplane.matrix, Vector(0, 0, kFixedOne));
   EXPECT_NEAR(nose.x, -kFixedOne, 64);
 }
@@ -441,9 +442,9 @@ TEST_F(ShadowUpdate, ScalesWithHeightAndLiesOnTheGround) {
   const Case cases[] = {{0, kFixedOne}, {200, kFixedOne / 2}, {600, kFixedOne / 4}};
   for (const Case& c : cases) {
     ModelLowestY = -51;
-    shadowMatrix = Matrix{};
-    RotateY(shadowMatrix, 900);
-    shadowMatrix[3] = Vector(IntToFixed(400), IntToFixed(c.height), IntToFixed(-800));
+    airplaneUpdate.shadowMatrix = Matrix{};
+    RotateY(airplaneUpdate.shadowMatrix, 900);
+    airplaneUpdate.shadowMatrix[3] = Vector(IntToFixed(400), IntToFixed(c.height), IntToFixed(-800));
     Object shadow;
     UpdateShadow(shadow);
     const Matrix& m = shadow.matrix;
@@ -453,7 +454,7 @@ TEST_F(ShadowUpdate, ScalesWithHeightAndLiesOnTheGround) {
     EXPECT_EQ(m[3].w, kFixedOne);
     for (int r = 0; r < 3; ++r) {
       for (int col = 0; col < 3; ++col)
-        EXPECT_NEAR(m[r][col], FixedMul(shadowMatrix[r][col], c.k), 1) << c.height << " " << r << col;
+        EXPECT_NEAR(m[r][col], FixedMul(airplaneUpdate.shadowMatrix[r][col], c.k), 1) << c.height << " " << r << col;
       EXPECT_EQ(m[r].w, 0);
     }
   }

@@ -25,24 +25,18 @@ struct Values {
   int aileron, elevator, rudder, throttle;
   bool operator==(const Values&) const = default;
 };
-Values Now() { return {ControlAileron, ControlElevator, ControlRudder, ControlThrottle}; }
+Values Now() { return {sim.controls.aileron, sim.controls.elevator, sim.controls.rudder, sim.controls.throttle}; }
 std::ostream& operator<<(std::ostream& os, const Values& v) {
   return os << "{" << v.aileron << ", " << v.elevator << ", " << v.rudder << ", " << v.throttle << "}";
 }
 
-struct ControlDevicesTest : ::testing::Test {
-  // The program's devices as at its start: the joystick's defaults, the
-  // mouse reset against the new machine's driver.
-  static void FreshDevices() {
-    support::FreshSimulator();
-    TheJoystick = Joystick();
-    TheMouse.Reset();
-    controlMode = kControlKeyboard;
-  }
-  void SetUp() override { FreshDevices(); }
-  void TearDown() override {
-    if (radio) TheRcRadio.Remove();
-    FreshDevices();
+// The program's state as at its start, with the mouse looked for against
+// the new machine's driver as the program does first.
+struct ControlDevicesTest : support::SimulatorTest {
+  void SetUp() override {
+    support::SimulatorTest::SetUp();
+    TheMouse.Detect();
+    sim.choices.controlMode = kControlKeyboard;
   }
   static pc::Machine& M() { return pc::Machine::get(); }
   static void Press(int scan, int character) { M().console.keyboard.push(pc::MakeKey(scan, character)); }
@@ -73,7 +67,7 @@ struct ControlDevicesTest : ::testing::Test {
   // Stick 1 and stick 2 on the game port, calibrated from end to end.
   static void CalibratedSticks() {
     for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, true);
-    joystickAxes = TheJoystick.Detect();
+    sim.choices.joystickAxes = TheJoystick.Detect();
     static int calls;
     calls = 0;
     auto path = [](std::int16_t, std::int16_t) {
@@ -92,7 +86,7 @@ struct ControlDevicesTest : ::testing::Test {
 };
 
 TEST_F(ControlDevicesTest, TheRadioGivesAllFourControls) {
-  controlMode = kControlRadio;
+  sim.choices.controlMode = kControlRadio;
   const struct {
     std::vector<int> channels;  // aileron, elevator, throttle, rudder
     Values controls;
@@ -111,13 +105,13 @@ TEST_F(ControlDevicesTest, TheRadioGivesAllFourControls) {
 }
 
 TEST_F(ControlDevicesTest, AKeyLastsOnlyUntilTheRadioIsReadAgain) {
-  controlMode = kControlRadio;
+  sim.choices.controlMode = kControlRadio;
   Radio({0, 0, 400, 0});  // throttle 25
   Press(61, 0);           // F3
   ReadControls();
-  EXPECT_EQ(ControlThrottle, 30);
+  EXPECT_EQ(sim.controls.throttle, 30);
   ReadControls();
-  EXPECT_EQ(ControlThrottle, 25);
+  EXPECT_EQ(sim.controls.throttle, 25);
 }
 
 TEST_F(ControlDevicesTest, KeyboardOnlyReadsNoDevice) {
@@ -129,7 +123,7 @@ TEST_F(ControlDevicesTest, KeyboardOnlyReadsNoDevice) {
 
 TEST_F(ControlDevicesTest, TheJoystickFollowsItsOptionsAndTheAxesFound) {
   CalibratedSticks();
-  ASSERT_EQ(joystickAxes, 0x0F);
+  ASSERT_EQ(sim.choices.joystickAxes, 0x0F);
   // Stick 1 right and pulled (Y at its low end), stick 2 left and down.
   M().gamePort.setAxis(0, 1.0);
   M().gamePort.setAxis(1, -1.0);
@@ -143,11 +137,11 @@ TEST_F(ControlDevicesTest, TheJoystickFollowsItsOptionsAndTheAxesFound) {
       {0x07, 0x0F, {50, 50, 50, 0}}, {0x07, 0x01, {50, 7, 7, 7}}, {0x07, 0x0A, {7, 50, 7, 0}},
       {0x00, 0x0F, {7, 7, 7, 7}},    {0x02, 0x04, {7, 7, 7, 7}},
   };
-  controlMode = kControlJoystick;
+  sim.choices.controlMode = kControlJoystick;
   for (const auto& c : cases) {
-    joystickOptions = c.options;
-    joystickAxes = c.axes;
-    ControlAileron = ControlElevator = ControlRudder = ControlThrottle = 7;
+    sim.choices.joystickOptions = c.options;
+    sim.choices.joystickAxes = c.axes;
+    sim.controls.aileron = sim.controls.elevator = sim.controls.rudder = sim.controls.throttle = 7;
     ReadControls();
     const Values v = Now();
     // The ends read 49 or 50, depending on where the last loop count fell.
@@ -158,29 +152,29 @@ TEST_F(ControlDevicesTest, TheJoystickFollowsItsOptionsAndTheAxesFound) {
   }
   // Stick 2 centred: the throttle at half.
   M().gamePort.setAxis(3, 0.0);
-  joystickOptions = 0x02;
-  joystickAxes = 0x0F;
+  sim.choices.joystickOptions = 0x02;
+  sim.choices.joystickAxes = 0x0F;
   ReadControls();
-  EXPECT_EQ(ControlThrottle, 50);
+  EXPECT_EQ(sim.controls.throttle, 50);
 }
 
 TEST_F(ControlDevicesTest, ButtonOneRestartsOnlyWithStickOneInUse) {
   CalibratedSticks();
-  controlMode = kControlJoystick;
+  sim.choices.controlMode = kControlJoystick;
   M().gamePort.setButton(0, true);
-  joystickOptions = 0x06;
+  sim.choices.joystickOptions = 0x06;
   ReadControls();
-  EXPECT_EQ(restartRequest, 0);
-  joystickOptions = 0x01;
+  EXPECT_EQ(sim.requests.restart, 0);
+  sim.choices.joystickOptions = 0x01;
   ReadControls();
-  EXPECT_EQ(restartRequest, 1);
+  EXPECT_EQ(sim.requests.restart, 1);
 }
 
 TEST_F(ControlDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
   ASSERT_EQ(TheScreen.AllocBuffer(), 1);
   TheScreen.SelectTarget(1);
   TheScreen.SetGraphMode();
-  controlMode = kControlJoystick;
+  sim.choices.controlMode = kControlJoystick;
   M().gamePort.setButton(1, true);
   static int modeWhileHeld;
   modeWhileHeld = -1;
@@ -199,7 +193,7 @@ TEST_F(ControlDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
 }
 
 TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {
-  controlMode = kControlMouse;
+  sim.choices.controlMode = kControlMouse;
   ASSERT_EQ(TheMouse.Present, 1);
   const struct {
     int dx, dy;
@@ -207,8 +201,8 @@ TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {
   } cases[] = {{3, 0, 0, 0},  {4, 0, 1, 0},  {-4, 0, -1, 0},   {400, 0, 50, 0},  {-400, 0, -50, 0}, {0, -1, 0, 0},
                {0, -2, 0, 1}, {0, 2, 0, -1}, {0, -400, 0, 50}, {0, 101, 0, -50}, {12, -4, 3, 2},    {0, 0, 0, 0}};
   for (const auto& c : cases) {
-    ControlRudder = 5;
-    ControlThrottle = 60;
+    sim.controls.rudder = 5;
+    sim.controls.throttle = 60;
     M().mouse.move(c.dx, c.dy);
     ReadControls();
     EXPECT_EQ(Now(), (Values{c.aileron, c.elevator, 5, 60})) << c.dx << "," << c.dy;
@@ -216,18 +210,18 @@ TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {
 }
 
 TEST_F(ControlDevicesTest, TheMouseOverridesAKeyOfTheSamePass) {
-  controlMode = kControlMouse;
+  sim.choices.controlMode = kControlMouse;
   Press(72, 0);  // Up: elevator +10
   M().mouse.move(0, 8);
   ReadControls();
-  EXPECT_EQ(ControlElevator, -4);
+  EXPECT_EQ(sim.controls.elevator, -4);
   // Without a driver the keys fly alone.
   M().mouse.setInstalled(false);
   TheMouse.Reset();
   Press(72, 0);
   M().mouse.move(0, 8);
   ReadControls();
-  EXPECT_EQ(ControlElevator, 6);
+  EXPECT_EQ(sim.controls.elevator, 6);
 }
 
 }  // namespace

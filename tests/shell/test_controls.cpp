@@ -21,12 +21,12 @@ struct Values {
   int aileron, elevator, rudder, throttle;
   bool operator==(const Values&) const = default;
 };
-Values Now() { return {ControlAileron, ControlElevator, ControlRudder, ControlThrottle}; }
+Values Now() { return {sim.controls.aileron, sim.controls.elevator, sim.controls.rudder, sim.controls.throttle}; }
 void Set(const Values& v) {
-  ControlAileron = static_cast<std::int16_t>(v.aileron);
-  ControlElevator = static_cast<std::int16_t>(v.elevator);
-  ControlRudder = static_cast<std::int16_t>(v.rudder);
-  ControlThrottle = static_cast<std::int16_t>(v.throttle);
+  sim.controls.aileron = static_cast<std::int16_t>(v.aileron);
+  sim.controls.elevator = static_cast<std::int16_t>(v.elevator);
+  sim.controls.rudder = static_cast<std::int16_t>(v.rudder);
+  sim.controls.throttle = static_cast<std::int16_t>(v.throttle);
 }
 
 TEST_F(ControlsTest, EachKeyChangesItsControlValue) {
@@ -53,32 +53,32 @@ TEST_F(ControlsTest, EachKeyChangesItsControlValue) {
     Set(c.before);
     ApplyKey(c.character, c.scan);
     EXPECT_EQ(Now(), c.after) << c.key;
-    EXPECT_EQ(quit, 0) << c.key;
+    EXPECT_EQ(sim.requests.quit, 0) << c.key;
   }
 }
 
 TEST_F(ControlsTest, CommandKeysSetRequestsAndToggles) {
   ApplyKey('i', 0);
-  EXPECT_EQ(restartRequest, 1);
+  EXPECT_EQ(sim.requests.restart, 1);
   ApplyKey('a', 0);
-  EXPECT_EQ(levelRequest, 1);
+  EXPECT_EQ(sim.requests.level, 1);
   ApplyKey('h', 0);
-  EXPECT_EQ(showSticks, 1);
+  EXPECT_EQ(sim.hud.showSticks, 1);
   ApplyKey('h', 0);
-  EXPECT_EQ(showSticks, 0);
-  EXPECT_EQ(hudFrames, 0);
+  EXPECT_EQ(sim.hud.showSticks, 0);
+  EXPECT_EQ(sim.hud.frames, 0);
 
   ApplyKey('s', 0);
-  EXPECT_EQ(instructorMode, 1);
-  EXPECT_STREQ(hudText, "Instructor mode");
-  EXPECT_EQ(hudFrames, 10);
-  hudFrames = 3;
+  EXPECT_EQ(sim.requests.instructor, 1);
+  EXPECT_STREQ(sim.hud.text, "Instructor mode");
+  EXPECT_EQ(sim.hud.frames, 10);
+  sim.hud.frames = 3;
   ApplyKey('s', 0);
-  EXPECT_EQ(instructorMode, 0);
-  EXPECT_EQ(hudFrames, 3);  // no message when it goes off
+  EXPECT_EQ(sim.requests.instructor, 0);
+  EXPECT_EQ(sim.hud.frames, 3);  // no message when it goes off
 
   ApplyKey(27, 0);
-  EXPECT_EQ(quit, 1);
+  EXPECT_EQ(sim.requests.quit, 1);
 }
 
 TEST_F(ControlsTest, ZoomKeysStepWithinTheirRangeAndAlwaysShowTheZoom) {
@@ -92,37 +92,37 @@ TEST_F(ControlsTest, ZoomKeysStepWithinTheirRangeAndAlwaysShowTheZoom) {
       {'+', -2.0, -2.5, "Zoom -2.5"}, {'+', -4.5, -5.0, "Zoom -5.0"}, {'+', -5.0, -5.0, "Zoom -5.0"},
   };
   for (const Case& c : cases) {
-    ZoomFactor = c.before;
-    hudFrames = 0;
+    viewState.zoom = c.before;
+    sim.hud.frames = 0;
     ApplyKey(c.key, 0);
-    EXPECT_DOUBLE_EQ(ZoomFactor, c.after) << c.key << c.before;
-    EXPECT_STREQ(hudText, c.text);
-    EXPECT_EQ(hudFrames, 10);
+    EXPECT_DOUBLE_EQ(viewState.zoom, c.after) << c.key << c.before;
+    EXPECT_STREQ(sim.hud.text, c.text);
+    EXPECT_EQ(sim.hud.frames, 10);
   }
 }
 
 TEST_F(ControlsTest, EyeHeightKeysMoveTheEyeAWholeUnit) {
   ApplyKey('Y', 0);
-  EXPECT_STREQ(hudText, "Ypos 301");
+  EXPECT_STREQ(sim.hud.text, "Ypos 301");
   ApplyKey('Y', 0);
-  EXPECT_STREQ(hudText, "Ypos 302");
-  EXPECT_EQ(EyePosition.y, IntToFixed(302));
+  EXPECT_STREQ(sim.hud.text, "Ypos 302");
+  EXPECT_EQ(sim.camera.eye.y, IntToFixed(302));
   for (int i = 0; i < 3; ++i) ApplyKey('y', 0);
-  EXPECT_STREQ(hudText, "Ypos 299");
-  EXPECT_EQ(EyePosition.y, IntToFixed(299));
-  EXPECT_EQ(hudFrames, 10);
-  EXPECT_EQ(EyePosition.x, 0);
-  EXPECT_EQ(EyePosition.z, 0);
+  EXPECT_STREQ(sim.hud.text, "Ypos 299");
+  EXPECT_EQ(sim.camera.eye.y, IntToFixed(299));
+  EXPECT_EQ(sim.hud.frames, 10);
+  EXPECT_EQ(sim.camera.eye.x, 0);
+  EXPECT_EQ(sim.camera.eye.z, 0);
 }
 
 TEST_F(ControlsTest, ReadControlsTakesOneKeyPerPassIncludingExtendedOnes) {
   for (int i = 0; i < 10; ++i) Press(72, 0);  // Up
   PressChar('d');
   for (int i = 0; i < 10; ++i) ReadControls();
-  EXPECT_EQ(ControlElevator, 100);
-  EXPECT_EQ(ControlThrottle, 0);
+  EXPECT_EQ(sim.controls.elevator, 100);
+  EXPECT_EQ(sim.controls.throttle, 0);
   ReadControls();
-  EXPECT_EQ(ControlThrottle, 5);
+  EXPECT_EQ(sim.controls.throttle, 5);
   ReadControls();  // nothing waiting
   EXPECT_EQ(Now(), (Values{0, 100, 0, 5}));
 }
@@ -142,18 +142,18 @@ TEST_F(ControlsTest, TheThrottleIsLimitedInEveryPass) {
   };
   for (const Case& c : cases) {
     SetUp();
-    ControlThrottle = static_cast<std::int16_t>(c.before);
+    sim.controls.throttle = static_cast<std::int16_t>(c.before);
     if (c.scan) Press(c.scan, 0);
     if (c.key) PressChar(c.key);
     ReadControls();
-    EXPECT_EQ(ControlThrottle, c.after) << c.before;
+    EXPECT_EQ(sim.controls.throttle, c.after) << c.before;
   }
 }
 
 TEST_F(ControlsTest, AClosedWindowEndsTheFlightAsEscDoes) {
   pc::RequestClose();
   ReadControls();
-  EXPECT_EQ(quit, 1);
+  EXPECT_EQ(sim.requests.quit, 1);
 }
 
 struct StickDisplayTest : ControlsTest {
@@ -179,8 +179,8 @@ TEST_F(StickDisplayTest, GaugesShowTheStickMarks) {
   };
   for (const Case& c : cases) {
     TheScreen.Clear(7);
-    ControlAileron = static_cast<std::int16_t>(c.aileron);
-    ControlElevator = static_cast<std::int16_t>(c.elevator);
+    sim.controls.aileron = static_cast<std::int16_t>(c.aileron);
+    sim.controls.elevator = static_cast<std::int16_t>(c.elevator);
     DrawSticks();
     for (int x = 24; x <= 26; ++x) EXPECT_EQ(At(x, c.markRow), 31) << c.elevator;
     for (int y = 49; y <= 51; ++y) EXPECT_EQ(At(c.markColumn, y), 31) << c.aileron;

@@ -34,7 +34,7 @@ void PrepareChild() {
   pc::Machine::reset();
   TheScreen.SetGraphMode();
   SoundSetEnabled(1);
-  UseFm = 0;
+  soundState.useFm = 0;
   EngineStart();
   if ((pc::inp(0x61) & 3) != 3) std::fprintf(stderr, "the speaker did not start");
   std::fflush(stdout);

@@ -35,9 +35,9 @@ struct BackdropTest : support::SimulatorTest {
     TheScreen.SelectTarget(1);
     TheScreen.Clear(7);
     // Every sky row and backdrop row tells where it came from.
-    for (int i = 0; i < 320 * 200; ++i) SkyPicture[i] = static_cast<std::uint8_t>(100 + (i / 320) % 100);
-    for (int i = 0; i < 320 * 75; ++i) Backdrop[i] = static_cast<std::uint8_t>(i / 320);
-    for (int x = 0; x < 320; ++x) Backdrop[10 * 320 + x] = static_cast<std::uint8_t>(x);
+    for (int i = 0; i < 320 * 200; ++i) sim.pictures.sky[i] = static_cast<std::uint8_t>(100 + (i / 320) % 100);
+    for (int i = 0; i < 320 * 75; ++i) sim.pictures.backdrop[i] = static_cast<std::uint8_t>(i / 320);
+    for (int x = 0; x < 320; ++x) sim.pictures.backdrop[10 * 320 + x] = static_cast<std::uint8_t>(x);
   }
   static int At(int x, int y) { return TheScreen.graphBuffer[y * 320 + x]; }
 };
@@ -72,8 +72,9 @@ TEST_F(BackdropTest, ScrollAndOverheadView) {
 // backdrop row 50 on the horizon (none once the horizon is on row 240 or
 // lower). Columns 0 to 7 and 312 to 319 stay as they were.
 TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
-  for (int i = 0; i < 320 * 200; ++i) SkyPicture[i] = static_cast<std::uint8_t>((i / 320) * 37 + (i % 320) * 11);
-  for (int i = 0; i < 320 * 75; ++i) Backdrop[i] = static_cast<std::uint8_t>((i / 320) * 13 + (i % 320) * 7 + 1);
+  for (int i = 0; i < 320 * 200; ++i) sim.pictures.sky[i] = static_cast<std::uint8_t>((i / 320) * 37 + (i % 320) * 11);
+  for (int i = 0; i < 320 * 75; ++i)
+    sim.pictures.backdrop[i] = static_cast<std::uint8_t>((i / 320) * 13 + (i % 320) * 7 + 1);
   const double pitches[] = {-160, -124.9, -100, -75, -70, -50, -25, 0,   120, 180, 185,
                             200,  215,    235,  240, 250, 262, 265, 280, 300, 800};
   for (double pitch : pitches) {
@@ -90,10 +91,10 @@ TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
           if (x < 8 || x > 311) {
             want = 7;
           } else if (h < 240 && m >= 0 && m < 65) {
-            want = Backdrop[m * 320 + scroll + x - 8];
+            want = sim.pictures.backdrop[m * 320 + scroll + x - 8];
           } else if (y >= 8 && y <= hc) {
             const int j = std::max(h - hc, 0) + hc - y;
-            want = SkyPicture[(j % 198) * 320 + scroll + x - 8];
+            want = sim.pictures.sky[(j % 198) * 320 + scroll + x - 8];
           } else if (y > hc) {
             want = 50;
           }
@@ -108,10 +109,10 @@ TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
 // columns; the rows above it are black.
 TEST_F(BackdropTest, BarsShowHeightDistanceAirspeedAndPower) {
   FrameLoopState loop;
-  airplaneWorld = {0, 5000, 0};  // height 100 bar units
-  loop.groundDistance = 12500;   // 250: above the picture, raised to 0
-  airspeed = 3.55;               // 35.5
-  flightState.state.power = 40;  // 80
+  sim.plane.world = {0, 5000, 0};  // height 100 bar units
+  loop.groundDistance = 12500;     // 250: above the picture, raised to 0
+  sim.plane.airspeed = 3.55;       // 35.5
+  flightState.state.power = 40;    // 80
   DrawBars(loop);
   struct Case {
     int left, top, colour;
@@ -129,8 +130,8 @@ TEST_F(BackdropTest, BarsShowHeightDistanceAirspeedAndPower) {
   }
   EXPECT_EQ(At(3, 150), 7);  // the columns between the bars are left alone
   EXPECT_EQ(At(316, 150), 7);
-  airplaneWorld = {};
-  airspeed = 0;
+  sim.plane.world = {};
+  sim.plane.airspeed = 0;
   flightState = FlightState{};
 }
 
@@ -150,8 +151,8 @@ TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
       {0, 5000, 1, -2.0, 1800, 800},  // overhead: the view looks up
   };
   for (const Case& c : cases) {
-    airplaneWorld = {c.x, c.y, c.z};
-    ZoomFactor = c.zoom;
+    sim.plane.world = {c.x, c.y, c.z};
+    viewState.zoom = c.zoom;
     AimCamera(loop);
     EXPECT_NEAR(std::fmod(loop.cameraYaw + 3600, 3600), std::fmod(c.yaw + 3600, 3600), 2) << c.x << c.z;
     EXPECT_NEAR(loop.cameraPitch, c.pitch, 1) << c.x << c.z << c.zoom;
@@ -161,10 +162,10 @@ TEST_F(AimTest, CameraTurnsTowardsTheAirplane) {
 
 TEST_F(AimTest, PitchKeepsItsValueBelowTheLimitAndTheHeightIsNeverNegative) {
   loop.cameraPitch = 33;
-  ZoomFactor = -1.0;  // ref 750: the horizon would need -150
-  airplaneWorld = {0, -40, 1250};
+  viewState.zoom = -1.0;  // ref 750: the horizon would need -150
+  sim.plane.world = {0, -40, 1250};
   AimCamera(loop);
-  EXPECT_EQ(airplaneWorld.y, 0);
+  EXPECT_EQ(sim.plane.world.y, 0);
   EXPECT_EQ(loop.cameraPitch, 33);
 }
 
@@ -174,22 +175,22 @@ TEST_F(FrameLoopRestart, ResetViewCentresTheControlsAndRebuildsTheCamera) {
   FrameLoopState loop;
   loop.prevDistance = 77;
   loop.cameraYaw = 1234;
-  ControlThrottle = 80;
-  ControlAileron = 20;
-  airspeed = 12;
-  EyePosition = Vector(0, IntToFixed(302), 0);
-  RotateY(ViewMatrix, 300);
+  sim.controls.throttle = 80;
+  sim.controls.aileron = 20;
+  sim.plane.airspeed = 12;
+  sim.camera.eye = Vector(0, IntToFixed(302), 0);
+  RotateY(viewState.matrix, 300);
   ResetView(loop);
-  EXPECT_EQ(ControlThrottle, 0);
-  EXPECT_EQ(ControlAileron, 0);
-  EXPECT_EQ(airspeed, 0);
+  EXPECT_EQ(sim.controls.throttle, 0);
+  EXPECT_EQ(sim.controls.aileron, 0);
+  EXPECT_EQ(sim.plane.airspeed, 0);
   EXPECT_EQ(loop.prevDistance, 0);
   EXPECT_EQ(loop.cameraYaw, 1234);  // the camera angles stay
-  EXPECT_EQ(ViewMatrix, Matrix{});
-  EXPECT_EQ(CameraRotation, Matrix{});
+  EXPECT_EQ(viewState.matrix, Matrix{});
+  EXPECT_EQ(sim.camera.rotation, Matrix{});
   Matrix t;
   t[3] = Vector(0, IntToFixed(-302), 0);
-  EXPECT_EQ(CameraTranslation, t);
+  EXPECT_EQ(sim.camera.translation, t);
 }
 
 using FrameLoopTime = support::SimulatorTest;
@@ -197,17 +198,17 @@ using FrameLoopTime = support::SimulatorTest;
 TEST_F(FrameLoopTime, FrameTimeIsWorkedOutOnceAfterSixtyPasses) {
   FrameLoopState loop;
   loop.startTicks = 100;
-  frameTime = 50000;
+  sim.frameTime = 50000;
   for (int pass = 1; pass <= 70; ++pass) {
     loop.frames = pass;
     pc::Machine::get().bios.setTicks(100 + static_cast<std::uint32_t>(pass / 4));
     UpdateFrameTime(loop);
     if (pass < 60) {
-      EXPECT_EQ(frameTime, 50000) << pass;
+      EXPECT_EQ(sim.frameTime, 50000) << pass;
     }
   }
   // 15 ticks over 60 passes: trunc(15e6 / 18.2) / 60.
-  EXPECT_EQ(frameTime, 824175 / 60);
+  EXPECT_EQ(sim.frameTime, 824175 / 60);
   EXPECT_EQ(loop.frameCountdown, 0);
 }
 

@@ -36,19 +36,19 @@ void ClimbFrom(const support::FlyingField& field, float metres, int seconds) {
   s.vt = 18.0f;
   s.theta = 0.25f;
   s.alpha = 0.05f;
-  onGround = 0;
+  airplaneUpdate.onGround = 0;
   float lowest = metres, highest = metres;
   int touched = 0, hidden = 0;
   for (int pass = 0; pass < seconds * 70; ++pass) {
-    ControlThrottle = 100;
-    ControlElevator = 0;
+    sim.controls.throttle = 100;
+    sim.controls.elevator = 0;
     RunFramePass(frameLoop);
     // The first passes find the airplane where it was and the camera not
     // yet turned towards it.
     if (pass < 3) continue;
     lowest = std::min(lowest, s.pos_z);
     highest = std::max(highest, s.pos_z);
-    touched += onGround != 0 || restartRequest != 0;
+    touched += airplaneUpdate.onGround != 0 || sim.requests.restart != 0;
     for (Object* obj = displayList.first(); obj != &displayList.tail; obj = obj->next)
       if (obj->updateProc == UpdateAirplane) hidden += obj->hidden != 0;
   }

@@ -7,63 +7,89 @@
 #include <cstring>
 
 #include "flight/FlightState.h"
+#include "input/CalibrationScreen.h"
+#include "input/Joystick.h"
+#include "input/Mouse.h"
+#include "input/RcRadio.h"
+#include "platform/machine/Machine.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/FrameLoop.h"
 #include "support/FreshState.h"
 
 namespace {
 
-using SimState = support::SimulatorTest;
+using SimStateTest = support::SimulatorTest;
 
 void ExpectStartValues() {
-  EXPECT_EQ(frameTime, 50000);
-  for (std::int16_t v : {restartRequest, levelRequest, instructorMode, ControlAileron, ControlElevator, ControlRudder,
-                         ControlThrottle, quit, showSticks, hudFrames})
+  EXPECT_EQ(sim.frameTime, 50000);
+  for (std::int16_t v :
+       {sim.requests.restart, sim.requests.level, sim.requests.instructor, sim.controls.aileron, sim.controls.elevator,
+        sim.controls.rudder, sim.controls.throttle, sim.requests.quit, sim.hud.showSticks, sim.hud.frames})
     EXPECT_EQ(v, 0);
-  EXPECT_STREQ(hudText, "");
-  EXPECT_EQ(EyePosition, Vector(0, 300 * 65536, 0));
-  EXPECT_EQ(ViewMatrix, Matrix());
-  EXPECT_EQ(CameraTranslation, Matrix());
-  EXPECT_EQ(CameraRotation, Matrix());
-  EXPECT_EQ(ZoomFactor, -2.0);
-  EXPECT_EQ(airplaneWorld.x, 0.0);
-  EXPECT_EQ(airplaneWorld.y, 0.0);
-  EXPECT_EQ(airplaneWorld.z, 0.0);
-  EXPECT_EQ(airspeed, 0.0);
-  EXPECT_EQ(sizeof SkyPicture, 64000u);
-  EXPECT_EQ(sizeof Backdrop, 24000u);
-  EXPECT_EQ(joystickAxes, 0);
-  EXPECT_EQ(onGround, 1);
-  EXPECT_EQ(bumpCount, 0);
-  EXPECT_EQ(shadowMatrix[0].x, 0);
+  EXPECT_STREQ(sim.hud.text, "");
+  EXPECT_EQ(sim.camera.eye, Vector(0, 300 * 65536, 0));
+  EXPECT_EQ(viewState.matrix, Matrix());
+  EXPECT_EQ(sim.camera.translation, Matrix());
+  EXPECT_EQ(sim.camera.rotation, Matrix());
+  EXPECT_EQ(viewState.zoom, -2.0);
+  EXPECT_EQ(sim.plane.world.x, 0.0);
+  EXPECT_EQ(sim.plane.world.y, 0.0);
+  EXPECT_EQ(sim.plane.world.z, 0.0);
+  EXPECT_EQ(sim.plane.airspeed, 0.0);
+  EXPECT_EQ(sizeof sim.pictures.sky, 64000u);
+  EXPECT_EQ(sizeof sim.pictures.backdrop, 24000u);
+  EXPECT_EQ(sim.choices.joystickAxes, 0);
+  EXPECT_EQ(airplaneUpdate.onGround, 1);
+  EXPECT_EQ(airplaneUpdate.bumpCount, 0);
+  EXPECT_EQ(airplaneUpdate.shadowMatrix[0].x, 0);
   EXPECT_EQ(frameLoop.frameCountdown, kFrameCountdown);
   EXPECT_EQ(frameLoop.frames, 0);
   EXPECT_EQ(flightState.state.vt, 0.0f);
+  EXPECT_EQ(sim.pictures.sky[kSkyPictureSize - 1], 0);
+  EXPECT_EQ(sim.pictures.backdrop[0], 0);
+  // The devices as new: nothing calibrated, found or heard.
+  EXPECT_EQ(TheJoystick.Min[kAxis1X], 32000);
+  EXPECT_EQ(TheJoystick.Present, 0);
+  EXPECT_EQ(TheMouse.Present, 0);
+  EXPECT_FALSE(TheMouse.Looked);
+  EXPECT_EQ(TheRcRadio.Pulses.ChannelWidth[2], 0);
+  EXPECT_EQ(TheRcRadio.Value(kFunctionAileron), 0);
+  EXPECT_EQ(calibrationCursor.x, 160);
+  EXPECT_EQ(calibrationCursor.y, 140);
 }
 
-TEST_F(SimState, StartValues) { ExpectStartValues(); }
+TEST_F(SimStateTest, StartValues) { ExpectStartValues(); }
 
-TEST_F(SimState, ResetGivesTheStartValuesBack) {
-  frameTime = 1;
-  restartRequest = quit = showSticks = hudFrames = 3;
-  ControlThrottle = 80;
-  std::strcpy(hudText, "Zoom -3.0");
-  EyePosition = Vector(0, 1, 0);
-  ZoomFactor = -4.0;
-  RotateY(ViewMatrix, 300);
-  RotateY(CameraRotation, 300);
-  airplaneWorld = {1, 2, 3};
-  airspeed = 9;
-  joystickAxes = 3;
-  onGround = 0;
-  bumpCount = 4;
-  shadowMatrix = Matrix{};
+TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
+  sim.frameTime = 1;
+  sim.requests.restart = sim.requests.quit = sim.hud.showSticks = sim.hud.frames = 3;
+  sim.controls.throttle = 80;
+  std::strcpy(sim.hud.text, "Zoom -3.0");
+  sim.camera.eye = Vector(0, 1, 0);
+  viewState.zoom = -4.0;
+  RotateY(viewState.matrix, 300);
+  RotateY(sim.camera.rotation, 300);
+  sim.plane.world = {1, 2, 3};
+  sim.plane.airspeed = 9;
+  sim.choices.joystickAxes = 3;
+  airplaneUpdate.onGround = 0;
+  airplaneUpdate.bumpCount = 4;
+  airplaneUpdate.shadowMatrix = Matrix{};
   frameLoop.frames = 99;
   frameLoop.frameCountdown = 0;
   flightState.state.vt = 12;
+  sim.pictures.sky[kSkyPictureSize - 1] = 7;
+  sim.pictures.backdrop[0] = 7;
+  TheJoystick.Min[kAxis1X] = 5;
+  TheJoystick.Present = 3;
+  TheMouse.Detect();
+  ASSERT_EQ(TheMouse.Present, 1);
+  TheRcRadio.Pulses.ChannelWidth[2] = 9;
+  calibrationCursor = {128, 172};
+  const pc::Time before = pc::Machine::get().now();
   ResetSimState();
-  ResetViewState();
   ExpectStartValues();
+  EXPECT_EQ(pc::Machine::get().now(), before);  // the reset touches no machine
 }
 
 }  // namespace

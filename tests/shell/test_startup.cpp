@@ -118,8 +118,8 @@ TEST_F(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) 
   flightState.rates.pos_z = -4;
   flightState.throttleInput = 80;
   flightState.state.pos_z = 12;
-  std::snprintf(hudText, sizeof hudText, "Zoom -2.5");
-  hudFrames = 6;
+  std::snprintf(sim.hud.text, sizeof sim.hud.text, "Zoom -2.5");
+  sim.hud.frames = 6;
   FrameLoopState loop;
   loop.prevDistance = 900;
   loop.frameCountdown = 3;
@@ -133,8 +133,8 @@ TEST_F(StartState, TheFlightBeginsFiveMetresNorthHeadingEastAtTwoMetresASecond) 
     EXPECT_EQ(flightState.rates[i], 0.0f) << "rate " << i;
   }
   EXPECT_EQ(flightState.throttleInput, 0.0);
-  EXPECT_STREQ(hudText, "");
-  EXPECT_EQ(hudFrames, 0);
+  EXPECT_STREQ(sim.hud.text, "");
+  EXPECT_EQ(sim.hud.frames, 0);
   EXPECT_EQ(loop.prevDistance, 0);
   EXPECT_EQ(loop.frameCountdown, 60);
 }

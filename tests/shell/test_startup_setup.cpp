@@ -24,8 +24,8 @@ void StartAndReport(const support::FlyingField& field) {
   FrameLoopState loop;
   SetStartState(loop);
   StartUp(options, loop);
-  std::fprintf(stderr, "mode %x sound %x joystick %x enabled %d fm %d\n", controlMode, soundChoice, joystickOptions,
-               SoundEnabled, UseFm);
+  std::fprintf(stderr, "mode %x sound %x joystick %x enabled %d fm %d\n", sim.choices.controlMode,
+               sim.choices.soundChoice, sim.choices.joystickOptions, soundState.enabled, soundState.useFm);
   std::_Exit(0);
 }
 

@@ -1,17 +1,25 @@
 #pragma once
 // What the sound tests share: a fresh machine with the sound module back at
-// its start values, and the check that the OPL2 model holds every register
-// value the driver wrote.
+// its start values, before the test and after it, and the check that the
+// OPL2 model holds every register value the driver wrote.
 #include <gtest/gtest.h>
 
 #include "platform/machine/Machine.h"
 #include "sound/Sound.h"
+#include "support/FreshState.h"
 #include "support/PortSpy.h"
 
-inline void PowerOnWithSoundOff() {
-  pc::Machine::reset();
-  ResetSound();
-}
+class SoundTest : public support::MachineTest {
+ protected:
+  void SetUp() override {
+    support::MachineTest::SetUp();
+    ResetSound();
+  }
+  void TearDown() override {
+    ResetSound();
+    support::MachineTest::TearDown();
+  }
+};
 
 // Timer control 04h aside, whose reset bit the chip does not keep.
 inline void ExpectChipHoldsWhatWasWritten(const support::PortSpy& spy) {

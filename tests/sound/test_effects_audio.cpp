@@ -21,14 +21,17 @@ class Recorder : public pc::AudioSink {
   std::vector<std::int16_t> samples;
 };
 
-class EffectsAudioTest : public ::testing::Test {
+class EffectsAudioTest : public SoundTest {
  protected:
   void SetUp() override {
-    PowerOnWithSoundOff();
+    SoundTest::SetUp();
     pc::Machine::get().audio.attach(&recorder);
     SoundSetEnabled(1);
   }
-  void TearDown() override { pc::Machine::get().audio.detach(&recorder); }
+  void TearDown() override {
+    pc::Machine::get().audio.detach(&recorder);
+    SoundTest::TearDown();
+  }
   // The RMS level of the next `ms` milliseconds.
   double Level(unsigned ms) {
     pc::Machine& m = pc::Machine::get();
@@ -44,7 +47,7 @@ class EffectsAudioTest : public ::testing::Test {
 
 TEST_F(EffectsAudioTest, FmEngineDronesFromStartToStop) {
   SoundStart();
-  ASSERT_EQ(UseFm, 1);
+  ASSERT_EQ(soundState.useFm, 1);
   EXPECT_LT(Level(100), 1.0);
   EngineStart();
   double running = Level(200);

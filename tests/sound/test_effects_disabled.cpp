@@ -12,17 +12,14 @@
 namespace {
 
 // Each case starts and ends with the sound module as at program start.
-struct SoundDisabled : ::testing::Test {
-  void SetUp() override { PowerOnWithSoundOff(); }
-  void TearDown() override { PowerOnWithSoundOff(); }
-};
+using SoundDisabled = SoundTest;
 
 TEST_F(SoundDisabled, NoOperationTouchesAPort) {
   for (std::int16_t useFm : {0, 1}) {
     pc::Machine::reset();
     support::PortSpy everything(0x0000, 0xFFFF, nullptr);
     SoundSetEnabled(0);
-    UseFm = useFm;
+    soundState.useFm = useFm;
     SoundStart();
     EngineStart();
     EnginePitch(460.0f);
@@ -32,9 +29,9 @@ TEST_F(SoundDisabled, NoOperationTouchesAPort) {
     EngineStop();
     SoundSilence();
     EXPECT_TRUE(everything.log.empty()) << "UseFm " << useFm;
-    EXPECT_EQ(UseFm, useFm);
+    EXPECT_EQ(soundState.useFm, useFm);
   }
-  UseFm = 0;
+  soundState.useFm = 0;
 }
 
 TEST_F(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
@@ -44,7 +41,7 @@ TEST_F(SoundDisabled, SetEnabledActsWhateverTheFlagWas) {
   } cases[] = {{1, 1}, {0, 0}, {7, 1}, {0, 0}};
   for (const auto& c : cases) {
     SoundSetEnabled(c.flag);
-    EXPECT_EQ(SoundEnabled, c.enabled) << c.flag;
+    EXPECT_EQ(soundState.enabled, c.enabled) << c.flag;
   }
 }
 

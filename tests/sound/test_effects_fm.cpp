@@ -15,14 +15,14 @@ namespace {
 using Writes = std::vector<std::pair<std::uint8_t, std::uint8_t>>;
 constexpr std::uint8_t kOp[4] = {0x00, 0x01, 0x02, 0x08};
 
-class FmEffectsTest : public ::testing::Test {
+class FmEffectsTest : public SoundTest {
  protected:
   void SetUp() override {
-    PowerOnWithSoundOff();
+    SoundTest::SetUp();
     spy = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
     SoundSetEnabled(1);
     SoundStart();
-    ASSERT_EQ(UseFm, 1);
+    ASSERT_EQ(soundState.useFm, 1);
   }
   // True when no register of FM channels 1-3 (frequency, key, feedback or
   // operators) was written since the last clear.
@@ -41,6 +41,7 @@ class FmEffectsTest : public ::testing::Test {
   // What the driver wrote is what the chip holds.
   void TearDown() override {
     if (chipBehind) ExpectChipHoldsWhatWasWritten(*spy);
+    SoundTest::TearDown();
   }
   bool chipBehind = true;
   std::unique_ptr<support::PortSpy> spy;
@@ -57,12 +58,12 @@ TEST_F(FmEffectsTest, StartBuildsTheFourEngineVoicesOnTheirChannels) {
     for (int g = 0; g < 5; ++g) {
       EXPECT_EQ(spy->registers[groups[g] + kOp[v]], bytes[v][g]) << "voice " << v + 1;
       EXPECT_EQ(spy->registers[groups[g] + kOp[v] + 3], bytes[v][g]) << "voice " << v + 1;
-      EXPECT_EQ(EngineVoice[v].instrument[2 * g], bytes[v][g]);
-      EXPECT_EQ(EngineVoice[v].instrument[2 * g + 1], bytes[v][g]);
+      EXPECT_EQ(soundState.engineVoice[v].instrument[2 * g], bytes[v][g]);
+      EXPECT_EQ(soundState.engineVoice[v].instrument[2 * g + 1], bytes[v][g]);
     }
-    EXPECT_EQ(EngineVoice[v].instrument[kFmFeedbackConnection], 0);
-    EXPECT_EQ(EngineVoice[v].signature[0], 0);
-    EXPECT_EQ(EngineVoice[v].name[0], 0);
+    EXPECT_EQ(soundState.engineVoice[v].instrument[kFmFeedbackConnection], 0);
+    EXPECT_EQ(soundState.engineVoice[v].signature[0], 0);
+    EXPECT_EQ(soundState.engineVoice[v].name[0], 0);
   }
   // Feedback 5 and FM on the engine channels, feedback 1 and additive on
   // the bump channel; all silent at F-number 0, block 0.
@@ -129,7 +130,7 @@ TEST_F(FmEffectsTest, BumpSoundsOnChannelFourOnlyWhileTheCounterRunsDown) {
     EXPECT_EQ(spy->registers[0xA3], on ? 0x90 : 0x00) << n;
     EXPECT_EQ(spy->registers[0xB3], on ? 0x2D : 0x00) << n;  // key on, block 3, F-number 400
   }
-  EXPECT_EQ(ShadowB0[3], 0x0C);  // key off, block 3 kept, F-number 0
+  EXPECT_EQ(fmDriver.shadowB0[3], 0x0C);  // key off, block 3 kept, F-number 0
   EXPECT_TRUE(EngineChannelsUntouched());
   EXPECT_EQ(spy->registers[0xB0], 0x2D);
   EXPECT_EQ(spy->registers[0xB1], 0x2D);
@@ -153,7 +154,7 @@ TEST_F(FmEffectsTest, LaterStartWithoutTheChipKeepsUsingFm) {
   spy = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);  // the chip stops answering
   chipBehind = false;
   SoundStart();
-  EXPECT_EQ(UseFm, 1);
+  EXPECT_EQ(soundState.useFm, 1);
 }
 
 }  // namespace

@@ -13,14 +13,14 @@
 
 namespace {
 
-class SpeakerEffectsTest : public ::testing::Test {
+class SpeakerEffectsTest : public SoundTest {
  protected:
   void SetUp() override {
-    PowerOnWithSoundOff();
+    SoundTest::SetUp();
     noChip = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);
     SoundSetEnabled(1);
     SoundStart();
-    ASSERT_EQ(UseFm, 0);
+    ASSERT_EQ(soundState.useFm, 0);
     noChip->clear();
   }
   // The speaker's tone in Hz, 0 when silent.
@@ -78,7 +78,7 @@ TEST_F(SpeakerEffectsTest, SilenceSwitchesTheSpeakerOff) {
 TEST_F(SpeakerEffectsTest, ALaterStartThatFindsTheChipSwitchesToFm) {
   noChip = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
   SoundStart();
-  EXPECT_EQ(UseFm, 1);
+  EXPECT_EQ(soundState.useFm, 1);
   EngineStart();
   EXPECT_EQ(pc::Machine::get().opl2.registerValue(0xB1), 0x2D);  // engine on FM now
 }

@@ -8,6 +8,7 @@
 #include "SoundTestSupport.h"
 #include "platform/machine/Machine.h"
 #include "sound/FmDriver.h"
+#include "support/FreshState.h"
 #include "support/PortSpy.h"
 
 namespace {
@@ -15,10 +16,10 @@ namespace {
 constexpr std::uint8_t kOp[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
 constexpr std::uint8_t kDefaultBytes[11] = {0x01, 0x11, 0x4F, 0x00, 0xF1, 0xF2, 0x53, 0x74, 0x00, 0x00, 0x00};
 
-class FmDriverTest : public ::testing::Test {
+class FmDriverTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     spy = std::make_unique<support::PortSpy>(0x388, 0x389, &pc::Machine::get().opl2);
   }
   // The chip found and reset, the log empty.
@@ -36,17 +37,17 @@ class FmDriverTest : public ::testing::Test {
 };
 
 TEST_F(FmDriverTest, DetectFindsTheEmulatedChipAndBuildsTheDefaultVoice) {
-  std::memset(&DefaultVoice, 0xAA, sizeof DefaultVoice);
+  std::memset(&fmDriver.defaultVoice, 0xAA, sizeof fmDriver.defaultVoice);
   ASSERT_EQ(FmDetect(), 1);
 
   const std::vector<std::pair<std::uint8_t, std::uint8_t>> sequence = {
       {0x01, 0x00}, {0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0x04, 0x21}, {0x04, 0x60}, {0x04, 0x80}};
   EXPECT_EQ(spy->registerWrites, sequence);
 
-  EXPECT_EQ(std::memcmp(DefaultVoice.signature, "SBI", 4), 0);
-  EXPECT_STREQ(DefaultVoice.name, "SBFM Default Voice");
-  EXPECT_EQ(std::memcmp(DefaultVoice.instrument, kDefaultBytes, 11), 0);
-  for (std::uint8_t b : DefaultVoice.reserved) EXPECT_EQ(b, 0);
+  EXPECT_EQ(std::memcmp(fmDriver.defaultVoice.signature, "SBI", 4), 0);
+  EXPECT_STREQ(fmDriver.defaultVoice.name, "SBFM Default Voice");
+  EXPECT_EQ(std::memcmp(fmDriver.defaultVoice.instrument, kDefaultBytes, 11), 0);
+  for (std::uint8_t b : fmDriver.defaultVoice.reserved) EXPECT_EQ(b, 0);
 }
 
 TEST_F(FmDriverTest, DetectReadsTheStatusBeforeAndAfterTimerOne) {
@@ -80,10 +81,10 @@ TEST_F(FmDriverTest, DetectReadsTheStatusBeforeAndAfterTimerOne) {
 TEST_F(FmDriverTest, DetectWithoutAChipAnswersZeroAndKeepsTheDefaultVoice) {
   spy = std::make_unique<support::PortSpy>(0x388, 0x389, nullptr);  // nothing behind the ports
   chipBehind = false;
-  std::memset(&DefaultVoice, 0xAA, sizeof DefaultVoice);
+  std::memset(&fmDriver.defaultVoice, 0xAA, sizeof fmDriver.defaultVoice);
   EXPECT_EQ(FmDetect(), 0);
-  for (std::size_t i = 0; i < sizeof DefaultVoice; ++i)
-    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&DefaultVoice)[i], 0xAA);
+  for (std::size_t i = 0; i < sizeof fmDriver.defaultVoice; ++i)
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&fmDriver.defaultVoice)[i], 0xAA);
 }
 
 TEST_F(FmDriverTest, RegisterWriteWaitsSevenAndThirtyFiveReads) {
@@ -103,17 +104,17 @@ TEST_F(FmDriverTest, RegisterWriteWaitsSevenAndThirtyFiveReads) {
 
 TEST_F(FmDriverTest, InitResetsTheChipAndLoadsTheDefaultVoiceEverywhere) {
   ASSERT_EQ(FmDetect(), 1);
-  for (int n = 0; n < 9; ++n) ShadowA0[n] = ShadowB0[n] = ShadowC0[n] = 0x77;
+  for (int n = 0; n < 9; ++n) fmDriver.shadowA0[n] = fmDriver.shadowB0[n] = fmDriver.shadowC0[n] = 0x77;
   FmInit();
   EXPECT_EQ(spy->registers[0xBD], 0xC0);
   EXPECT_EQ(spy->registers[0x08], 0x00);
   EXPECT_EQ(spy->registers[0x01], 0x20);  // left by the last voice load
-  EXPECT_EQ(ShadowBD, 0xC0);
-  EXPECT_EQ(Shadow08, 0x00);
+  EXPECT_EQ(fmDriver.shadowBD, 0xC0);
+  EXPECT_EQ(fmDriver.shadow08, 0x00);
   for (int n = 0; n < 9; ++n) {
-    EXPECT_EQ(ShadowA0[n], 0);
-    EXPECT_EQ(ShadowB0[n], 0);
-    EXPECT_EQ(ShadowC0[n], 0);
+    EXPECT_EQ(fmDriver.shadowA0[n], 0);
+    EXPECT_EQ(fmDriver.shadowB0[n], 0);
+    EXPECT_EQ(fmDriver.shadowC0[n], 0);
     EXPECT_EQ(spy->registers[0xA0 + n], 0);
     EXPECT_EQ(spy->registers[0xB0 + n], 0);
     EXPECT_EQ(spy->registers[0xC0 + n], 0);
@@ -141,7 +142,7 @@ TEST_F(FmDriverTest, SetVoiceWritesTenOperatorBytesInOrderAndLeavesC0Alone) {
         {0x83 + op, 0x17}, {0xE0 + op, 0x18}, {0xE3 + op, 0x19}};
     EXPECT_EQ(spy->registerWrites, expected) << "channel " << channel;
     EXPECT_EQ(spy->registers[0xC0 + channel - 1], 0x0D) << "channel " << channel;
-    EXPECT_EQ(ShadowC0[channel - 1], 0x0D);
+    EXPECT_EQ(fmDriver.shadowC0[channel - 1], 0x0D);
   }
 }
 
@@ -159,12 +160,12 @@ struct FieldCase {
 
 TEST_F(FmDriverTest, BitFieldsKeepTheOtherFieldsOfTheirRegister) {
   const FieldCase cases[] = {
-      {"block 5", FmSetBlock, ShadowB0, 0x23, 5, 0xB0, 0x37},
-      {"block 0", FmSetBlock, ShadowB0, 0x3F, 0, 0xB0, 0x23},
-      {"feedback 5", FmSetFeedback, ShadowC0, 0x01, 5, 0xC0, 0x0B},
-      {"feedback 13 keeps 3 bits", FmSetFeedback, ShadowC0, 0x0F, 13, 0xC0, 0x0B},
-      {"additive", FmSetConnection, ShadowC0, 0x0E, 1, 0xC0, 0x0F},
-      {"connection 2 is FM", FmSetConnection, ShadowC0, 0x0F, 2, 0xC0, 0x0E},
+      {"block 5", FmSetBlock, fmDriver.shadowB0, 0x23, 5, 0xB0, 0x37},
+      {"block 0", FmSetBlock, fmDriver.shadowB0, 0x3F, 0, 0xB0, 0x23},
+      {"feedback 5", FmSetFeedback, fmDriver.shadowC0, 0x01, 5, 0xC0, 0x0B},
+      {"feedback 13 keeps 3 bits", FmSetFeedback, fmDriver.shadowC0, 0x0F, 13, 0xC0, 0x0B},
+      {"additive", FmSetConnection, fmDriver.shadowC0, 0x0E, 1, 0xC0, 0x0F},
+      {"connection 2 is FM", FmSetConnection, fmDriver.shadowC0, 0x0F, 2, 0xC0, 0x0E},
   };
   Initialise();
   for (const auto& c : cases) {
@@ -188,13 +189,13 @@ TEST_F(FmDriverTest, FNumberSplitsIntoA0AndTheLowBitsOfB0) {
   } cases[] = {{0x2AB, 0xAB, 0x3E}, {0, 0x00, 0x3C}, {1023, 0xFF, 0x3F}, {1100, 0x4C, 0x3C}};
   Initialise();
   for (const auto& c : cases) {
-    ShadowB0[2] = 0x3D;  // key on, block 7, F-number high bits 1
+    fmDriver.shadowB0[2] = 0x3D;  // key on, block 7, F-number high bits 1
     spy->clear();
     FmSetFNumber(3, c.fnumber);
     EXPECT_EQ(spy->registers[0xA2], c.a0) << c.fnumber;
     EXPECT_EQ(spy->registers[0xB2], c.b0) << c.fnumber;
-    EXPECT_EQ(ShadowA0[2], c.a0);
-    EXPECT_EQ(ShadowB0[2], c.b0);
+    EXPECT_EQ(fmDriver.shadowA0[2], c.a0);
+    EXPECT_EQ(fmDriver.shadowB0[2], c.b0);
   }
 }
 
@@ -205,7 +206,7 @@ TEST_F(FmDriverTest, BlockOfEightOrMoreChangesNothing) {
   spy->clear();
   for (int block : {8, 9, 255}) FmSetBlock(4, block);
   EXPECT_TRUE(spy->log.empty());
-  EXPECT_EQ(ShadowB0[3], 0x19);
+  EXPECT_EQ(fmDriver.shadowB0[3], 0x19);
 }
 
 TEST_F(FmDriverTest, KeyOffWritesZeroAndKeyOnSoundsTheSameNoteAgain) {
@@ -218,7 +219,7 @@ TEST_F(FmDriverTest, KeyOffWritesZeroAndKeyOnSoundsTheSameNoteAgain) {
   spy->clear();
   FmKeyOff(2);
   EXPECT_EQ(spy->registerWrites, (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{0xB1, 0x00}}));
-  EXPECT_EQ(ShadowB0[1], 0x13);  // block and F-number kept, key bit cleared
+  EXPECT_EQ(fmDriver.shadowB0[1], 0x13);  // block and F-number kept, key bit cleared
 
   FmKeyOn(2);
   EXPECT_EQ(spy->registers[0xB1], 0x33);
@@ -247,7 +248,7 @@ TEST_F(FmDriverTest, ChannelOutsideOneToNineIsIgnored) {
     FmSetConnection(channel, 1);
     FmKeyOn(channel);
     FmKeyOff(channel);
-    FmSetVoice(channel, DefaultVoice);
+    FmSetVoice(channel, fmDriver.defaultVoice);
   }
   EXPECT_TRUE(spy->log.empty());
 }

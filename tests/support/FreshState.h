@@ -24,8 +24,9 @@ class MachineTest : public ::testing::Test {
 // A new virtual PC, the screen and the palette as at program start, and an
 // empty scene (display list, loaded objects, lowest model point, view).
 void FreshScene();
-// All of FreshScene, the sound and the simulator's own state (its shared
-// variables, the frame loop, the airplane update, the flight state).
+// A new virtual PC and the simulator's state as ResetSimState gives it (its
+// shared records, the frame loop, the airplane update, the flight state,
+// the setup, the devices, the sound, the scene, the screen, the palette).
 void FreshSimulator();
 
 // For the 3D engine's tests.

@@ -7,6 +7,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
+#include "support/FreshState.h"
 #include "support/PortSpy.h"
 #include "timing/HiResTimer.h"
 
@@ -14,10 +15,10 @@ namespace {
 
 constexpr pc::Time kTick = 65536;
 
-class HiResTimerTest : public ::testing::Test {
+class HiResTimerTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ASSERT_EQ(HiResTimer::InstallCount, 0);
   }
   static pc::Machine& M() { return pc::Machine::get(); }

@@ -10,16 +10,17 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "txtest/TxTest.h"
 
 namespace {
 
 using pc::Time;
 
-class DecoderTest : public ::testing::Test {
+class DecoderTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ResetState();
     pc::setvect(0x0F, newint);
     pc::outp(0x21, static_cast<std::uint8_t>(pc::inp(0x21) & 0x7F));
@@ -28,9 +29,8 @@ class DecoderTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetState();
-    pc::Machine::reset();
+    support::MachineTest::TearDown();
   }
-  pc::Machine& m() { return pc::Machine::get(); }
   // One pulse after each interval (in PIT counts, two a clock).
   void feed(const std::vector<int>& counts) {
     for (int c : counts) {

@@ -12,6 +12,7 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "txtest/TxTest.h"
 
 namespace {
@@ -48,11 +49,11 @@ Outcome RunTest(const std::string& script) {
   return out;
 }
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public support::MachineTest {
  protected:
   void TearDown() override {
     ResetState();
-    pc::Machine::reset();
+    support::MachineTest::TearDown();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "platform/dos/Conio.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Keyboard.h"
+#include "support/FreshState.h"
 #include "video/Intro.h"
 #include "video/Palette.h"
 #include "video/ResourceFile.h"
@@ -47,13 +48,16 @@ std::vector<std::uint8_t> Scaled(std::vector<std::uint8_t> rgb, int tenths) {
   return rgb;
 }
 
-class PlateTest : public ::testing::Test {
+class PlateTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     DistinctDac();
   }
-  void TearDown() override { std::memset(ThePalette.colours, 0, kPaletteBytes); }
+  void TearDown() override {
+    std::memset(ThePalette.colours, 0, kPaletteBytes);
+    support::MachineTest::TearDown();
+  }
   std::vector<std::uint8_t> plate = std::vector<std::uint8_t>(kPlateSize * kPlateSize);
 };
 
@@ -151,10 +155,10 @@ const IntroSound kRecorder = {
 
 double Seconds(pc::Time t) { return static_cast<double>(t) / 1193182.0; }
 
-class IntroSequence : public ::testing::Test {
+class IntroSequence : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     calls.clear();
     ASSERT_EQ(TheScreen.AllocBuffer(), 1);
     TheScreen.SelectTarget(1);
@@ -176,6 +180,7 @@ class IntroSequence : public ::testing::Test {
     TheScreen.SetWindow(0, 0, 320, 200);
     std::memset(ThePalette.colours, 0, kPaletteBytes);
     calls.clear();
+    support::MachineTest::TearDown();
   }
   const char* Play() { return PlayIntro(kArchive.c_str(), {sky, backdrop}, kRecorder); }
   std::vector<SoundCall> Pitches() const {

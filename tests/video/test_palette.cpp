@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "video/Palette.h"
 
 namespace {
@@ -45,10 +46,7 @@ void FillDac(Rgb colour) {
   for (int i = 0; i < 256; ++i) Machine::get().vga.setDac(i, colour);
 }
 
-class PaletteTest : public ::testing::Test {
- protected:
-  void SetUp() override { Machine::reset(); }
-};
+using PaletteTest = support::MachineTest;
 
 TEST_F(PaletteTest, WriteDacThenReadDacAndGetColourRoundTrip) {
   Palette out;

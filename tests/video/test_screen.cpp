@@ -12,16 +12,17 @@
 #include "platform/machine/Machine.h"
 #include "platform/services/Bios.h"
 #include "platform/services/Display.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 
 namespace {
 
 using Pixel = std::pair<int, int>;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ASSERT_EQ(screen.AllocBuffer(), 1);
     screen.SelectTarget(1);
     screen.Clear(0);
@@ -162,8 +163,9 @@ TEST_F(ScreenTest, WipeInBringsTheBufferOnInElevenRetraces) {
   EXPECT_EQ(std::memcmp(pc::DisplayMemory(), screen.graphBuffer, kSurfaceBytes), 0);
 }
 
-TEST(ScreenNoBuffer, WipeInClearsTheDisplayAtOnceAndDrawingGoesToTheDisplay) {
-  pc::Machine::reset();
+using ScreenNoBuffer = support::MachineTest;
+
+TEST_F(ScreenNoBuffer, WipeInClearsTheDisplayAtOnceAndDrawingGoesToTheDisplay) {
   pc::BiosSetVideoMode(0x13);
   Screen screen;
   std::memset(pc::DisplayMemory(), 9, kSurfaceBytes);
@@ -191,8 +193,9 @@ TEST(ScreenNoBuffer, WipeInClearsTheDisplayAtOnceAndDrawingGoesToTheDisplay) {
   EXPECT_EQ(screen.Target(), pc::DisplayMemory());
 }
 
-TEST(ScreenModes, GraphAndTextModeGoThroughTheBios) {
-  pc::Machine::reset();
+using ScreenModes = support::MachineTest;
+
+TEST_F(ScreenModes, GraphAndTextModeGoThroughTheBios) {
   Screen screen;
   screen.SetTextMode();  // safe before any graphics mode
   EXPECT_EQ(pc::BiosGetVideoMode(), 3);

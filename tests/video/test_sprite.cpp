@@ -8,6 +8,7 @@
 
 #include "platform/machine/Machine.h"
 #include "platform/services/Display.h"
+#include "support/FreshState.h"
 #include "video/Screen.h"
 #include "video/Sprite.h"
 
@@ -24,10 +25,10 @@ std::vector<std::uint8_t> Image16() {
   return image;
 }
 
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public support::MachineTest {
  protected:
   void SetUp() override {
-    pc::Machine::reset();
+    support::MachineTest::SetUp();
     ASSERT_EQ(screen.AllocBuffer(), 1);
     screen.SelectTarget(1);
     for (int i = 0; i < kSurfaceBytes; ++i) screen.graphBuffer[i] = static_cast<std::uint8_t>(i % 7);

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "input/CalibrationScreen.h"
+#include "input/Devices.h"
 #include "input/Joystick.h"
 #include "platform/dos/Conio.h"
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "support/ScratchDir.h"
 #include "video/Screen.h"
 
@@ -25,7 +27,7 @@ namespace {
 
 using pc::Machine;
 
-class VirtualJoystickTest : public testing::Test {
+class VirtualJoystickTest : public support::MachineTest {
  public:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -33,7 +35,7 @@ class VirtualJoystickTest : public testing::Test {
     // The dummy driver's window never has the focus; SDL drops joystick
     // input of programs in the background unless told otherwise.
     ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    Machine::reset();
+    support::MachineTest::SetUp();
     pc::sdl::SdlOptions options;
     options.ppm = pc::sdl::PpmSource::Off;
     frontend_ = std::make_unique<pc::sdl::SdlFrontend>(Machine::get(), options, nullptr);
@@ -47,7 +49,7 @@ class VirtualJoystickTest : public testing::Test {
     if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
     Machine::get().setFrontend(nullptr);
     frontend_.reset();
-    Machine::reset();
+    support::MachineTest::TearDown();
   }
   // A plain joystick (not a gamepad) with four axes and four buttons.
   void Attach() {
@@ -155,14 +157,14 @@ TEST_F(VirtualJoystickTest, TheCalibrationScreenCalibratesAPluggedInStick) {
   at(3000, [] { Machine::get().gamePort.setButton(0, true); });
   at(3100, [] { Machine::get().gamePort.setButton(0, false); });
   const std::vector<std::uint8_t> sky(320 * 200, 3);
-  TheJoystick = Joystick();
+  ResetDevices();
   const pc::Time start = m.now();
   CalibrationScreen(1, 0x01, sky.data());
   EXPECT_LT(m.now() - start, pc::ClocksFromMilliseconds(2900)) << "the button never arrived";
   EXPECT_GT(TheJoystick.Scale[kAxis1X], 0.0f);
   EXPECT_GT(TheJoystick.Max[kAxis1X] - TheJoystick.Min[kAxis1X], 1000);
   EXPECT_EQ(std::filesystem::file_size(kCalibrationFile), 148u);
-  TheJoystick = Joystick();
+  ResetDevices();
 }
 
 }  // namespace

@@ -14,18 +14,19 @@
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
+#include "support/FreshState.h"
 
 namespace {
 
 using pc::Machine;
 using pc::sdl::SdlFrontend;
 
-class SdlFrontendTest : public testing::Test {
+class SdlFrontendTest : public support::MachineTest {
  protected:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Machine::reset();
+    support::MachineTest::SetUp();
     pc::sdl::SdlOptions options;
     options.ppm = pc::sdl::PpmSource::Off;
     frontend_ = std::make_unique<SdlFrontend>(Machine::get(), options, nullptr);
@@ -37,7 +38,7 @@ class SdlFrontendTest : public testing::Test {
   void TearDown() override {
     Machine::get().setFrontend(nullptr);
     frontend_.reset();
-    Machine::reset();
+    support::MachineTest::TearDown();
   }
 
   // Lets the frontend fetch the host's events (it does every 8 ms).
@@ -135,10 +136,11 @@ namespace {
 
 // Without a sound device the window still opens and the run goes on silent,
 // said once on standard error.
-TEST(SdlFrontendNoSound, RunsSilentAndSaysSo) {
+using SdlFrontendNoSound = support::MachineTest;
+
+TEST_F(SdlFrontendNoSound, RunsSilentAndSaysSo) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  Machine::reset();
   {
     pc::sdl::SdlOptions options;
     options.ppm = pc::sdl::PpmSource::Off;
@@ -159,7 +161,6 @@ TEST(SdlFrontendNoSound, RunsSilentAndSaysSo) {
     Machine::get().setFrontend(nullptr);
   }
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  Machine::reset();
 }
 
 }  // namespace

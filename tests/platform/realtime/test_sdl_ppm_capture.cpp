@@ -17,6 +17,7 @@
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
+#include "support/FreshState.h"
 #include "support/LineIn.h"
 
 namespace {
@@ -32,13 +33,14 @@ void PulseHandler() {
   pc::outp(0x20, 0x20);
 }
 
-TEST(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
+using SdlPpmCapture = support::MachineTest;
+
+TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
   support::WriteTrainerLineIn("ppm-line-in.raw", 4.0, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILEIN", "ppm-line-in.raw", 1);
   ::setenv("SDL_DISKAUDIOFILE", "ppm-audio-out.raw", 1);
-  Machine::reset();
   Machine& m = Machine::get();
   {
     pc::sdl::SdlOptions options;
@@ -59,7 +61,6 @@ TEST(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
     pc::outp(0x37A, 0x04);
     m.setFrontend(nullptr);
   }
-  Machine::reset();
   ::unsetenv("SDL_AUDIODRIVER");
   ::unsetenv("SDL_DISKAUDIOFILEIN");
   ::unsetenv("SDL_DISKAUDIOFILE");

@@ -11,6 +11,7 @@
 #include "platform/dos/Ports.h"
 #include "platform/frontends/sdl/PpmInput.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ std::vector<std::vector<int>> Frames() {
   return frames;
 }
 
-TEST(PpmGamepadSource, TrainFollowsTheSticksFrameByFrame) {
-  Machine::reset();
+using PpmGamepadSourceTest = support::MachineTest;
+
+TEST_F(PpmGamepadSourceTest, TrainFollowsTheSticksFrameByFrame) {
   g_pulses.clear();
   pc::setvect(0x0F, PulseHandler);
   pc::outp(0x21, pc::inp(0x21) & 0x7F);
@@ -98,7 +100,6 @@ TEST(PpmGamepadSource, TrainFollowsTheSticksFrameByFrame) {
       starts.push_back(static_cast<double>(g_pulses[i]) * 1e6 / static_cast<double>(pc::kPitHz));
   ASSERT_GE(starts.size(), 6u);
   for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_NEAR(starts[i] - starts[i - 1], 22500, 2) << "frame " << i;
-  Machine::reset();
 }
 
 }  // namespace

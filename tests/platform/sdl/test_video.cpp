@@ -15,23 +15,24 @@
 #include "platform/dos/Bios.h"
 #include "platform/frontends/sdl/Video.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 
 namespace {
 
 using pc::Machine;
 
-class VideoTest : public testing::Test {
+class VideoTest : public support::MachineTest {
  protected:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    Machine::reset();
+    support::MachineTest::SetUp();
     pc::BiosSetVideoMode(0x13);
     std::uint8_t* screen = Machine::get().vga.graphics();
     for (int i = 0; i < 64000; ++i) screen[i] = static_cast<std::uint8_t>((i / 320) ^ (i % 320));
   }
   void TearDown() override {
-    Machine::reset();
+    support::MachineTest::TearDown();
     SDL_Quit();
   }
   static std::vector<std::uint32_t> Pixels(const pc::sdl::Video& v) {

@@ -13,11 +13,14 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
+#include "support/FreshState.h"
 #include "txtest/TxTest.h"
 
 namespace {
 
-TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
+using TxtestGamepad = support::MachineTest;
+
+TEST_F(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
@@ -35,7 +38,6 @@ TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   SDL_JoystickSetVirtualButton(stick, 1, SDL_PRESSED);
   SDL_JoystickUpdate();
 
-  pc::Machine::reset();
   ResetState();
   pc::Machine& m = pc::Machine::get();
   std::istringstream in("at 1000 key Esc\n");
@@ -55,7 +57,6 @@ TEST(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(index);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  pc::Machine::reset();
   ::unsetenv("SDL_AUDIODRIVER");
 
   EXPECT_EQ(status, 0);
