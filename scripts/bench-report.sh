@@ -159,7 +159,7 @@ if command -v Xvfb >/dev/null; then
   # server (BM_ShowFlightFrame/0), 70 frames a second.
   ns_frame=$(cd "$fly" && DISPLAY=$display XAUTHORITY=/dev/null ../tests/bench/bench_window \
     --benchmark_filter='BM_ShowFlightFrame/0$' --benchmark_format=csv 2>/dev/null |
-    awk -F, '/BM_ShowFlightFrame/ { f = $6 == "us" ? 1000 : ($6 == "ms" ? 1e6 : 1); printf "%.0f", $4 * f }')
+    awk -F, '/BM_ShowFlightFrame/ { f = $5 == "us" ? 1000 : ($5 == "ms" ? 1e6 : 1); printf "%.0f", $4 * f }')
   picture_share=$(awk -v a="${ns_frame:-0}" 'BEGIN { printf "%.1f", a * 70 / 1e7 }')
 fi
 
