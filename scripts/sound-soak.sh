@@ -5,7 +5,8 @@
 # sound goes to a sound server of the run's own with a null sink (Debian's
 # pulseaudio, when installed), whose clock paces the device as a sound
 # card's does; without one, to SDL's dummy device, whose clock runs fast,
-# so that its count says little.
+# so that its count says little. SKYRIG_BUSY_CORES sets how many cores
+# are kept busy (all of them unless told).
 #
 #   scripts/sound-soak.sh [SECONDS]
 set -euo pipefail
@@ -49,7 +50,8 @@ if command -v pulseaudio >/dev/null; then
   fi
 fi
 
-for ((i = 0; i < $(nproc); i++)); do
+busy=${SKYRIG_BUSY_CORES:-$(nproc)}
+for ((i = 0; i < busy; i++)); do
   (while :; do :; done) &
   pids+=($!)
 done
