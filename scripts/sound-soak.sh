@@ -60,5 +60,5 @@ load_start=$(cut -d' ' -f1-3 /proc/loadavg)
   "$fly/skyrig" -q --input=flight.txt >/dev/null 2>stderr.txt) || true
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 dry=$(sed -n 's/^Sound: the device ran dry \([0-9]*\) times.*/\1/p' "$work/stderr.txt")
-echo "sound-soak: ${seconds} s in the window, sound through $driver, $(nproc) cores kept busy" \
+echo "sound-soak: ${seconds} s in the window, sound through $driver, $busy of $(nproc) cores kept busy" \
   "(load average $load_start at the start, $load_end at the end): ${dry:-0} underruns"
