@@ -14,7 +14,7 @@ constexpr double kDegToRad = kPi / 180.0;
 // Each smoothing stage of the gusts follows the one before with this time
 // constant; the gust is the second stage, so it is smooth and keeps a few
 // seconds' memory.
-constexpr double kGustTime = 3.0;
+constexpr double kGustTime = 1.5;
 // The spread (one standard deviation, per axis) of the gust at each level,
 // m/s, and the furthest it goes: three spreads.
 constexpr double kGustSpread[kMaxGustLevel + 1] = {0.0, 0.8, 1.6, 2.5};
@@ -205,10 +205,14 @@ WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double d
     // The wind along the heading, positive from behind.
     const double tailwind = step.north * step.headingNorth + step.east * step.headingEast;
     if (!wind.groundSpeedValid) {
-      // Touching down, or the wind just set: the speed over the ground is
-      // the airspeed and the wind along the heading; one at the airspeed's
-      // floor stands still.
-      wind.groundSpeed = s.vt <= 0.1f ? 0.0 : std::max(0.0, s.vt + tailwind);
+      // Touching down from a flight in wind, the speed over the ground is
+      // the airspeed and the wind along the heading. A flight that starts,
+      // or a wind set on the ground, takes the speed as it was in calm air:
+      // over the ground, one at the airspeed's floor standing still.
+      if (wind.lastGustValid)
+        wind.groundSpeed = std::max(0.0, s.vt + tailwind);
+      else
+        wind.groundSpeed = s.vt <= 0.1f ? 0.0 : static_cast<double>(s.vt);
       wind.groundSpeedValid = true;
     }
     s.vt = static_cast<float>(wind.groundSpeed - tailwind);
