@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,10 +25,13 @@ constexpr double kGustReach = 3.0;
 bool ReadNumber(const char*& p, double& value) {
   while (*p == ' ' || *p == '\t') ++p;
   if (*p == '\0' || *p == ',') return false;
+  // Plain decimal numbers only: no hexadecimal, no words.
+  const char* q = p;
+  while (std::strchr("0123456789.eE+-", *q) != nullptr && *q != '\0') ++q;
   char* end = nullptr;
   errno = 0;
   value = std::strtod(p, &end);
-  if (end == p || errno == ERANGE || !std::isfinite(value)) return false;
+  if (end == p || end != q || errno == ERANGE || !std::isfinite(value)) return false;
   p = end;
   while (*p == ' ' || *p == '\t') ++p;
   return true;

@@ -46,7 +46,8 @@ TEST(WindSettingText, ReadsSpeedDirectionAndGustsOrRefusesTheWhole) {
       {"26", false, 0, 0, 0},        {"4,361", false, 0, 0, 0},
       {"4,-10", false, 0, 0, 0},     {"4,270,4", false, 0, 0, 0},
       {"4,270,1.5", false, 0, 0, 0}, {"nan", false, 0, 0, 0},
-      {"1e999", false, 0, 0, 0},
+      {"1e999", false, 0, 0, 0},     {"0x10", false, 0, 0, 0},
+      {"inf", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     WindSetting w{7, 45, 1};
