@@ -1,6 +1,6 @@
 // The simulator's shared state: control values, requests, the view, the
-// airplane as the camera sees it, the frame time, the backdrop pictures and
-// the setup choices. All of it lives for the whole run; only the main
+// airplane as the camera sees it, the frame time, the backdrop pictures, the
+// setup choices and the wind. All of it lives for the whole run; only the main
 // program flow touches it.
 #pragma once
 

@@ -254,7 +254,7 @@ TEST_F(WindFlightDeathTest, TheTakeOffRollIsShorterIntoWindAndLongerDownwind) {
               ::testing::ExitedWithCode(0), "verdict ok");
 }
 
-TEST_F(WindFlightDeathTest, AtRestWithIdleThrottleTheWheelsHoldItInAnyWind) {
+TEST_F(WindFlightDeathTest, AtRestWithIdleThrottleTheWheelsHoldItInAnyWindAndItFeelsTheHeadwind) {
   support::FlyingField field;
   // Into wind, downwind, from either side, and gusting; 30 s each.
   const Flight head{{5, 90, 0}, false, 0, 0, 30};
@@ -266,7 +266,9 @@ TEST_F(WindFlightDeathTest, AtRestWithIdleThrottleTheWheelsHoldItInAnyWind) {
                           [](const std::vector<Outcome>& o) {
                             for (const Outcome& x : o)
                               if (!(std::hypot(x.north, x.east) < 0.5) || x.time < 30) return false;
-                            return true;
+                            // Facing into wind it feels the wind as airspeed;
+                            // with the wind from behind, none.
+                            return o[0].minSpeed > 4.5 && o[0].maxSpeed < 5.5 && o[1].maxSpeed < 0.2;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }
