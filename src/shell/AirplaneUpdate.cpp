@@ -7,6 +7,7 @@
 #include "engine3d/Scene.h"
 #include "flight/FlightDynamics.h"
 #include "flight/FlightState.h"
+#include "flight/Wind.h"
 #include "platform/dos/Truncate.h"
 #include "shell/SimState.h"
 #include "sound/Sound.h"
@@ -39,6 +40,7 @@ void Restart(Object& airplane) {
   s.pos_z = static_cast<float>((-static_cast<int>(ModelLowestY)) / 250 + 0.01);
   s.pos_x = kStartNorth;
   s.psi = kStartHeading;
+  RestartWind(sim.wind);
 }
 
 // The extent along the model's length of the vertices that the placement of
@@ -138,7 +140,17 @@ void UpdateAirplane(Object& airplane) {
   const GroundContact ground{airplaneUpdate.contactMin, airplaneUpdate.contactMax, airplaneUpdate.onGround,
                              ModelLowestY};
   const FlightState before = flightState;
-  FlightStep(sim.frameTime / 2000000.0, flightState, ground);
+  const double dt = sim.frameTime / 2000000.0;
+  if (WindCalm(sim.wind)) {
+    // Calm: the flight model alone, and the wind starts afresh when set.
+    sim.wind.groundSpeedValid = false;
+    sim.wind.lastGustValid = false;
+    FlightStep(dt, flightState, ground);
+  } else {
+    const WindStep step = WindBeforeStep(sim.wind, flightState, ground.onGround != 0, dt);
+    FlightStep(dt, flightState, ground);
+    WindAfterStep(sim.wind, step, flightState, dt);
+  }
   if (!AllFinite(s) || !AllFinite(flightState.rates)) {
     OutOfRange(before);
     return;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "flight/FlightState.h"
+#include "flight/Wind.h"
 #include "input/Joystick.h"
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
@@ -28,6 +30,11 @@ void ShowHud(const char* format, double value) {
 
 void ShowEyeHeight() {
   std::snprintf(sim.hud.text, sizeof sim.hud.text, "Ypos %d", static_cast<int>(sim.camera.eye.y >> 16));
+  sim.hud.frames = kHudPasses;
+}
+
+void ShowText(const std::string& text) {
+  std::snprintf(sim.hud.text, sizeof sim.hud.text, "%s", text.c_str());
   sim.hud.frames = kHudPasses;
 }
 
@@ -132,6 +139,18 @@ void ApplyKey(int character, int scan) {
     case '+':
       if (viewState.zoom > -5.0) viewState.zoom -= 0.5;
       ShowHud("Zoom %1.1f", viewState.zoom);
+      break;
+    case 'w':
+      sim.wind.setting.speed = NextWindSpeed(sim.wind.setting.speed);
+      ShowText(WindMessage(sim.wind.setting));
+      break;
+    case 'W':
+      sim.wind.setting.direction = NextWindDirection(sim.wind.setting.direction);
+      ShowText(WindMessage(sim.wind.setting));
+      break;
+    case 'g':
+      sim.wind.setting.gusts = NextGustLevel(sim.wind.setting.gusts);
+      ShowText(GustMessage(sim.wind.setting));
       break;
     case 'Y':
       sim.camera.eye.y = FixedAdd(sim.camera.eye.y, kFixedOne);

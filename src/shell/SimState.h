@@ -1,6 +1,6 @@
 // The simulator's shared state: control values, requests, the view, the
-// airplane as the camera sees it, the frame time, the backdrop pictures and
-// the setup choices. All of it lives for the whole run; only the main
+// airplane as the camera sees it, the frame time, the backdrop pictures, the
+// setup choices and the wind. All of it lives for the whole run; only the main
 // program flow touches it.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "engine3d/Matrix.h"
 #include "engine3d/Vector.h"
 #include "engine3d/View.h"  // viewState, the view the drawing reads
+#include "flight/Wind.h"
 #include "setup/SetupConfig.h"
 #include "shell/FrameLoop.h"  // kStartFrameTime
 
@@ -86,6 +87,7 @@ struct SimState {
   AirplaneSeen plane;
   Pictures pictures;
   RunChoices choices;
+  Wind wind;  // calm unless set at start or by the keys
 };
 extern SimState sim;
 

@@ -8,6 +8,7 @@
 
 #include "engine3d/Scene.h"
 #include "flight/FlightState.h"
+#include "flight/Wind.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
 #include "input/Mouse.h"
@@ -15,6 +16,7 @@
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
 #include "platform/dos/Display.h"
+#include "platform/dos/Environment.h"
 #include "setup/SetupConfig.h"
 #include "setup/SetupScreen.h"
 #include "shell/AirplaneUpdate.h"
@@ -214,12 +216,28 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
   PrintExitReport(elapsed, loop.frames, sim.frameTime, loop.dumpTime, options.useTimer != 0, options.timeDump != 0);
 }
 
+void ReadWindSetting() {
+  const char* text = pc::GetEnvironment("SKYRIG_WIND");
+  if (text == nullptr || *text == '\0') return;
+  WindSetting setting;
+  if (ParseWind(text, setting)) {
+    sim.wind.setting = setting;
+    return;
+  }
+  std::fprintf(stderr,
+               "SKYRIG_WIND=%s: not speed[,direction[,gusts]] (m/s 0 to 25, degrees it blows from 0 to 360, gusts 0 to "
+               "3); flying without wind\n",
+               text);
+  std::fflush(stderr);
+}
+
 int SimulatorMain(int argc, char** argv) {
   StartupOptions options;
   ResetSimState();
   // The mouse driver is looked for first, before anything else of the run.
   TheMouse.Detect();
   SetStartState(frameLoop);
+  ReadWindSetting();
   switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineResult::UsageShown: return 0;
     case CommandLineResult::NameTooLong: return 1;

@@ -15,6 +15,10 @@ inline constexpr const char* kResourceArchive = "skyrig.res";
 
 // The start values of the flight and of the frame loop.
 void SetStartState(FrameLoopState& loop);
+// The wind of the run from the environment variable SKYRIG_WIND,
+// "speed[,direction[,gusts]]"; a value not of that form is said in one line
+// on standard error and the run flies without wind.
+void ReadWindSetting();
 // Everything from the setup choices to the timer hook. A
 // failure ends the program through FatalError before any hook is installed.
 void StartUp(StartupOptions& options, FrameLoopState& loop);
