@@ -383,6 +383,38 @@ void LongRun(pc::InputRecorder& r, int seconds, Between between) {
   }
 }
 
+TEST(RecordingTest, EventsOfOneMomentKeepTheOrderTheyHappenedInThoughAFrameOfPulsesEndsLater) {
+  // A frame of pulses begins at a moment, the clock catches up at that
+  // same moment before the frame is complete: the pulses come first, or a
+  // replay would catch up past them. Streamed to a file and held whole.
+  const std::string path = "recording_one_moment.txt";
+  std::remove(path.c_str());
+  pc::InputRecorder streamed, whole;
+  std::string error;
+  ASSERT_TRUE(streamed.open(path, &error)) << error;
+  for (pc::InputRecorder* r : {&streamed, &whole}) {
+    pc::Time t = 5000;
+    for (int c = 0; c < 9; ++c) r->pulse(1000, t += 1500);
+    r->catchup(1000, 2000);
+    r->key(2000, pc::MakeKey(0x1e, 'a'));
+    t = 40000;
+    for (int c = 0; c < 7; ++c) r->pulse(2000, t += 1700);  // fewer channels: a line of its own
+    r->catchup(2000, 3000);
+  }
+  const std::string text = whole.text();
+  ASSERT_TRUE(streamed.finish(&error)) << error;
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  std::remove(path.c_str());
+  const std::size_t first = text.find(" pulses "), catchup = text.find(" catchup ");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, catchup) << text;
+  const std::size_t second = text.find(" pulses ", first + 1), key = text.find(" key ");
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(key, second) << text;
+  EXPECT_LT(second, text.find(" catchup ", catchup + 1)) << text;
+}
+
 TEST(RecordingTest, ALongRecordingGoesToItsFileAsItGoesAndTheOldOneStaysUntilTheEnd) {
   const std::string path = "recording_as_it_goes.txt";
   std::remove(path.c_str());

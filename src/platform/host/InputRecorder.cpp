@@ -122,7 +122,7 @@ constexpr char kHeader[] =
     "# virtual time they gave it. --headless --input=THIS plays it back.\n"
     "at 0.0000 recording\n";
 
-bool Earlier(const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; }
+bool Earlier(const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at || (a.at == b.at && a.order < b.order); }
 }  // namespace
 
 bool InputRecorder::open(const std::string& path, std::string* error) {
@@ -137,6 +137,7 @@ bool InputRecorder::open(const std::string& path, std::string* error) {
 
 void InputRecorder::add(ScriptEvent e) {
   latest_ = std::max(latest_, e.at);
+  e.order = nextOrder_++;
   lines_.push_back(std::move(e));
   writeSettled();
 }
@@ -230,18 +231,23 @@ void InputRecorder::pulse(Time now, Time at) {
   const std::size_t maxPulses = static_cast<std::size_t>(Script::kMaxPpmChannels) + 2;
   latest_ = std::max(latest_, now);
   if (!frame_.empty() && (at <= frame_.back() || at - frame_.back() > kSyncGap || frame_.size() == maxPulses)) {
-    mergeFrame(lines_, frameAt_, frame_);
+    mergeFrame(lines_, frameAt_, frameOrder_, frame_);
     frame_.clear();
     frameAt_ = now;
+    frameOrder_ = nextOrder_++;
     frame_.push_back(at);
     writeSettled();
     return;
   }
-  if (frame_.empty()) frameAt_ = now;
+  if (frame_.empty()) {
+    frameAt_ = now;
+    frameOrder_ = nextOrder_++;
+  }
   frame_.push_back(at);
 }
 
-void InputRecorder::mergeFrame(std::vector<ScriptEvent>& lines, Time at, const std::vector<Time>& pulses) {
+void InputRecorder::mergeFrame(std::vector<ScriptEvent>& lines, Time at, std::uint64_t order,
+                               const std::vector<Time>& pulses) {
   if (pulses.empty()) return;
   std::vector<int> intervals;
   for (std::size_t i = 1; i < pulses.size(); ++i) intervals.push_back(static_cast<int>(pulses[i] - pulses[i - 1]));
@@ -282,6 +288,7 @@ void InputRecorder::mergeFrame(std::vector<ScriptEvent>& lines, Time at, const s
     return;
   }
   ScriptEvent e = At(at, Kind::Pulses);
+  e.order = order;
   e.from = start;
   e.intervals = std::move(intervals);
   lines.push_back(std::move(e));
@@ -289,8 +296,8 @@ void InputRecorder::mergeFrame(std::vector<ScriptEvent>& lines, Time at, const s
 
 std::vector<ScriptEvent> InputRecorder::events() const {
   std::vector<ScriptEvent> all = lines_;
-  mergeFrame(all, frameAt_, frame_);
-  std::stable_sort(all.begin(), all.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+  mergeFrame(all, frameAt_, frameOrder_, frame_);
+  std::stable_sort(all.begin(), all.end(), Earlier);
   return all;
 }
 
@@ -302,7 +309,7 @@ std::string InputRecorder::text() const {
 
 bool InputRecorder::finish(std::string* error) {
   if (!out_.isOpen()) return true;
-  mergeFrame(lines_, frameAt_, frame_);
+  mergeFrame(lines_, frameAt_, frameOrder_, frame_);
   frame_.clear();
   std::stable_sort(lines_.begin(), lines_.end(), Earlier);
   for (const ScriptEvent& e : lines_) {

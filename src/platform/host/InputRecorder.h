@@ -68,7 +68,8 @@ class InputRecorder {
   void add(ScriptEvent e);
   // Writes the lines that nothing can come before or change any more.
   void writeSettled();
-  static void mergeFrame(std::vector<ScriptEvent>& lines, Time at, const std::vector<Time>& pulses);
+  static void mergeFrame(std::vector<ScriptEvent>& lines, Time at, std::uint64_t order,
+                         const std::vector<Time>& pulses);
 
   OutputFile out_;
   std::vector<ScriptEvent> lines_;
@@ -77,6 +78,8 @@ class InputRecorder {
   // was handed over.
   std::vector<Time> frame_;
   Time frameAt_ = 0;
+  std::uint64_t frameOrder_ = 0;  // the frame's place among the events, from its first pulse
+  std::uint64_t nextOrder_ = 1;
   // What the game port holds already: a value handed over again is no news
   // (an axis's first value always is: it plugs the stick in).
   std::array<bool, 4> axisKnown_{};

@@ -55,6 +55,10 @@ struct ScriptEvent {
   std::uint64_t atMs = 0;  // whole milliseconds, for messages
   Time at = 0;             // the exact time, in PIT clocks
   int line = 0;
+  // A recording's: the order the events began in, which puts those of one
+  // moment in the order they happened (a frame of pulses begins with its
+  // first pulse, though its line is made when it ends).
+  std::uint64_t order = 0;
   Kind kind = Kind::Quit;
   std::vector<KeyCode> keys;   // Key (one), Text (several)
   int index = 0;               // joystick axis, button number
