@@ -226,11 +226,13 @@ void SdlFrontend::present(Machine& m) {
 
 void SdlFrontend::noteFrame(const Machine& m, std::int64_t enteredNs) {
   // The program's work on the picture just completed: from the return of
-  // the last present to the moment it was complete, in virtual time, which
-  // a host that could not keep up has moved on by its lag. A present long
+  // the last present to the moment it was complete, that moment in virtual
+  // time (which a host that could not keep up has moved on by its lag) as
+  // the host's. A present long
   // after the last one (the program did other things) says nothing.
   const Time completed = m.display.completedAt();
-  const std::int64_t work = completed > returnedAt_ ? pacer_.hostAt(completed) - pacer_.hostAt(returnedAt_) : 0;
+  const std::int64_t work =
+      completed > returnedAt_ ? std::max<std::int64_t>(0, pacer_.hostAt(completed) - returnedNs_) : 0;
   frameWork_[frameWorkNext_] = enteredNs - returnedNs_ > 4 * kFrameNs ? kFrameNs : work;
   frameWorkNext_ = (frameWorkNext_ + 1) % frameWork_.size();
 }
@@ -240,18 +242,17 @@ void SdlFrontend::startLate(Machine& m) {
   // on the next one: the input it saw is a whole frame old when that one
   // is shown. When its frames take less than that, it starts its next one
   // late, as late as its longest frame of late allows, with the input
-  // fetched just before: what the pilot did reaches the next picture. The
-  // clock catches up with the host as after any wait, and a recording
-  // takes the catch-up down.
+  // fetched just before: what the pilot did reaches the next picture.
   if (windowless_) return;
   const std::int64_t longest = *std::max_element(frameWork_.begin(), frameWork_.end());
   const std::int64_t due = pacer_.hostAt(m.vga.nextRetraceStart(m.now() + 1)) - longest - kLateMarginNs;
   std::int64_t host = HostNs();
   if (due - host < RealTimePacer::kMinSleepNs) return;
   sleepFor(due - host);
+  // The keys come in at the picture's moment; the clock catches up with
+  // the host at the program's first call, as after any wait, so that a
+  // replay of a recording meets the catch-up where the live run did.
   pumpEvents(m, HostNs());
-  served_ = false;  // the clock moves on to the host's time
-  synchronise(m);
 }
 
 void SdlFrontend::idle(Machine& m) {
