@@ -10,7 +10,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 namespace {
 

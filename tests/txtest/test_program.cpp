@@ -12,7 +12,7 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "platform/machine/Pit.h"
 #include "platform/machine/Speaker.h"
 #include "platform/machine/Vga.h"
-#include "platform/services/Bgi.h"
-#include "platform/services/Bios.h"
+#include "platform/services/BgiService.h"
+#include "platform/services/BiosService.h"
 #include "platform/services/Console.h"
-#include "platform/services/Display.h"
+#include "platform/services/DisplayService.h"
 #include "platform/services/MouseDriver.h"
 
 namespace pc {

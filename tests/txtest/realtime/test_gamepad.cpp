@@ -13,7 +13,7 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 namespace {
 

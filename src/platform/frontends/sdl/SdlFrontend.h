@@ -23,7 +23,7 @@
 
 #include "platform/frontends/Frontend.h"
 #include "platform/frontends/sdl/AudioOut.h"
-#include "platform/frontends/sdl/Joystick.h"
+#include "platform/frontends/sdl/HostJoystick.h"
 #include "platform/frontends/sdl/MouseCapture.h"
 #include "platform/frontends/sdl/PpmInput.h"
 #include "platform/frontends/sdl/RealTimePacer.h"
@@ -120,7 +120,7 @@ class SdlFrontend : public Frontend {
   Session session_;
   Video video_;
   AudioOut audio_;
-  Joystick joystick_;
+  HostJoystick joystick_;
   MouseCapture mouse_;
   Typematic typematic_;
   PpmAudioInput ppmAudio_;

@@ -1,5 +1,5 @@
+#include "platform/services/FileService.h"
 #include "platform/dos/Files.h"
-#include "platform/services/Files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/services/Bios.h"
+#include "platform/services/BiosService.h"
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"

@@ -15,12 +15,12 @@ class Machine;
 
 namespace pc::sdl {
 
-class Joystick {
+class HostJoystick {
  public:
-  Joystick() = default;
-  ~Joystick();
-  Joystick(const Joystick&) = delete;
-  Joystick& operator=(const Joystick&) = delete;
+  HostJoystick() = default;
+  ~HostJoystick();
+  HostJoystick(const HostJoystick&) = delete;
+  HostJoystick& operator=(const HostJoystick&) = delete;
 
   // Starts SDL's joystick support and opens the first device, if any.
   void open(Machine& m);

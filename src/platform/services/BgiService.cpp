@@ -1,11 +1,11 @@
-#include "platform/services/Bgi.h"
+#include "platform/services/BgiService.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/dos/Bgi.h"
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
+#include "platform/services/BiosService.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/frontends/sdl/Joystick.h"
+#include "platform/frontends/sdl/HostJoystick.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,14 +15,14 @@ constexpr SDL_GameControllerButton kPadButtons[4] = {SDL_CONTROLLER_BUTTON_A, SD
                                                      SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
 }  // namespace
 
-Joystick::~Joystick() {
+HostJoystick::~HostJoystick() {
   if (controller_)
     SDL_GameControllerClose(controller_);
   else if (joystick_)
     SDL_JoystickClose(joystick_);
 }
 
-void Joystick::open(Machine& m) {
+void HostJoystick::open(Machine& m) {
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "No joystick support (SDL: %s): the game port stays empty.\n", SDL_GetError());
     return;
@@ -32,7 +32,7 @@ void Joystick::open(Machine& m) {
   if (SDL_NumJoysticks() > 0) attach(m, 0);
 }
 
-void Joystick::attach(Machine& m, int deviceIndex) {
+void HostJoystick::attach(Machine& m, int deviceIndex) {
   if (SDL_IsGameController(deviceIndex)) {
     controller_ = SDL_GameControllerOpen(deviceIndex);
     joystick_ = controller_ ? SDL_GameControllerGetJoystick(controller_) : nullptr;
@@ -49,7 +49,7 @@ void Joystick::attach(Machine& m, int deviceIndex) {
   readAll(m);
 }
 
-void Joystick::detach(Machine& m) {
+void HostJoystick::detach(Machine& m) {
   if (controller_)
     SDL_GameControllerClose(controller_);
   else if (joystick_)
@@ -71,7 +71,7 @@ void Joystick::detach(Machine& m) {
   }
 }
 
-void Joystick::setAxis(Machine& m, int axis, Sint16 value) {
+void HostJoystick::setAxis(Machine& m, int axis, Sint16 value) {
   if (axis < 0 || axis >= axisCount_) return;
   double position = std::clamp(value / 32767.0, -1.0, 1.0);
   axes_[axis] = position;
@@ -79,7 +79,7 @@ void Joystick::setAxis(Machine& m, int axis, Sint16 value) {
   if (recorder_) recorder_->axis(m.now(), axis, position);
 }
 
-void Joystick::readAll(Machine& m) {
+void HostJoystick::readAll(Machine& m) {
   for (int i = 0; i < axisCount_; ++i)
     setAxis(m, i,
             controller_ ? SDL_GameControllerGetAxis(controller_, kPadAxes[i]) : SDL_JoystickGetAxis(joystick_, i));
@@ -93,7 +93,7 @@ void Joystick::readAll(Machine& m) {
   }
 }
 
-void Joystick::handle(Machine& m, const SDL_Event& e) {
+void HostJoystick::handle(Machine& m, const SDL_Event& e) {
   if (!started_) return;
   switch (e.type) {
     case SDL_JOYDEVICEADDED:

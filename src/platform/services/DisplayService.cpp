@@ -1,4 +1,4 @@
-#include "platform/services/Display.h"
+#include "platform/services/DisplayService.h"
 
 #include <cstring>
 
