@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/frontends/sdl/SampleQueue.h"
+#include "platform/host/SampleQueue.h"
 #include "platform/machine/Audio.h"
 
 namespace pc {

@@ -26,10 +26,10 @@
 #include "platform/frontends/sdl/HostJoystick.h"
 #include "platform/frontends/sdl/MouseCapture.h"
 #include "platform/frontends/sdl/PpmInput.h"
-#include "platform/frontends/sdl/RealTimePacer.h"
 #include "platform/frontends/sdl/Typematic.h"
 #include "platform/frontends/sdl/Video.h"
 #include "platform/host/InputRecorder.h"
+#include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
 

@@ -26,7 +26,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pc::sdl {
+namespace pc {
 
 class SampleQueue {
  public:
@@ -78,4 +78,4 @@ class SampleQueue {
   std::size_t excess_ = 0;
 };
 
-}  // namespace pc::sdl
+}  // namespace pc

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/frontends/sdl/SampleQueue.h"
+#include "platform/host/SampleQueue.h"
 
 namespace {
 
-using pc::sdl::SampleQueue;
+using pc::SampleQueue;
 
 std::vector<std::int16_t> Ramp(int from, int count) {
   std::vector<std::int16_t> v(count);

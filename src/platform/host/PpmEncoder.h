@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-namespace pc::sdl {
+namespace pc {
 
 constexpr int kPpmChannels = 8;
 constexpr int kPpmMinUs = 1000;
@@ -30,4 +30,4 @@ std::vector<int> PpmFrame(const std::array<double, kPpmChannels>& positions);
 std::array<double, kPpmChannels> PpmPositionsFromGamepad(const std::array<double, 4>& axes,
                                                          const std::array<bool, 4>& buttons);
 
-}  // namespace pc::sdl
+}  // namespace pc

@@ -1,5 +1,6 @@
 #pragma once
-// The real-time clock of the window frontend: virtual time follows the
+// The real-time clock of the real-time frontends (the window, and the
+// headless one on the host's clock): virtual time follows the
 // host's steady clock. When the program's virtual time runs ahead (it waits
 // for a retrace, a delay, a key) the process sleeps until the host catches
 // up; when it lags (the program computed), the clock is moved on to the
@@ -11,7 +12,7 @@
 
 #include "platform/machine/Clock.h"
 
-namespace pc::sdl {
+namespace pc {
 
 class RealTimePacer {
  public:
@@ -40,4 +41,4 @@ class RealTimePacer {
   Time baseVirtual_ = 0;
 };
 
-}  // namespace pc::sdl
+}  // namespace pc

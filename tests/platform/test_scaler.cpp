@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frontends/sdl/AreaScaler.h"
+#include "platform/host/AreaScaler.h"
 
 namespace {
 
-using pc::sdl::AreaScaler;
+using pc::AreaScaler;
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 
@@ -128,10 +128,10 @@ TEST(AreaScaler, OneChangedRowRedrawsOnlyTheRowsMadeFromIt) {
 }
 
 TEST(AreaScaler, MixingKeepsEachChannelToItself) {
-  EXPECT_EQ(pc::sdl::MixPixels(0xFF00FF00u, 0x00FF00FFu, 0), 0xFF00FF00u);
-  EXPECT_EQ(pc::sdl::MixPixels(0xFF00FF00u, 0x00FF00FFu, 128), 0x7F7F7F7Fu);
-  EXPECT_EQ(pc::sdl::MixPixels(0xFFFFFFFFu, 0xFFFFFFFFu, 77), 0xFFFFFFFFu);
-  EXPECT_EQ(pc::sdl::MixPixels(0x10203040u, 0x10203040u, 200), 0x10203040u);
+  EXPECT_EQ(pc::MixPixels(0xFF00FF00u, 0x00FF00FFu, 0), 0xFF00FF00u);
+  EXPECT_EQ(pc::MixPixels(0xFF00FF00u, 0x00FF00FFu, 128), 0x7F7F7F7Fu);
+  EXPECT_EQ(pc::MixPixels(0xFFFFFFFFu, 0xFFFFFFFFu, 77), 0xFFFFFFFFu);
+  EXPECT_EQ(pc::MixPixels(0x10203040u, 0x10203040u, 200), 0x10203040u);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "platform/frontends/sdl/SampleQueue.h"
+#include "platform/host/SampleQueue.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace pc::sdl {
+namespace pc {
 
 SampleQueue::SampleQueue(std::size_t startFrames, std::size_t maxFrames, std::size_t keepFrames, std::size_t jumpFrames)
     : start_(std::min(startFrames, maxFrames)),
@@ -130,4 +130,4 @@ std::uint64_t SampleQueue::underruns() const {
   return underruns_;
 }
 
-}  // namespace pc::sdl
+}  // namespace pc

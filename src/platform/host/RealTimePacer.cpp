@@ -1,6 +1,6 @@
-#include "platform/frontends/sdl/RealTimePacer.h"
+#include "platform/host/RealTimePacer.h"
 
-namespace pc::sdl {
+namespace pc {
 
 namespace {
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
@@ -48,4 +48,4 @@ RealTimePacer::Step RealTimePacer::step(std::int64_t hostNs, Time virt) {
   return {virt, lead >= kMinSleepNs ? lead : 0};
 }
 
-}  // namespace pc::sdl
+}  // namespace pc

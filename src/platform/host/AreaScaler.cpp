@@ -1,9 +1,9 @@
-#include "platform/frontends/sdl/AreaScaler.h"
+#include "platform/host/AreaScaler.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace pc::sdl {
+namespace pc {
 
 int WholeFactor(int source, int output) { return source > 0 ? std::max(1, output / source) : 1; }
 
@@ -95,4 +95,4 @@ void AreaScaler::scale(const std::uint32_t* source, const std::vector<bool>* cha
   }
 }
 
-}  // namespace pc::sdl
+}  // namespace pc

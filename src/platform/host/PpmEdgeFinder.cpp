@@ -1,9 +1,9 @@
-#include "platform/frontends/sdl/PpmEdgeFinder.h"
+#include "platform/host/PpmEdgeFinder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace pc::sdl {
+namespace pc {
 
 namespace {
 constexpr int kHalfWidth = 2;  // transition samples taken either side of the crossing
@@ -108,4 +108,4 @@ void PpmEdgeFinder::finishEdge(std::vector<double>& pulses) {
   pulses.push_back(static_cast<double>(b + 1) - area);
 }
 
-}  // namespace pc::sdl
+}  // namespace pc

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace pc::sdl {
+namespace pc {
 
 // Where one output pixel of an axis takes its colour: source pixel `first`,
 // mixed with `second` by `weight` of 256 (0: `first` alone).
@@ -72,4 +72,4 @@ class AreaScaler {
   int lastUsed_ = 0;
 };
 
-}  // namespace pc::sdl
+}  // namespace pc

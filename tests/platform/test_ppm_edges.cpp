@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/frontends/sdl/PpmEdgeFinder.h"
+#include "platform/host/PpmEdgeFinder.h"
 
 namespace {
 
-using pc::sdl::PpmEdgeFinder;
+using pc::PpmEdgeFinder;
 
 struct Line {
   const char* name;

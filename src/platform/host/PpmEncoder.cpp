@@ -1,9 +1,9 @@
-#include "platform/frontends/sdl/PpmEncoder.h"
+#include "platform/host/PpmEncoder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace pc::sdl {
+namespace pc {
 
 int PpmIntervalFor(double position) {
   if (!std::isfinite(position)) position = 0;
@@ -30,4 +30,4 @@ std::array<double, kPpmChannels> PpmPositionsFromGamepad(const std::array<double
   return p;
 }
 
-}  // namespace pc::sdl
+}  // namespace pc

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <numeric>
 
-#include "platform/frontends/sdl/PpmEncoder.h"
+#include "platform/host/PpmEncoder.h"
 
 namespace {
 
-using namespace pc::sdl;
+using namespace pc;
 
 TEST(PpmEncoder, PositionsToIntervals) {
   struct Case {

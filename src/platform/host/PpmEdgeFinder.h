@@ -13,7 +13,7 @@
 #include <deque>
 #include <vector>
 
-namespace pc::sdl {
+namespace pc {
 
 class PpmEdgeFinder {
  public:
@@ -49,4 +49,4 @@ class PpmEdgeFinder {
   int edgeRest_ = 0;                // the resting level's side (+1 high)
 };
 
-}  // namespace pc::sdl
+}  // namespace pc

@@ -2,12 +2,12 @@
 // while the program runs ahead, and a stall is caught up by at most the cap.
 #include <gtest/gtest.h>
 
-#include "platform/frontends/sdl/RealTimePacer.h"
+#include "platform/host/RealTimePacer.h"
 
 namespace {
 
+using pc::RealTimePacer;
 using pc::Time;
-using pc::sdl::RealTimePacer;
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr Time kVirtualMs = pc::kPitHz / 1000;  // 1193 clocks, truncated
