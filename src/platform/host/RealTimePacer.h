@@ -10,7 +10,7 @@
 // comes in as nanoseconds.
 #include <cstdint>
 
-#include "platform/machine/Clock.h"
+#include "platform/board/Clock.h"
 
 namespace pc {
 

@@ -3,23 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/board/Board.h"
 #include "platform/dos/Bgi.h"
-#include "platform/machine/Machine.h"
 #include "platform/services/BiosService.h"
+#include "platform/services/Frontend.h"
 
 namespace pc {
-
-namespace {
-// What one graphics call costs the program, about that of a BIOS call.
-constexpr Time kCallCost = kPortAccessCost;
-}  // namespace
 
 void Bgi::init(int* driver, int* mode) {
   const int asked = driver ? *driver : DETECT;
   int result = grOk;
   if (asked != DETECT && asked != VGA) {
     result = grInvalidDriver;
-  } else if (!machine_.frontend().hasPicture()) {
+  } else if (!frontend_.hasPicture()) {
     result = grNotDetected;  // no adapter with a picture to show
   } else if (asked == VGA && mode && *mode != VGAHI) {
     result = grInvalidMode;
@@ -29,8 +25,8 @@ void Bgi::init(int* driver, int* mode) {
     if (driver) *driver = result;
     return;
   }
-  if (!active_) previousMode_ = machine_.bios.videoMode();
-  machine_.bios.setVideoMode(Vga::kModePlanar);
+  if (!active_) previousMode_ = bios_.videoMode();
+  bios_.setVideoMode(Vga::kModePlanar);
   active_ = true;
   colour_ = 15;
   if (driver) *driver = VGA;
@@ -56,7 +52,7 @@ void Bgi::setColour(int colour) {
 
 void Bgi::plot(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-  machine_.vga.planar()[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
+  board_.vga.planar()[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
       static_cast<std::uint8_t>(colour & 0x0F);
 }
 
@@ -88,7 +84,7 @@ void Bgi::close() {
     return;
   }
   active_ = false;
-  machine_.bios.setVideoMode(previousMode_);
+  bios_.setVideoMode(previousMode_);
 }
 
 const char* Bgi::ErrorMessage(int code) {
@@ -115,48 +111,6 @@ const char* Bgi::ErrorMessage(int code) {
       return unknown;
     }
   }
-}
-
-// --- the program's view
-
-void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver*/) {
-  Machine& m = Machine::get();
-  // Detection asks the display first: a window that cannot be opened must
-  // be known before the clock moves.
-  m.bgi.init(graphdriver, graphmode);
-  m.spend(kCallCost);
-}
-
-int graphresult() { return Machine::get().bgi.takeResult(); }
-
-const char* grapherrormsg(int errorcode) { return Bgi::ErrorMessage(errorcode); }
-
-void setcolor(int color) {
-  Machine& m = Machine::get();
-  m.spend(kCallCost);
-  m.bgi.setColour(color);
-}
-
-int getcolor() { return Machine::get().bgi.colour(); }
-int getmaxx() { return Bgi::kWidth - 1; }
-int getmaxy() { return Bgi::kHeight - 1; }
-
-void rectangle(int left, int top, int right, int bottom) {
-  Machine& m = Machine::get();
-  m.spend(kCallCost);
-  m.bgi.rectangle(left, top, right, bottom);
-}
-
-void putpixel(int x, int y, int color) {
-  Machine& m = Machine::get();
-  m.spend(kCallCost);
-  m.bgi.putPixel(x, y, color);
-}
-
-void closegraph() {
-  Machine& m = Machine::get();
-  m.spend(kCallCost);
-  m.bgi.close();
 }
 
 }  // namespace pc

@@ -4,14 +4,16 @@
 // go back to.
 namespace pc {
 
-class Machine;
+class Bios;
+class Board;
+class FrontendSlot;
 
 class Bgi {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 480;
 
-  explicit Bgi(Machine& machine) : machine_(machine) {}
+  Bgi(Board& board, Bios& bios, FrontendSlot& frontend) : board_(board), bios_(bios), frontend_(frontend) {}
   Bgi(const Bgi&) = delete;
   Bgi& operator=(const Bgi&) = delete;
 
@@ -31,7 +33,9 @@ class Bgi {
   bool ready();
   void plot(int x, int y, int colour);
 
-  Machine& machine_;
+  Board& board_;
+  Bios& bios_;
+  FrontendSlot& frontend_;
   bool active_ = false;
   int colour_ = 15;
   int result_ = 0;

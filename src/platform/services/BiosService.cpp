@@ -1,14 +1,12 @@
 #include "platform/services/BiosService.h"
 
+#include "platform/board/Board.h"
 #include "platform/dos/Ports.h"
-#include "platform/machine/Machine.h"
 #include "platform/services/Font.h"
 
 namespace pc {
 
 namespace {
-// The cost of a software interrupt into the BIOS, about that of a port access.
-constexpr Time kBiosCallCost = kPortAccessCost;
 
 struct Geometry {
   int columns;
@@ -25,14 +23,14 @@ Geometry GeometryOf(int mode) {
 }
 }  // namespace
 
-void Bios::powerOn() { machine_.setVector(0x08, &Bios::TimerHandler); }
+void Bios::powerOn() { board_.setVector(0x08, &Bios::TimerHandler); }
 
 void Bios::setVideoMode(int mode) {
-  if (!machine_.vga.setMode(mode)) return;
+  if (!board_.vga.setMode(mode)) return;
   cursor_.fill(Cursor{});
 }
 
-int Bios::videoMode() const { return machine_.vga.mode(); }
+int Bios::videoMode() const { return board_.vga.mode(); }
 
 void Bios::setCursor(int page, int row, int column) {
   cursor_[static_cast<std::size_t>(page & 7)] = Cursor{row, column};
@@ -47,7 +45,7 @@ void Bios::writeCharAttr(unsigned char ch, int page, int attribute, int count) {
   if (last > g.columns) last = g.columns;
   for (int column = c.column; column < last; ++column) {
     if (mode == Vga::kModeText) {
-      std::uint8_t* cell = machine_.vga.text(page) + 2 * (Vga::kTextColumns * c.row + column);
+      std::uint8_t* cell = board_.vga.text(page) + 2 * (Vga::kTextColumns * c.row + column);
       cell[0] = ch;
       cell[1] = static_cast<std::uint8_t>(attribute);
     } else if (page == 0) {
@@ -59,7 +57,7 @@ void Bios::writeCharAttr(unsigned char ch, int page, int attribute, int count) {
 void Bios::drawGlyph(int cellX, int cellY, unsigned char ch, int attribute) {
   const int mode = videoMode();
   if (mode == Vga::kModeGraphics) {
-    std::uint8_t* base = machine_.vga.graphics() + Vga::kWidth * (cellY * 8) + cellX * 8;
+    std::uint8_t* base = board_.vga.graphics() + Vga::kWidth * (cellY * 8) + cellX * 8;
     const std::uint8_t colour = static_cast<std::uint8_t>(attribute);
     for (int r = 0; r < 8; ++r) {
       const std::uint8_t bits = kFont8x8[ch][r];
@@ -67,7 +65,7 @@ void Bios::drawGlyph(int cellX, int cellY, unsigned char ch, int attribute) {
       for (int x = 0; x < 8; ++x) row[x] = (bits & (0x80 >> x)) ? colour : 0;
     }
   } else if (mode == Vga::kModePlanar) {
-    std::uint8_t* base = machine_.vga.planar() + Vga::kPlanarWidth * (cellY * 16) + cellX * 8;
+    std::uint8_t* base = board_.vga.planar() + Vga::kPlanarWidth * (cellY * 16) + cellX * 8;
     const std::uint8_t colour = static_cast<std::uint8_t>(attribute & 0x0F);
     const bool xorMode = (attribute & 0x80) != 0;
     for (int r = 0; r < 16; ++r) {
@@ -96,50 +94,6 @@ void Bios::tick() {
     ticks_ = 0;
     midnight_ = true;
   }
-}
-
-void Bios::TimerHandler() {
-  Machine::get().bios.tick();
-  outp(0x20, 0x20);
-}
-
-// --- the program's view
-
-void BiosSetVideoMode(int mode) {
-  Machine& m = Machine::get();
-  m.spend(kBiosCallCost);
-  m.bios.setVideoMode(mode);
-}
-
-int BiosGetVideoMode() {
-  Machine& m = Machine::get();
-  m.spend(kBiosCallCost);
-  return m.bios.videoMode();
-}
-
-void BiosSetCursor(int page, int row, int column) {
-  Machine& m = Machine::get();
-  m.spend(kBiosCallCost);
-  m.bios.setCursor(page, row, column);
-}
-
-void BiosGetCursor(int page, int* row, int* column) {
-  Machine& m = Machine::get();
-  m.spend(kBiosCallCost);
-  if (row) *row = m.bios.cursorRow(page);
-  if (column) *column = m.bios.cursorColumn(page);
-}
-
-void BiosWriteCharAttr(unsigned char ch, int page, int attribute, int count) {
-  Machine& m = Machine::get();
-  m.spend(kBiosCallCost);
-  m.bios.writeCharAttr(ch, page, attribute, count);
-}
-
-std::uint32_t BiosTicks() {
-  Machine& m = Machine::get();
-  m.spend(kBiosCallCost);
-  return m.bios.ticks();
 }
 
 }  // namespace pc

@@ -10,13 +10,13 @@
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class Bios {
  public:
   static constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 
-  explicit Bios(Machine& machine) : machine_(machine) {}
+  explicit Bios(Board& board) : board_(board) {}
   Bios(const Bios&) = delete;
   Bios& operator=(const Bios&) = delete;
 
@@ -49,7 +49,7 @@ class Bios {
   };
   void drawGlyph(int cellX, int cellY, unsigned char ch, int attribute);
 
-  Machine& machine_;
+  Board& board_;
   std::array<Cursor, 8> cursor_{};
   std::uint32_t ticks_ = 0;
   bool midnight_ = false;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 #include "platform/services/Font.h"
+#include "platform/services/Frontend.h"
 
 namespace pc {
 
@@ -19,14 +20,14 @@ void PutRgb(std::uint8_t* out, const Rgb& c) {
 
 void Display::presentFrame() {
   // The picture is complete: the display takes it at the next retrace.
-  completedAt_ = machine_.now();
-  machine_.advanceTo(machine_.vga.nextRetraceStart(machine_.now()));
+  completedAt_ = board_.now();
+  board_.advanceTo(board_.vga.nextRetraceStart(board_.now()));
   ++frames_;
-  machine_.frontend().present(machine_);
+  frontend_.present();
 }
 
 Picture Display::snapshot() const {
-  const Vga& vga = machine_.vga;
+  const Vga& vga = board_.vga;
   Picture p;
   if (vga.mode() == Vga::kModeGraphics) {
     p.width = Vga::kWidth;
@@ -68,11 +69,5 @@ Picture Display::snapshot() const {
   }
   return p;
 }
-
-std::uint8_t* DisplayMemory() { return Machine::get().vga.graphics(); }
-
-void PresentFrame() { Machine::get().display.presentFrame(); }
-
-std::uint8_t* TextCells(int page) { return Machine::get().vga.text(page); }
 
 }  // namespace pc

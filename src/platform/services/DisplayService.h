@@ -3,12 +3,13 @@
 // pacing that holds a complete picture until the next vertical retrace.
 #include <cstdint>
 #include <vector>
+#include "platform/board/Clock.h"
 #include "platform/dos/Display.h"
-#include "platform/machine/Clock.h"
 
 namespace pc {
 
-class Machine;
+class Board;
+class FrontendSlot;
 
 // A picture of what the display shows, 8-bit RGB, row by row.
 struct Picture {
@@ -19,7 +20,7 @@ struct Picture {
 
 class Display {
  public:
-  explicit Display(Machine& machine) : machine_(machine) {}
+  Display(Board& board, FrontendSlot& frontend) : board_(board), frontend_(frontend) {}
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
@@ -34,7 +35,8 @@ class Display {
   Picture snapshot() const;
 
  private:
-  Machine& machine_;
+  Board& board_;
+  FrontendSlot& frontend_;
   std::uint64_t frames_ = 0;
   Time completedAt_ = 0;
 };

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/frontends/Frontend.h"
 #include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
+#include "platform/services/Frontend.h"
 
 namespace pc {
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "platform/board/Audio.h"
 #include "platform/host/SampleQueue.h"
-#include "platform/machine/Audio.h"
 
 namespace pc {
 class Machine;

@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/board/Clock.h"
 #include "platform/host/PpmEdgeFinder.h"
 #include "platform/host/PpmEncoder.h"
-#include "platform/machine/Clock.h"
 
 namespace pc {
 class InputRecorder;

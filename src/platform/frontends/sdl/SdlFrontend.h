@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontends/Frontend.h"
 #include "platform/frontends/sdl/AudioOut.h"
 #include "platform/frontends/sdl/HostJoystick.h"
 #include "platform/frontends/sdl/MouseCapture.h"
@@ -32,6 +31,7 @@
 #include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
+#include "platform/services/Frontend.h"
 
 namespace pc::sdl {
 

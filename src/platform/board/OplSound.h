@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/Resampler.h"
+#include "platform/board/Resampler.h"
 
 class Copl;
 

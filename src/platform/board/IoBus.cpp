@@ -1,4 +1,4 @@
-#include "platform/machine/IoBus.h"
+#include "platform/board/IoBus.h"
 
 #include <algorithm>
 

@@ -12,16 +12,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/machine/Clock.h"
-#include "platform/machine/IoBus.h"
+#include "platform/board/Clock.h"
+#include "platform/board/IoBus.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class Pit : public PortDevice {
  public:
-  explicit Pit(Machine& machine);
+  explicit Pit(Board& board);
 
   // The count channel `ch` would show at time t (the live value, not a
   // latch): 65536 reads as 0.
@@ -73,7 +73,7 @@ class Pit : public PortDevice {
   void cancelIrq0();
   void beforeSpeakerChange(int ch);
 
-  Machine& machine_;
+  Board& board_;
   std::array<Channel, 3> channels_;
 };
 

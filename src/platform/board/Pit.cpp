@@ -1,6 +1,6 @@
-#include "platform/machine/Pit.h"
+#include "platform/board/Pit.h"
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
@@ -25,13 +25,13 @@ Half SquareHalf(std::uint32_t reload, std::uint64_t elapsed) {
 
 }  // namespace
 
-Pit::Pit(Machine& machine) : machine_(machine) {
+Pit::Pit(Board& board) : board_(board) {
   // As the BIOS leaves it: channel 0 in mode 3 with 65536, channel 1 the
   // memory refresh (mode 2, 18), channel 2 in mode 3 with its gate low.
   channels_[1].mode = 2;
   channels_[1].reload = 18;
   channels_[2].gate = false;
-  ports_ = machine_.bus.map(0x40, 0x43, this);
+  ports_ = board_.bus.map(0x40, 0x43, this);
   scheduleIrq0();
 }
 
@@ -87,11 +87,11 @@ bool Pit::output(int ch, Time t) const {
 
 void Pit::cancelIrq0() {
   Channel& c = channels_[0];
-  if (c.event) machine_.clock.cancel(c.event);
+  if (c.event) board_.clock.cancel(c.event);
   c.event = 0;
 }
 
-void Pit::scheduleIrq0() { scheduleIrq0After(machine_.now()); }
+void Pit::scheduleIrq0() { scheduleIrq0After(board_.now()); }
 
 void Pit::scheduleIrq0After(Time now) {
   Channel& c = channels_[0];
@@ -106,24 +106,24 @@ void Pit::scheduleIrq0After(Time now) {
     at = c.start + c.reload;
     if (at <= now && now > c.start) return;  // the one count is over
   }
-  c.event = machine_.clock.schedule(at, [this, at] {
+  c.event = board_.clock.schedule(at, [this, at] {
     Channel& ch0 = channels_[0];
     ch0.event = 0;
     settle(ch0, at);
-    machine_.raiseIrq(0, at);
+    board_.raiseIrq(0, at);
     if (Periodic(ch0.mode)) scheduleIrq0After(at);
   });
 }
 
 void Pit::beforeSpeakerChange(int ch) {
-  if (ch == 2) machine_.audio.renderTo(machine_.now());
+  if (ch == 2) board_.audio.renderTo(board_.now());
 }
 
 void Pit::setGate(int ch, bool high) {
   Channel& c = channels_[ch & 3];
   if (c.gate == high) return;
   beforeSpeakerChange(ch);
-  Time now = machine_.now();
+  Time now = board_.now();
   settle(c, now);
   c.gate = high;
   if (high) {
@@ -137,7 +137,7 @@ void Pit::loadCount(int ch, std::uint32_t value) {
   Channel& c = channels_[ch];
   std::uint32_t reload = value == 0 ? 0x10000 : value;
   beforeSpeakerChange(ch);
-  Time now = machine_.now();
+  Time now = board_.now();
   settle(c, now);
   if (c.loaded && c.gate && Periodic(c.mode) && now >= c.start) {
     // A new count while counting takes effect at the end of the period.
@@ -155,7 +155,7 @@ void Pit::loadCount(int ch, std::uint32_t value) {
 std::uint8_t Pit::in(std::uint16_t port) {
   if (port == 0x43) return 0xFF;  // the control register cannot be read
   Channel& c = channels_[port - 0x40];
-  settle(c, machine_.now());
+  settle(c, board_.now());
   std::uint16_t value;
   bool high;
   if (c.latch) {
@@ -169,7 +169,7 @@ std::uint8_t Pit::in(std::uint16_t port) {
       c.latch.reset();
     }
   } else {
-    value = count(port - 0x40, machine_.now());
+    value = count(port - 0x40, board_.now());
     if (c.access == 3) {
       high = c.readHigh;
       c.readHigh = !c.readHigh;
@@ -188,13 +188,13 @@ void Pit::out(std::uint16_t port, std::uint8_t value) {
     int access = (value >> 4) & 3;
     if (access == 0) {  // counter latch: the first latch holds until read
       if (!c.latch) {
-        c.latch = count(ch, machine_.now());
+        c.latch = count(ch, board_.now());
         c.latchHigh = false;
       }
       return;
     }
     beforeSpeakerChange(ch);
-    settle(c, machine_.now());
+    settle(c, board_.now());
     int mode = (value >> 1) & 7;
     if (mode >= 6) mode -= 4;  // 6 and 7 are 2 and 3
     c.mode = mode;

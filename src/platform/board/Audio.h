@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/Clock.h"
+#include "platform/board/Clock.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class AudioSink {
  public:
@@ -26,7 +26,7 @@ class Audio {
  public:
   static constexpr std::uint32_t kSampleRate = 44100;
 
-  explicit Audio(Machine& machine) : machine_(machine) {}
+  explicit Audio(Board& board) : board_(board) {}
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
@@ -49,7 +49,7 @@ class Audio {
   static Time TimeOfFrame(std::uint64_t frame);
 
  private:
-  Machine& machine_;
+  Board& board_;
   std::vector<AudioSink*> sinks_;
   std::uint64_t rendered_ = 0;
   std::vector<std::int16_t> opl_;

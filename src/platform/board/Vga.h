@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/Clock.h"
-#include "platform/machine/IoBus.h"
+#include "platform/board/Clock.h"
+#include "platform/board/IoBus.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 struct Rgb {
   std::uint8_t r, g, b;  // 6 bits each, 0..63
@@ -41,7 +41,7 @@ class Vga : public PortDevice {
   static constexpr int kModeGraphics = 0x13;
   static constexpr int kModePlanar = 0x12;
 
-  explicit Vga(Machine& machine);
+  explicit Vga(Board& board);
 
   // --- modes and memory
   int mode() const { return mode_; }
@@ -94,7 +94,7 @@ class Vga : public PortDevice {
   PortMapping statusPort_;  // 3DAh
   static std::size_t pageOffset(int page) { return static_cast<std::size_t>(page & (kTextPages - 1)) * kTextPageBytes; }
 
-  Machine& machine_;
+  Board& board_;
   int mode_ = kModeText;
   std::vector<std::uint8_t> graphics_;
   std::vector<std::uint8_t> textMemory_;

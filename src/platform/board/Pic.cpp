@@ -1,4 +1,4 @@
-#include "platform/machine/Pic.h"
+#include "platform/board/Pic.h"
 
 namespace pc {
 

@@ -1,8 +1,8 @@
-#include "platform/machine/Lpt.h"
+#include "platform/board/Lpt.h"
 
 #include <algorithm>
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
@@ -11,22 +11,22 @@ namespace {
 Time RoundClocks(std::uint64_t us) { return (us * kPitHz + 500000) / 1000000; }
 }  // namespace
 
-Lpt::Lpt(Machine& machine) : machine_(machine) { ports_ = machine_.bus.map(0x378, 0x37A, this); }
+Lpt::Lpt(Board& board) : board_(board) { ports_ = board_.bus.map(0x378, 0x37A, this); }
 
 void Lpt::edge(Time at) {
-  if (irqEnabled()) machine_.raiseIrq(7, at);
+  if (irqEnabled()) board_.raiseIrq(7, at);
 }
 
 void Lpt::pulse(Time at) {
-  if (at <= machine_.now()) {
+  if (at <= board_.now()) {
     edge(at);  // delivered at the program's next platform call
     return;
   }
-  machine_.clock.schedule(at, [this, at] { edge(at); });
+  board_.clock.schedule(at, [this, at] { edge(at); });
 }
 
 void Lpt::setPulseTrain(std::vector<int> intervalsUs, Time from) {
-  if (trainEvent_) machine_.clock.cancel(trainEvent_);
+  if (trainEvent_) board_.clock.cancel(trainEvent_);
   trainEvent_ = 0;
   intervals_.clear();
   offsetsUs_.clear();
@@ -50,7 +50,7 @@ void Lpt::scheduleTrainPulse() {
   // Frame starts are counted from the train's start, so rounding never
   // accumulates from frame to frame.
   Time at = frameStart_ + RoundClocks(frameNumber_ * frameUs_ + offsetsUs_[next_]);
-  trainEvent_ = machine_.clock.schedule(at, [this, at] {
+  trainEvent_ = board_.clock.schedule(at, [this, at] {
     trainEvent_ = 0;
     if (++next_ == offsetsUs_.size()) {
       next_ = 0;

@@ -1,8 +1,8 @@
-#include "platform/machine/Audio.h"
+#include "platform/board/Audio.h"
 
 #include <algorithm>
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
@@ -22,7 +22,7 @@ Time Audio::TimeOfFrame(std::uint64_t frame) {
 
 void Audio::attach(AudioSink* sink) {
   if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return;
-  if (sinks_.empty()) rendered_ = FrameAt(machine_.now());
+  if (sinks_.empty()) rendered_ = FrameAt(board_.now());
   sinks_.push_back(sink);
 }
 
@@ -39,8 +39,8 @@ void Audio::renderTo(Time until) {
   mix_.resize(kChunk);
   while (rendered_ < target) {
     std::size_t frames = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, target - rendered_));
-    machine_.opl2.render(opl_.data(), frames);
-    machine_.speaker.render(mix_.data(), frames, rendered_);
+    board_.opl2.render(opl_.data(), frames);
+    board_.speaker.render(mix_.data(), frames, rendered_);
     for (std::size_t i = 0; i < frames; ++i) {
       int sum = static_cast<int>(opl_[i]) + static_cast<int>(mix_[i]);
       mix_[i] = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
@@ -50,6 +50,6 @@ void Audio::renderTo(Time until) {
   }
 }
 
-void Audio::flush() { renderTo(machine_.now()); }
+void Audio::flush() { renderTo(board_.now()); }
 
 }  // namespace pc

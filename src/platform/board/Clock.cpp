@@ -1,4 +1,4 @@
-#include "platform/machine/Clock.h"
+#include "platform/board/Clock.h"
 
 namespace pc {
 

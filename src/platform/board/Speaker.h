@@ -7,18 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine/IoBus.h"
+#include "platform/board/IoBus.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class Speaker : public PortDevice {
  public:
   // The square wave's amplitude in the mixed output.
   static constexpr std::int16_t kAmplitude = 6000;
 
-  explicit Speaker(Machine& machine);
+  explicit Speaker(Board& board);
 
   bool gate() const { return (control_ & 0x01) != 0; }
   bool dataEnabled() const { return (control_ & 0x02) != 0; }
@@ -36,7 +36,7 @@ class Speaker : public PortDevice {
 
  private:
   PortMapping ports_;  // taken at power-on, given back when the chip goes
-  Machine& machine_;
+  Board& board_;
   std::uint8_t control_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the virtual PC asks of the host: a window and speakers (SDL), or
-// files and a script (headless). The machine calls these; system code never
-// sees them.
+// files and a script (headless). The services and the machine call these;
+// the frontends (frontends/) implement them; system code never sees them.
 
 namespace pc {
 
@@ -24,6 +24,29 @@ class Frontend {
   // of a headless run). A frontend without one takes its keys from the
   // terminal; a program asking for graphics finds no adapter.
   virtual bool hasPicture() { return true; }
+};
+
+// The frontend in use, as the services reach it: each call hands the
+// frontend the machine it serves. Without one set, a frontend that does
+// nothing stands in.
+class FrontendSlot {
+ public:
+  explicit FrontendSlot(Machine& machine) : machine_(machine) {}
+  FrontendSlot(const FrontendSlot&) = delete;
+  FrontendSlot& operator=(const FrontendSlot&) = delete;
+
+  void set(Frontend* frontend) { frontend_ = frontend ? frontend : &none_; }
+  Frontend& get() { return *frontend_; }
+
+  void synchronise() { frontend_->synchronise(machine_); }
+  void present() { frontend_->present(machine_); }
+  void idle() { frontend_->idle(machine_); }
+  bool hasPicture() { return frontend_->hasPicture(); }
+
+ private:
+  Machine& machine_;
+  Frontend none_;
+  Frontend* frontend_ = &none_;
 };
 
 }  // namespace pc

@@ -1,8 +1,8 @@
-#include "platform/machine/Speaker.h"
+#include "platform/board/Speaker.h"
 
 #include <algorithm>
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
@@ -11,15 +11,13 @@ namespace {
 constexpr Time kRefreshClocks = 18;
 }  // namespace
 
-Speaker::Speaker(Machine& machine) : machine_(machine) { ports_ = machine_.bus.map(0x61, 0x61, this); }
+Speaker::Speaker(Board& board) : board_(board) { ports_ = board_.bus.map(0x61, 0x61, this); }
 
-bool Speaker::sounding() const {
-  return gate() && dataEnabled() && machine_.pit.counting(2) && machine_.pit.mode(2) == 3;
-}
+bool Speaker::sounding() const { return gate() && dataEnabled() && board_.pit.counting(2) && board_.pit.mode(2) == 3; }
 
 double Speaker::frequency() const {
   if (!sounding()) return 0.0;
-  return static_cast<double>(kPitHz) / machine_.pit.reload(2, machine_.now());
+  return static_cast<double>(kPitHz) / board_.pit.reload(2, board_.now());
 }
 
 void Speaker::render(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) const {
@@ -27,7 +25,7 @@ void Speaker::render(std::int16_t* out, std::size_t frames, std::uint64_t firstF
     std::fill(out, out + frames, std::int16_t{0});
     return;
   }
-  const Pit& pit = machine_.pit;
+  const Pit& pit = board_.pit;
   for (std::size_t i = 0; i < frames; ++i) {
     Time t = Audio::TimeOfFrame(firstFrame + i);
     out[i] = pit.output(2, t) ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
@@ -35,17 +33,17 @@ void Speaker::render(std::int16_t* out, std::size_t frames, std::uint64_t firstF
 }
 
 std::uint8_t Speaker::in(std::uint16_t) {
-  Time now = machine_.now();
+  Time now = board_.now();
   std::uint8_t value = control_ & 0xCF;
   if ((now / kRefreshClocks) & 1) value |= 0x10;
-  if (machine_.pit.output(2, now)) value |= 0x20;
+  if (board_.pit.output(2, now)) value |= 0x20;
   return value;
 }
 
 void Speaker::out(std::uint16_t, std::uint8_t value) {
-  if ((value & 0x03) != (control_ & 0x03)) machine_.audio.renderTo(machine_.now());
+  if ((value & 0x03) != (control_ & 0x03)) board_.audio.renderTo(board_.now());
   control_ = value;
-  machine_.pit.setGate(2, (value & 0x01) != 0);
+  board_.pit.setGate(2, (value & 0x01) != 0);
 }
 
 }  // namespace pc

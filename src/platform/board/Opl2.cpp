@@ -1,17 +1,16 @@
-#include "platform/machine/Opl2.h"
+#include "platform/board/Opl2.h"
 
 #include <algorithm>
 
-#include "platform/machine/Audio.h"
-#include "platform/machine/Machine.h"
+#include "platform/board/Audio.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
-Opl2::Opl2(Machine& machine)
-    : machine_(machine), sound_(std::make_unique<OplSound>(OplEmulator::Nuked, Audio::kSampleRate)) {
+Opl2::Opl2(Board& board) : board_(board), sound_(std::make_unique<OplSound>(OplEmulator::Nuked, Audio::kSampleRate)) {
   timers_[0].step = ClocksFromMicroseconds(80);
   timers_[1].step = ClocksFromMicroseconds(320);
-  ports_ = machine_.bus.map(0x388, 0x389, this);
+  ports_ = board_.bus.map(0x388, 0x389, this);
 }
 
 Opl2::~Opl2() = default;
@@ -41,7 +40,7 @@ void Opl2::start(Timer& timer, std::uint8_t countRegister, Time now) {
 }
 
 void Opl2::control(std::uint8_t value) {
-  Time now = machine_.now();
+  Time now = board_.now();
   update(now);
   if (value & 0x80) {
     timers_[0].flag = timers_[1].flag = false;
@@ -59,7 +58,7 @@ void Opl2::control(std::uint8_t value) {
 
 void Opl2::writeRegister(int reg, std::uint8_t value) {
   reg &= 0xFF;
-  machine_.audio.renderTo(machine_.now());
+  board_.audio.renderTo(board_.now());
   if (reg == 0x04) {
     control(value);
     if (value & 0x80) return;  // the flag reset keeps the register as it was
@@ -72,14 +71,14 @@ void Opl2::render(std::int16_t* out, std::size_t frames) { sound_->render(out, f
 
 void Opl2::useEmulator(OplEmulator emulator) {
   if (emulator == sound_->emulator()) return;
-  machine_.audio.renderTo(machine_.now());
+  board_.audio.renderTo(board_.now());
   sound_ = std::make_unique<OplSound>(emulator, Audio::kSampleRate);
   for (int reg = 0x01; reg <= 0xF5; ++reg)
     if (reg != 0x04) sound_->write(reg, registers_[static_cast<std::size_t>(reg)]);
 }
 
 std::uint8_t Opl2::in(std::uint16_t port) {
-  if (port == 0x388) return status(machine_.now());
+  if (port == 0x388) return status(board_.now());
   return 0xFF;
 }
 

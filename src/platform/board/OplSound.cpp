@@ -1,4 +1,4 @@
-#include "platform/machine/OplSound.h"
+#include "platform/board/OplSound.h"
 
 #include <adplug/emuopl.h>
 

@@ -1,9 +1,9 @@
-#include "platform/machine/GamePort.h"
+#include "platform/board/GamePort.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
@@ -15,7 +15,7 @@ constexpr double kMaxKOhm = 100.0;
 bool Valid(int index) { return index >= 0 && index < 4; }
 }  // namespace
 
-GamePort::GamePort(Machine& machine) : machine_(machine) { ports_ = machine_.bus.map(0x201, 0x201, this); }
+GamePort::GamePort(Board& board) : board_(board) { ports_ = board_.bus.map(0x201, 0x201, this); }
 
 void GamePort::setAxis(int axis, double position) {
   if (!Valid(axis)) return;
@@ -55,11 +55,11 @@ std::uint8_t GamePort::state(Time t) const {
   return value;
 }
 
-std::uint8_t GamePort::in(std::uint16_t) { return state(machine_.now()); }
+std::uint8_t GamePort::in(std::uint16_t) { return state(board_.now()); }
 
 void GamePort::out(std::uint16_t, std::uint8_t) {
   fired_ = true;
-  firedAt_ = machine_.now();
+  firedAt_ = board_.now();
   for (int i = 0; i < 4; ++i) fallAt_[static_cast<std::size_t>(i)] = oneShotClocks(i);
 }
 

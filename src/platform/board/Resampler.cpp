@@ -1,4 +1,4 @@
-#include "platform/machine/Resampler.h"
+#include "platform/board/Resampler.h"
 
 #include <algorithm>
 #include <cmath>

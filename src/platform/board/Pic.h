@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/machine/Clock.h"
-#include "platform/machine/IoBus.h"
+#include "platform/board/Clock.h"
+#include "platform/board/IoBus.h"
 
 namespace pc {
 

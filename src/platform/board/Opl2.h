@@ -17,17 +17,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/machine/Clock.h"
-#include "platform/machine/IoBus.h"
-#include "platform/machine/OplSound.h"
+#include "platform/board/Clock.h"
+#include "platform/board/IoBus.h"
+#include "platform/board/OplSound.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class Opl2 : public PortDevice {
  public:
-  explicit Opl2(Machine& machine);
+  explicit Opl2(Board& board);
   ~Opl2() override;
 
   std::uint8_t registerValue(int reg) const { return registers_[static_cast<std::size_t>(reg & 0xFF)]; }
@@ -59,7 +59,7 @@ class Opl2 : public PortDevice {
   void control(std::uint8_t value);
   void start(Timer& timer, std::uint8_t countRegister, Time now);
 
-  Machine& machine_;
+  Board& board_;
   std::unique_ptr<OplSound> sound_;
   std::array<std::uint8_t, 256> registers_{};
   std::uint8_t index_ = 0;

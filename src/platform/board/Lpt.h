@@ -9,19 +9,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/Clock.h"
-#include "platform/machine/IoBus.h"
+#include "platform/board/Clock.h"
+#include "platform/board/IoBus.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class Lpt : public PortDevice {
  public:
   static constexpr std::uint32_t kFrameUs = 22500;
   static constexpr std::uint32_t kMinSyncUs = 4000;
 
-  explicit Lpt(Machine& machine);
+  explicit Lpt(Board& board);
 
   std::uint8_t control() const { return control_; }
   bool irqEnabled() const { return (control_ & 0x10) != 0; }
@@ -48,7 +48,7 @@ class Lpt : public PortDevice {
   void edge(Time at);
   void scheduleTrainPulse();
 
-  Machine& machine_;
+  Board& board_;
   std::uint8_t data_ = 0;
   std::uint8_t control_ = 0x0C;
   // The running train: pulse `next_` of the frame that begins at frameStart_.

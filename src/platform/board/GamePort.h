@@ -8,16 +8,16 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine/Clock.h"
-#include "platform/machine/IoBus.h"
+#include "platform/board/Clock.h"
+#include "platform/board/IoBus.h"
 
 namespace pc {
 
-class Machine;
+class Board;
 
 class GamePort : public PortDevice {
  public:
-  explicit GamePort(Machine& machine);
+  explicit GamePort(Board& board);
 
   // Axis 0..3 (stick 1 X, Y; stick 2 X, Y); position -1.0 .. 1.0 (outside
   // values are held at the ends, a NaN counts as centred).
@@ -40,7 +40,7 @@ class GamePort : public PortDevice {
 
  private:
   PortMapping ports_;  // taken at power-on, given back when the chip goes
-  Machine& machine_;
+  Board& board_;
   std::array<double, 4> position_{};
   std::array<bool, 4> present_{};
   std::array<bool, 4> pressed_{};

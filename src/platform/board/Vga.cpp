@@ -1,8 +1,8 @@
-#include "platform/machine/Vga.h"
+#include "platform/board/Vga.h"
 
 #include <algorithm>
 
-#include "platform/machine/Machine.h"
+#include "platform/board/Board.h"
 
 namespace pc {
 
@@ -92,14 +92,14 @@ const std::array<Rgb, 256>& Vga::DefaultDac() {
   return dac;
 }
 
-Vga::Vga(Machine& machine)
-    : machine_(machine),
+Vga::Vga(Board& board)
+    : board_(board),
       graphics_(0x10000, 0),
       textMemory_(kTextPageBytes * kTextPages, 0),
       planar_(static_cast<std::size_t>(kPlanarWidth) * kPlanarHeight, 0) {
   setMode(kModeText);
-  dacPorts_ = machine_.bus.map(0x3C6, 0x3C9, this);
-  statusPort_ = machine_.bus.map(0x3DA, 0x3DA, this);
+  dacPorts_ = board_.bus.map(0x3C6, 0x3C9, this);
+  statusPort_ = board_.bus.map(0x3DA, 0x3DA, this);
 }
 
 bool Vga::setMode(int mode, bool clear) {
@@ -181,7 +181,7 @@ std::uint8_t Vga::in(std::uint16_t port) {
       }
       return v;
     }
-    case 0x3DA: return inputStatus(machine_.now());
+    case 0x3DA: return inputStatus(board_.now());
     default: return 0xFF;
   }
 }
