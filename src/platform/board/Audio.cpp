@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/board/Board.h"
-
 namespace pc {
 
 namespace {
@@ -22,8 +20,16 @@ Time Audio::TimeOfFrame(std::uint64_t frame) {
 
 void Audio::attach(AudioSink* sink) {
   if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return;
-  if (sinks_.empty()) rendered_ = FrameAt(board_.now());
+  if (sinks_.empty()) rendered_ = FrameAt(clock_.now());
   sinks_.push_back(sink);
+}
+
+void Audio::addSource(SoundSource* source) {
+  if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void Audio::removeSource(SoundSource* source) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
 void Audio::detach(AudioSink* sink) { sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end()); }
@@ -35,21 +41,22 @@ void Audio::renderTo(Time until) {
     rendered_ = target;
     return;
   }
-  opl_.resize(kChunk);
+  source_.resize(kChunk);
+  sum_.resize(kChunk);
   mix_.resize(kChunk);
   while (rendered_ < target) {
     std::size_t frames = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, target - rendered_));
-    board_.opl2.render(opl_.data(), frames);
-    board_.speaker.render(mix_.data(), frames, rendered_);
-    for (std::size_t i = 0; i < frames; ++i) {
-      int sum = static_cast<int>(opl_[i]) + static_cast<int>(mix_[i]);
-      mix_[i] = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
+    std::fill(sum_.begin(), sum_.begin() + static_cast<std::ptrdiff_t>(frames), 0);
+    for (SoundSource* source : sources_) {
+      source->renderSamples(source_.data(), frames, rendered_);
+      for (std::size_t i = 0; i < frames; ++i) sum_[i] += source_[i];
     }
+    for (std::size_t i = 0; i < frames; ++i) mix_[i] = static_cast<std::int16_t>(std::clamp(sum_[i], -32768, 32767));
     for (AudioSink* sink : sinks_) sink->write(mix_.data(), frames);
     rendered_ += frames;
   }
 }
 
-void Audio::flush() { renderTo(board_.now()); }
+void Audio::flush() { renderTo(clock_.now()); }
 
 }  // namespace pc

@@ -5,7 +5,7 @@
 namespace pc {
 
 Board::Board()
-    : pic(bus), pit(*this), vga(*this), lpt(*this), gamePort(*this), opl2(*this), speaker(*this), audio(*this) {}
+    : audio(clock), pic(bus), pit(*this), vga(*this), lpt(*this), gamePort(*this), opl2(*this), speaker(*this) {}
 
 Board::~Board() = default;
 

@@ -35,8 +35,10 @@ class Board {
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
-  // Declared in the order they power on: the chips map their own ports.
+  // Declared in the order they power on: the chips map their own ports
+  // and register their sound with the mixer.
   Clock clock;
+  Audio audio;  // the mixer: the chips' sound for the attached sinks
   IoBus bus;
   Pic pic;
   Pit pit;
@@ -45,7 +47,6 @@ class Board {
   GamePort gamePort;
   Opl2 opl2;
   Speaker speaker;
-  Audio audio;  // mixes the OPL2 and the speaker for the attached sinks
 
   // --- time
   Time now() const { return clock.now(); }

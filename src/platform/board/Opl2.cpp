@@ -11,9 +11,10 @@ Opl2::Opl2(Board& board) : board_(board), sound_(std::make_unique<OplSound>(OplE
   timers_[0].step = ClocksFromMicroseconds(80);
   timers_[1].step = ClocksFromMicroseconds(320);
   ports_ = board_.bus.map(0x388, 0x389, this);
+  board_.audio.addSource(this);
 }
 
-Opl2::~Opl2() = default;
+Opl2::~Opl2() { board_.audio.removeSource(this); }
 
 void Opl2::update(Time t) {
   for (Timer& timer : timers_) {
@@ -67,7 +68,7 @@ void Opl2::writeRegister(int reg, std::uint8_t value) {
   sound_->write(reg, value);
 }
 
-void Opl2::render(std::int16_t* out, std::size_t frames) { sound_->render(out, frames); }
+void Opl2::renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t) { sound_->render(out, frames); }
 
 void Opl2::useEmulator(OplEmulator emulator) {
   if (emulator == sound_->emulator()) return;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/board/Audio.h"
 #include "platform/board/Clock.h"
 #include "platform/board/IoBus.h"
 #include "platform/board/OplSound.h"
@@ -25,7 +26,7 @@ namespace pc {
 
 class Board;
 
-class Opl2 : public PortDevice {
+class Opl2 : public PortDevice, public SoundSource {
  public:
   explicit Opl2(Board& board);
   ~Opl2() override;
@@ -35,8 +36,8 @@ class Opl2 : public PortDevice {
   // What a write of `value` to 389h does with `reg` selected on 388h.
   void writeRegister(int reg, std::uint8_t value);
 
-  // The emulator's next `frames` mono samples.
-  void render(std::int16_t* out, std::size_t frames);
+  // The emulator's next `frames` mono samples (it keeps its own place).
+  void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
   // Changes the emulator (Nuked at power-on); the new one gets the register
   // file as it stands.
   void useEmulator(OplEmulator emulator);

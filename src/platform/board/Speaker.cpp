@@ -11,7 +11,12 @@ namespace {
 constexpr Time kRefreshClocks = 18;
 }  // namespace
 
-Speaker::Speaker(Board& board) : board_(board) { ports_ = board_.bus.map(0x61, 0x61, this); }
+Speaker::Speaker(Board& board) : board_(board) {
+  ports_ = board_.bus.map(0x61, 0x61, this);
+  board_.audio.addSource(this);
+}
+
+Speaker::~Speaker() { board_.audio.removeSource(this); }
 
 bool Speaker::sounding() const { return gate() && dataEnabled() && board_.pit.counting(2) && board_.pit.mode(2) == 3; }
 
@@ -20,7 +25,7 @@ double Speaker::frequency() const {
   return static_cast<double>(kPitHz) / board_.pit.reload(2, board_.now());
 }
 
-void Speaker::render(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) const {
+void Speaker::renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) {
   if (!sounding()) {
     std::fill(out, out + frames, std::int16_t{0});
     return;

@@ -7,18 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/board/Audio.h"
 #include "platform/board/IoBus.h"
 
 namespace pc {
 
 class Board;
 
-class Speaker : public PortDevice {
+class Speaker : public PortDevice, public SoundSource {
  public:
   // The square wave's amplitude in the mixed output.
   static constexpr std::int16_t kAmplitude = 6000;
 
   explicit Speaker(Board& board);
+  ~Speaker() override;
 
   bool gate() const { return (control_ & 0x01) != 0; }
   bool dataEnabled() const { return (control_ & 0x02) != 0; }
@@ -29,7 +31,7 @@ class Speaker : public PortDevice {
 
   // Writes `frames` samples from sample index `firstFrame` on (sample n is
   // the moment n * kPitHz / 44100): the square wave, or silence.
-  void render(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) const;
+  void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;
