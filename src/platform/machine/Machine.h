@@ -34,7 +34,6 @@ class Machine : public Board {
   Bgi bgi;  // the graphics library's state
 
   void setFrontend(Frontend* frontend) { frontend_.set(frontend); }
-  Frontend& frontend() { return frontend_.get(); }
 
  protected:
   void synchroniseHost() override { frontend_.synchronise(); }

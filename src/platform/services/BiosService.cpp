@@ -1,7 +1,6 @@
 #include "platform/services/BiosService.h"
 
 #include "platform/board/Board.h"
-#include "platform/dos/Ports.h"
 #include "platform/services/Font.h"
 
 namespace pc {

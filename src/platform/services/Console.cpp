@@ -1,10 +1,7 @@
 #include "platform/services/Console.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "platform/board/Board.h"
 #include "platform/dos/Ports.h"

@@ -36,7 +36,6 @@ class FrontendSlot {
   FrontendSlot& operator=(const FrontendSlot&) = delete;
 
   void set(Frontend* frontend) { frontend_ = frontend ? frontend : &none_; }
-  Frontend& get() { return *frontend_; }
 
   void synchronise() { frontend_->synchronise(machine_); }
   void present() { frontend_->present(machine_); }
