@@ -59,7 +59,7 @@ class Board {
     if (clock.now() < when) clock.set(when);
     deliverInterrupts();
     // No synchronisation while a handler runs with the clock set back to its
-    // request's moment: a host catching up with the host would move the
+    // request's moment: a frontend catching up with the host would move the
     // clock on under the handler, and the count it latches would no longer
     // be that of its own moment (nor could now - lastSync_ be taken then).
     // Nor while interrupts are disabled, where the program may be inside a
