@@ -1,5 +1,5 @@
 // TEST's entry routine.
 #include "platform/dos/DosMain.h"
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 int DosMain(int, char**) { return TxTestMain(); }

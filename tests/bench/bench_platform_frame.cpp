@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
-#include "platform/services/Display.h"
+#include "platform/services/BiosService.h"
+#include "platform/services/DisplayService.h"
 
 namespace {
 

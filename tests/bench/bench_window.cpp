@@ -29,11 +29,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/board/Audio.h"
+#include "platform/board/Resampler.h"
 #include "platform/dos/Bios.h"
 #include "platform/frontends/sdl/Video.h"
-#include "platform/machine/Audio.h"
 #include "platform/machine/Machine.h"
-#include "platform/machine/Resampler.h"
 #include "sound/Sound.h"
 #include "support/SetupFixture.h"
 #include "support/Xvfb.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "SkyrigRun.h"
-#include "platform/machine/Vga.h"
+#include "platform/board/Vga.h"
 #include "platform/services/Font.h"
 #include "support/SetupFixture.h"
 

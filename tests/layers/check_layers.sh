@@ -4,9 +4,23 @@
 # PC through its DOS-facing API (platform/dos) only.
 #   platform; video, flight, timing, sound; engine3d; setup; input; shell
 # TEST (txtest) shares nothing with the simulator.
+# Inside the platform the rooms go the same way, each on those before it:
+#   dos (the program's API: declarations only, on nothing), board (clock,
+#   bus, chips, mixer), services (BIOS, DOS services, the frontend
+#   interface they call), machine (the board with its services; the dos
+#   API's calls), host (files, script, recording, PNG, WAV, pacing), the
+#   frontends (headless, sdl: neither sees the other), entry (the process).
 set -euo pipefail
 src=${1:?source folder}
 declare -A allowed=(
+  [platform/dos]="platform/dos"
+  [platform/board]="platform/board"
+  [platform/services]="platform/dos platform/board platform/services"
+  [platform/machine]="platform/dos platform/board platform/services platform/machine"
+  [platform/host]="platform/dos platform/board platform/services platform/machine platform/host"
+  [platform/frontends/headless]="platform/dos platform/board platform/services platform/machine platform/host platform/frontends/headless"
+  [platform/frontends/sdl]="platform/dos platform/board platform/services platform/machine platform/host platform/frontends/sdl"
+  [platform/entry]="platform/dos platform/board platform/services platform/machine platform/host platform/frontends/headless platform/frontends/sdl platform/entry"
   [video]="platform/dos video"
   [flight]="platform/dos flight"
   [timing]="platform/dos timing"
@@ -33,6 +47,17 @@ for folder in "${!allowed[@]}"; do
     fi
   done < <(grep -rHE '^\s*#\s*include "' "$src/$folder" --include='*.cpp' --include='*.h' || true)
 done
+# Every file of the platform is in a room, so none escapes the rule above.
+while IFS= read -r file; do
+  room=""
+  for folder in "${!allowed[@]}"; do
+    [[ "$folder" == platform/* && "$file" == "$src/$folder/"* ]] && room=$folder
+  done
+  if [ -z "$room" ]; then
+    echo "$file is in no room of the platform"
+    status=1
+  fi
+done < <(find "$src/platform" -type f \( -name '*.cpp' -o -name '*.h' \))
 # Inside the platform, only the window frontend sees SDL.
 if grep -rlE '#\s*include\s*[<"]SDL' "$src/platform" --include='*.cpp' --include='*.h' | grep -v '/frontends/sdl/'; then
   echo "SDL is included outside src/platform/frontends/sdl"

@@ -2,6 +2,7 @@
 // every sound at the moment it was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -170,6 +171,57 @@ TEST_F(AudioTest, FmNoteStartsAtItsKeyOn) {
   EXPECT_GT(peak, 1000);
   double hz = 580.0 * 49716.0 / (1 << (20 - 4));
   EXPECT_NEAR(Frequency(sink.samples, onAt + 2000, sink.samples.size()), hz, hz * 0.02);
+}
+
+// A constant level that checks the mixer asks for each of its samples once,
+// in order.
+class Level : public pc::SoundSource {
+ public:
+  explicit Level(std::int16_t v) : value(v) {}
+  void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override {
+    EXPECT_EQ(firstFrame, next) << "samples asked twice or skipped";
+    next = firstFrame + frames;
+    std::fill(out, out + frames, value);
+  }
+  std::int16_t value;
+  std::uint64_t next = 0;
+};
+
+// The mixer on a clock of its own, with sources that are no chip: it sums
+// what is registered (once, however often added), clamps the sum both ways
+// and stops asking a source once it is removed.
+TEST(Mixer, SumsItsSourcesClampedUntilEachIsRemoved) {
+  pc::Clock clock;
+  Audio mixer(clock);
+  Level a(20000), b(20000), c(-5000);
+  mixer.addSource(&a);
+  mixer.addSource(&b);
+  mixer.addSource(&b);
+  mixer.addSource(&c);
+  Capture sink;
+  mixer.attach(&sink);
+
+  mixer.renderTo(Audio::TimeOfFrame(100));  // 35000: above the top
+  mixer.removeSource(&a);
+  mixer.renderTo(Audio::TimeOfFrame(3000));  // more than one pass of the mixer
+  b.value = -20000;
+  c.value = -32000;
+  mixer.renderTo(Audio::TimeOfFrame(3100));  // below the bottom
+  mixer.removeSource(&b);
+  mixer.removeSource(&c);
+  mixer.renderTo(Audio::TimeOfFrame(3200));  // nothing left: silence
+
+  ASSERT_EQ(sink.samples.size(), 3200u);
+  EXPECT_EQ(a.next, 100u);
+  EXPECT_EQ(b.next, 3100u);
+  const auto all = [&](std::size_t from, std::size_t to, std::int16_t v) {
+    return std::all_of(sink.samples.begin() + static_cast<std::ptrdiff_t>(from),
+                       sink.samples.begin() + static_cast<std::ptrdiff_t>(to), [v](std::int16_t s) { return s == v; });
+  };
+  EXPECT_TRUE(all(0, 100, 32767));
+  EXPECT_TRUE(all(100, 3000, 15000));
+  EXPECT_TRUE(all(3000, 3100, -32768));
+  EXPECT_TRUE(all(3100, 3200, 0));
 }
 
 }  // namespace

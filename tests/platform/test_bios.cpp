@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
+#include "platform/services/BiosService.h"
 #include "platform/services/Font.h"
 #include "support/FreshState.h"
 

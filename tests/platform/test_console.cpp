@@ -7,7 +7,7 @@
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
+#include "platform/services/BiosService.h"
 #include "platform/services/Console.h"
 #include "support/FreshState.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
-#include "platform/services/Display.h"
+#include "platform/services/BiosService.h"
+#include "platform/services/DisplayService.h"
 #include "platform/services/Font.h"
 #include "support/FreshState.h"
 

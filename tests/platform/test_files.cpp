@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos/Files.h"
-#include "platform/services/Files.h"
+#include "platform/services/FileService.h"
 
 namespace {
 

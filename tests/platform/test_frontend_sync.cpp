@@ -3,8 +3,8 @@
 // however much of its time a program spends in such sections.
 #include <gtest/gtest.h>
 
-#include "platform/frontends/Frontend.h"
 #include "platform/machine/Machine.h"
+#include "platform/services/Frontend.h"
 #include "support/FreshState.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/machine/IoBus.h"
+#include "platform/board/IoBus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/OplSound.h"
+#include "platform/board/OplSound.h"
 #include "support/Spectrum.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
+#include "platform/services/BiosService.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
 #include "support/FlyingField.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SoundTestSupport.h"
-#include "platform/machine/Audio.h"
+#include "platform/board/Audio.h"
 #include "platform/machine/Machine.h"
 #include "sound/Sound.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/IoBus.h"
+#include "platform/board/IoBus.h"
 #include "platform/machine/Machine.h"
 
 namespace support {

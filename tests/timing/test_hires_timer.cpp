@@ -6,7 +6,7 @@
 
 #include "platform/dos/Interrupts.h"
 #include "platform/machine/Machine.h"
-#include "platform/services/Bios.h"
+#include "platform/services/BiosService.h"
 #include "support/FreshState.h"
 #include "support/PortSpy.h"
 #include "timing/HiResTimer.h"

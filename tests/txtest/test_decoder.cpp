@@ -11,7 +11,7 @@
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 namespace {
 

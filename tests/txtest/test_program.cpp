@@ -13,7 +13,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
-#include "txtest/TxTest.h"
+#include "txtest/TxtestProgram.h"
 
 namespace {
 

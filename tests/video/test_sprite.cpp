@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/machine/Machine.h"
-#include "platform/services/Display.h"
+#include "platform/services/DisplayService.h"
 #include "support/FreshState.h"
 #include "video/Screen.h"
 #include "video/Sprite.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/services/Files.h"
+#include "platform/services/FileService.h"
 
 namespace pc {
 

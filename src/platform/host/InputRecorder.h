@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/board/Clock.h"
 #include "platform/dos/Files.h"
 #include "platform/host/Script.h"
-#include "platform/machine/Clock.h"
 #include "platform/services/Keyboard.h"
 
 namespace pc {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/Display.h"
+#include "platform/services/DisplayService.h"
 
 namespace pc {
 

@@ -44,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/Clock.h"
+#include "platform/board/Clock.h"
 #include "platform/services/Keyboard.h"
 
 namespace pc {

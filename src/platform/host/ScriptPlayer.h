@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/board/Clock.h"
 #include "platform/host/Script.h"
-#include "platform/machine/Clock.h"
 
 namespace pc {
 

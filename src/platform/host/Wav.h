@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/board/Audio.h"
 #include "platform/dos/Files.h"
-#include "platform/machine/Audio.h"
 
 namespace pc {
 

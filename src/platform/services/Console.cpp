@@ -1,13 +1,12 @@
 #include "platform/services/Console.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "platform/board/Board.h"
 #include "platform/dos/Ports.h"
-#include "platform/machine/Machine.h"
+#include "platform/services/BiosService.h"
+#include "platform/services/Frontend.h"
 
 namespace pc {
 
@@ -32,8 +31,8 @@ Screen ScreenOf(int mode) {
 }  // namespace
 
 bool Console::keyWaiting() {
-  machine_.spend(kKeyPollCost);
-  machine_.frontend().idle(machine_);
+  board_.spend(kKeyPollCost);
+  frontend_.idle();
   return pendingScan_ >= 0 || !keyboard.empty() || (closeRequested_ && !closeEscDelivered_);
 }
 
@@ -43,11 +42,11 @@ int Console::readKey() {
     pendingScan_ = -1;
     return scan;
   }
-  machine_.spend(kKeyPollCost);
+  board_.spend(kKeyPollCost);
   waitingForKey_ = true;
   while (keyboard.empty() && !(closeRequested_ && !closeEscDelivered_)) {
-    machine_.advanceTo(machine_.now() + kWaitSlice);
-    machine_.frontend().idle(machine_);
+    board_.advanceTo(board_.now() + kWaitSlice);
+    frontend_.idle();
   }
   waitingForKey_ = false;
   if (keyboard.empty()) {
@@ -66,36 +65,36 @@ int Console::readKey() {
 void Console::requestClose() { closeRequested_ = true; }
 
 void Console::clear() {
-  const int mode = machine_.vga.mode();
+  const int mode = board_.vga.mode();
   if (mode == Vga::kModeText) {
-    std::uint8_t* cells = machine_.vga.text(0);
+    std::uint8_t* cells = board_.vga.text(0);
     for (int i = 0; i < Vga::kTextColumns * Vga::kTextRows; ++i) {
       cells[2 * i] = ' ';
       cells[2 * i + 1] = attribute_;
     }
   } else if (mode == Vga::kModeGraphics) {
-    std::memset(machine_.vga.graphics(), 0, Vga::kGraphicsBytes);
+    std::memset(board_.vga.graphics(), 0, Vga::kGraphicsBytes);
   } else if (mode == Vga::kModePlanar) {
-    std::memset(machine_.vga.planar(), (attribute_ >> 4) & 0x07,
+    std::memset(board_.vga.planar(), (attribute_ >> 4) & 0x07,
                 static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
   }
-  machine_.bios.setCursor(0, 0, 0);
+  bios_.setCursor(0, 0, 0);
 }
 
 void Console::gotoXY(int x, int y) {
-  const Screen s = ScreenOf(machine_.vga.mode());
+  const Screen s = ScreenOf(board_.vga.mode());
   // As the console library does, a place off the screen is ignored.
   if (x < 1 || y < 1 || x > s.columns || y > s.rows) return;
-  machine_.bios.setCursor(0, y - 1, x - 1);
+  bios_.setCursor(0, y - 1, x - 1);
 }
 
-int Console::x() const { return machine_.bios.cursorColumn(0) + 1; }
-int Console::y() const { return machine_.bios.cursorRow(0) + 1; }
+int Console::x() const { return bios_.cursorColumn(0) + 1; }
+int Console::y() const { return bios_.cursorRow(0) + 1; }
 
 void Console::scrollUp() {
-  const int mode = machine_.vga.mode();
+  const int mode = board_.vga.mode();
   if (mode == Vga::kModeText) {
-    std::uint8_t* cells = machine_.vga.text(0);
+    std::uint8_t* cells = board_.vga.text(0);
     const std::size_t line = 2 * Vga::kTextColumns;
     std::memmove(cells, cells + line, line * (Vga::kTextRows - 1));
     std::uint8_t* last = cells + line * (Vga::kTextRows - 1);
@@ -104,12 +103,12 @@ void Console::scrollUp() {
       last[2 * i + 1] = attribute_;
     }
   } else if (mode == Vga::kModeGraphics) {
-    std::uint8_t* p = machine_.vga.graphics();
+    std::uint8_t* p = board_.vga.graphics();
     const std::size_t line = static_cast<std::size_t>(Vga::kWidth) * 8;
     std::memmove(p, p + line, Vga::kGraphicsBytes - line);
     std::memset(p + Vga::kGraphicsBytes - line, 0, line);
   } else if (mode == Vga::kModePlanar) {
-    std::uint8_t* p = machine_.vga.planar();
+    std::uint8_t* p = board_.vga.planar();
     const std::size_t all = static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight;
     const std::size_t line = static_cast<std::size_t>(Vga::kPlanarWidth) * 16;
     std::memmove(p, p + line, all - line);
@@ -118,10 +117,10 @@ void Console::scrollUp() {
 }
 
 void Console::put(unsigned char ch) {
-  const int mode = machine_.vga.mode();
+  const int mode = board_.vga.mode();
   const Screen s = ScreenOf(mode);
-  int row = std::clamp(machine_.bios.cursorRow(0), 0, s.rows - 1);
-  int column = std::clamp(machine_.bios.cursorColumn(0), 0, s.columns - 1);
+  int row = std::clamp(bios_.cursorRow(0), 0, s.rows - 1);
+  int column = std::clamp(bios_.cursorColumn(0), 0, s.columns - 1);
   switch (ch) {
     case '\n': ++row; break;  // a line feed only, as the console library does
     case '\r': column = 0; break;
@@ -130,15 +129,15 @@ void Console::put(unsigned char ch) {
       break;
     case '\a': break;
     default: {
-      machine_.bios.setCursor(0, row, column);
+      bios_.setCursor(0, row, column);
       int attribute = attribute_;
       if (mode == Vga::kModeGraphics) attribute = attribute_ & 0x0F;
       if (mode == Vga::kModePlanar) {
         // The cell's background first, then the glyph over it.
-        machine_.bios.writeCharAttr(0xDB, 0, (attribute_ >> 4) & 0x07, 1);
-        machine_.bios.writeCharAttr(ch, 0, 0x80 | (((attribute_ >> 4) ^ attribute_) & 0x0F), 1);
+        bios_.writeCharAttr(0xDB, 0, (attribute_ >> 4) & 0x07, 1);
+        bios_.writeCharAttr(ch, 0, 0x80 | (((attribute_ >> 4) ^ attribute_) & 0x0F), 1);
       } else {
-        machine_.bios.writeCharAttr(ch, 0, attribute, 1);
+        bios_.writeCharAttr(ch, 0, attribute, 1);
       }
       if (++column >= s.columns) {
         column = 0;
@@ -150,7 +149,7 @@ void Console::put(unsigned char ch) {
     scrollUp();
     row = s.rows - 1;
   }
-  machine_.bios.setCursor(0, row, column);
+  bios_.setCursor(0, row, column);
 }
 
 void Console::write(const char* text, std::size_t length) {
@@ -158,10 +157,10 @@ void Console::write(const char* text, std::size_t length) {
 }
 
 void Console::wait(unsigned milliseconds) {
-  const Time end = machine_.now() + ClocksFromMilliseconds(milliseconds);
-  while (machine_.now() < end) {
-    machine_.advanceTo(std::min(end, machine_.now() + kWaitSlice));
-    machine_.frontend().idle(machine_);
+  const Time end = board_.now() + ClocksFromMilliseconds(milliseconds);
+  while (board_.now() < end) {
+    board_.advanceTo(std::min(end, board_.now() + kWaitSlice));
+    frontend_.idle();
   }
 }
 
@@ -180,53 +179,5 @@ void Console::tone(unsigned hertz) {
 }
 
 void Console::silence() { outp(0x61, static_cast<std::uint8_t>(inp(0x61) & ~0x03)); }
-
-// --- the program's view
-
-int kbhit() { return Machine::get().console.keyWaiting() ? 1 : 0; }
-int getch() { return Machine::get().console.readKey(); }
-void clrscr() { Machine::get().console.clear(); }
-void textcolor(int colour) { Machine::get().console.setColour(colour); }
-void textbackground(int colour) { Machine::get().console.setBackground(colour); }
-void gotoxy(int x, int y) { Machine::get().console.gotoXY(x, y); }
-int wherex() { return Machine::get().console.x(); }
-int wherey() { return Machine::get().console.y(); }
-
-int cprintf(const char* format, ...) {
-  char small[256];
-  std::va_list args;
-  va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (n < 0) {
-    va_end(again);
-    return n;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    va_end(again);
-    Machine::get().console.write(small, static_cast<std::size_t>(n));
-    return n;
-  }
-  std::vector<char> big(static_cast<std::size_t>(n) + 1);
-  std::vsnprintf(big.data(), big.size(), format, again);
-  va_end(again);
-  Machine::get().console.write(big.data(), static_cast<std::size_t>(n));
-  return n;
-}
-
-int cputs(const char* text) {
-  std::size_t n = std::strlen(text);
-  Machine::get().console.write(text, n);
-  return n ? static_cast<unsigned char>(text[n - 1]) : 0;
-}
-
-void delay(unsigned milliseconds) { Machine::get().console.wait(milliseconds); }
-void sound(unsigned hertz) { Machine::get().console.tone(hertz); }
-void nosound() { Machine::get().console.silence(); }
-
-bool CloseRequested() { return Machine::get().console.closeRequested(); }
-void RequestClose() { Machine::get().console.requestClose(); }
 
 }  // namespace pc

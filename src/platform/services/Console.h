@@ -8,7 +8,9 @@
 
 namespace pc {
 
-class Machine;
+class Bios;
+class Board;
+class FrontendSlot;
 
 // The host side asks the program to end (the window closed, a script's
 // quit): CloseRequested() turns true and one Esc is delivered.
@@ -16,7 +18,7 @@ void RequestClose();
 
 class Console {
  public:
-  explicit Console(Machine& machine) : machine_(machine) {}
+  Console(Board& board, Bios& bios, FrontendSlot& frontend) : board_(board), bios_(bios), frontend_(frontend) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -48,7 +50,9 @@ class Console {
   void put(unsigned char ch);
   void scrollUp();
 
-  Machine& machine_;
+  Board& board_;
+  Bios& bios_;
+  FrontendSlot& frontend_;
   std::uint8_t attribute_ = 0x07;
   bool closeRequested_ = false;
   bool closeEscDelivered_ = false;

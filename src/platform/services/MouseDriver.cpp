@@ -2,14 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/board/Board.h"
 #include "platform/dos/Mouse.h"
-#include "platform/machine/Machine.h"
 
 namespace pc {
 
 namespace {
-constexpr Time kDriverCallCost = 10;  // a few microseconds in the driver
-
 // The driver's counters are 16-bit and wrap.
 int Wrap16(long v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long>(v) & 0xFFFFu));
@@ -26,11 +24,11 @@ void MouseDriver::Entry() {
 void MouseDriver::powerOn() { setInstalled(true); }
 
 void MouseDriver::setInstalled(bool installed) {
-  machine_.setVector(0x33, installed ? &MouseDriver::Entry : nullptr);
+  board_.setVector(0x33, installed ? &MouseDriver::Entry : nullptr);
   if (!installed) reset_ = motionRead_ = false;
 }
 
-bool MouseDriver::installed() const { return machine_.vector(0x33) == &MouseDriver::Entry; }
+bool MouseDriver::installed() const { return board_.vector(0x33) == &MouseDriver::Entry; }
 
 int MouseDriver::reset() {
   dx_ = dy_ = 0;
@@ -53,26 +51,5 @@ void MouseDriver::move(int dx, int dy) {
 void IretHandler() {}
 
 bool IsIret(InterruptHandler handler) { return handler == &IretHandler; }
-
-int MouseReset(int* buttons) {
-  Machine& m = Machine::get();
-  m.spend(kDriverCallCost);
-  if (buttons) *buttons = 0;
-  if (!m.mouse.installed()) return 0;  // no driver answers: AX comes back 0
-  int count = m.mouse.reset();
-  if (buttons) *buttons = count;
-  return 0xFFFF;
-}
-
-void MouseMotion(int* dx, int* dy) {
-  Machine& m = Machine::get();
-  m.spend(kDriverCallCost);
-  if (!m.mouse.installed()) {
-    if (dx) *dx = 0;
-    if (dy) *dy = 0;
-    return;
-  }
-  m.mouse.readMotion(dx, dy);
-}
 
 }  // namespace pc

@@ -3,13 +3,13 @@
 // and whether a program has reset it (the SDL frontend captures the pointer
 // only then).
 namespace pc {
-class Machine;
+class Board;
 
 class MouseDriver {
  public:
   static constexpr int kButtons = 2;
 
-  explicit MouseDriver(Machine& machine) : machine_(machine) {}
+  explicit MouseDriver(Board& board) : board_(board) {}
   MouseDriver(const MouseDriver&) = delete;
   MouseDriver& operator=(const MouseDriver&) = delete;
 
@@ -35,7 +35,7 @@ class MouseDriver {
   static void Entry();
 
  private:
-  Machine& machine_;
+  Board& board_;
   long dx_ = 0;
   long dy_ = 0;
   bool reset_ = false;

@@ -15,9 +15,9 @@
 
 namespace {
 
+using pc::kPpmChannels;
 using pc::Machine;
 using pc::Time;
-using pc::sdl::kPpmChannels;
 using pc::sdl::PpmGamepadSource;
 
 std::vector<Time> g_pulses;

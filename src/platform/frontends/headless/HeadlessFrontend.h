@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontends/Frontend.h"
+#include "platform/board/Clock.h"
 #include "platform/host/ScriptPlayer.h"
-#include "platform/machine/Clock.h"
+#include "platform/services/Frontend.h"
 
 namespace pc {
 

@@ -1,23 +1,21 @@
 #pragma once
 // A plain real-time frontend without a window: the virtual clock follows
-// the host's steady clock, the process sleeps while virtual time runs
-// ahead, and after a stall the backlog is dropped rather than raced
-// through. Scripted input plays on the same clock; there is no picture. It stands in until a
-// frontend with a window takes over.
-#include <chrono>
+// the host's steady clock by the same pacer as the window's (RealTimePacer:
+// the same sleep, the same catch-up and the same rule for a stall).
+// Scripted input plays on the same clock; there is no picture. It stands in
+// until a frontend with a window takes over.
+#include <cstdint>
 #include <memory>
 
-#include "platform/frontends/Frontend.h"
+#include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
+#include "platform/services/Frontend.h"
 
 namespace pc {
 
 class HostClockFrontend : public Frontend {
  public:
-  // The largest lag the clock makes up at once.
-  static constexpr Time kMaxCatchUp = kPitHz / 10;
-
   HostClockFrontend(Machine& machine, std::unique_ptr<ScriptPlayer> script);
   void start();
 
@@ -35,8 +33,7 @@ class HostClockFrontend : public Frontend {
  private:
   Machine& machine_;
   std::unique_ptr<ScriptPlayer> script_;
-  std::chrono::steady_clock::time_point origin_;
-  Time originVirtual_ = 0;
+  RealTimePacer pacer_;
   bool terminalKeys_ = false;
   bool stopSignalSeen_ = false;  // SIGINT or SIGTERM, made a close request
   TerminalKeys terminal_;

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "platform/frontends/sdl/SampleQueue.h"
-#include "platform/machine/Audio.h"
+#include "platform/board/Audio.h"
+#include "platform/host/SampleQueue.h"
 
 namespace pc {
 class Machine;

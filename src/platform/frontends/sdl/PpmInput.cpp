@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "platform/frontends/sdl/RealTimePacer.h"
 #include "platform/host/InputRecorder.h"
+#include "platform/host/RealTimePacer.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {

@@ -26,18 +26,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/frontends/sdl/PpmEdgeFinder.h"
-#include "platform/frontends/sdl/PpmEncoder.h"
-#include "platform/machine/Clock.h"
+#include "platform/board/Clock.h"
+#include "platform/host/PpmEdgeFinder.h"
+#include "platform/host/PpmEncoder.h"
 
 namespace pc {
 class InputRecorder;
 class Machine;
+class RealTimePacer;
 }  // namespace pc
 
 namespace pc::sdl {
-
-class RealTimePacer;
 
 class PpmAudioInput {
  public:

@@ -21,17 +21,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontends/Frontend.h"
 #include "platform/frontends/sdl/AudioOut.h"
-#include "platform/frontends/sdl/Joystick.h"
+#include "platform/frontends/sdl/HostJoystick.h"
 #include "platform/frontends/sdl/MouseCapture.h"
 #include "platform/frontends/sdl/PpmInput.h"
-#include "platform/frontends/sdl/RealTimePacer.h"
 #include "platform/frontends/sdl/Typematic.h"
 #include "platform/frontends/sdl/Video.h"
 #include "platform/host/InputRecorder.h"
+#include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
+#include "platform/services/Frontend.h"
 
 namespace pc::sdl {
 
@@ -120,7 +120,7 @@ class SdlFrontend : public Frontend {
   Session session_;
   Video video_;
   AudioOut audio_;
-  Joystick joystick_;
+  HostJoystick joystick_;
   MouseCapture mouse_;
   Typematic typematic_;
   PpmAudioInput ppmAudio_;

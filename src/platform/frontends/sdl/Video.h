@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/sdl/AreaScaler.h"
+#include "platform/host/AreaScaler.h"
 
 namespace pc {
 class Machine;
