@@ -136,17 +136,10 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   }
 
   // Navigation: body velocities turned into earth axes.
-  const double T1 = sphi * cpsi, T2 = cphi * sthe, T3 = sphi * spsi;
-  const double S1 = cpsi * cthe, S2 = spsi * cthe;
-  const double S3 = T1 * sthe - cphi * spsi;
-  const double S4 = T3 * sthe + cphi * cpsi;
-  const double S5 = sphi * cthe;
-  const double S6 = T2 * cpsi + T3;
-  const double S7 = T2 * spsi - T1;
-  const double S8 = cphi * cthe;
-  XD.pos_x = static_cast<float>(U * S1 + V * S3 + W * S6);
-  XD.pos_y = static_cast<float>(U * S2 + V * S4 + W * S7);
-  XD.pos_z = static_cast<float>(U * sthe - V * S5 - W * S8);
+  const EarthAxes e = EarthAxesOf(sphi, cphi, sthe, cthe, spsi, cpsi);
+  XD.pos_x = static_cast<float>(U * e.S1 + V * e.S3 + W * e.S6);
+  XD.pos_y = static_cast<float>(U * e.S2 + V * e.S4 + W * e.S7);
+  XD.pos_z = static_cast<float>(U * sthe - V * e.S5 - W * e.S8);
 
   // Resting on both ends, the airplane cannot climb.
   if (bothEnds && XD.pos_z > 0) XD.pos_z = 0;

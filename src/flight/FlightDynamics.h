@@ -20,6 +20,19 @@ struct GroundContact {
   std::int16_t modelLowestY = 0;
 };
 
+// The direction cosines that turn body axes into earth axes (north, east,
+// up as the flight model counts them), from the sines and cosines of the
+// Euler angles: earth = (U * S1 + V * S3 + W * S6, U * S2 + V * S4 + W * S7,
+// U * sthe - V * S5 - W * S8), and the transpose back.
+struct EarthAxes {
+  double S1, S2, S3, S4, S5, S6, S7, S8;
+};
+inline EarthAxes EarthAxesOf(double sphi, double cphi, double sthe, double cthe, double spsi, double cpsi) {
+  const double T1 = sphi * cpsi, T2 = cphi * sthe, T3 = sphi * spsi;
+  return {cpsi * cthe, spsi * cthe,    T1 * sthe - cphi * spsi, T3 * sthe + cphi * cpsi,
+          sphi * cthe, T2 * cpsi + T3, T2 * spsi - T1,          cphi * cthe};
+}
+
 // Friction subtracted from the axial force while on the ground.
 constexpr double GroundFriction = 0.2;
 

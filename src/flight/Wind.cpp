@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flight/FlightDynamics.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -96,22 +98,15 @@ void ChangeAirVelocity(FlightVars& s, double dNorth, double dEast) {
   const double spsi = std::sin(s.psi), cpsi = std::cos(s.psi);
   const double U = s.vt * ca * cb, V = s.vt * sb, W = s.vt * sa * cb;
 
-  const double T1 = sphi * cpsi, T2 = cphi * sthe, T3 = sphi * spsi;
-  const double S1 = cpsi * cthe, S2 = spsi * cthe;
-  const double S3 = T1 * sthe - cphi * spsi;
-  const double S4 = T3 * sthe + cphi * cpsi;
-  const double S5 = sphi * cthe;
-  const double S6 = T2 * cpsi + T3;
-  const double S7 = T2 * spsi - T1;
-  const double S8 = cphi * cthe;
+  const EarthAxes e = EarthAxesOf(sphi, cphi, sthe, cthe, spsi, cpsi);
 
-  const double north = U * S1 + V * S3 + W * S6 - dNorth;
-  const double east = U * S2 + V * S4 + W * S7 - dEast;
-  const double up = U * sthe - V * S5 - W * S8;
+  const double north = U * e.S1 + V * e.S3 + W * e.S6 - dNorth;
+  const double east = U * e.S2 + V * e.S4 + W * e.S7 - dEast;
+  const double up = U * sthe - V * e.S5 - W * e.S8;
 
-  const double u = north * S1 + east * S2 + up * sthe;
-  const double v = north * S3 + east * S4 - up * S5;
-  const double w = north * S6 + east * S7 - up * S8;
+  const double u = north * e.S1 + east * e.S2 + up * sthe;
+  const double v = north * e.S3 + east * e.S4 - up * e.S5;
+  const double w = north * e.S6 + east * e.S7 - up * e.S8;
   const double vt = std::sqrt(u * u + v * v + w * w);
   if (!(vt > 0.1)) return;  // too slow to say which way the air comes from
   s.vt = static_cast<float>(vt);

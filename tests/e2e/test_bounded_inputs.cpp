@@ -21,22 +21,15 @@
 #include "SkyrigRun.h"
 #include "support/ScratchDir.h"
 #include "support/SetupFixture.h"
+#include "support/TextFile.h"
 #include "video/ResourceFile.h"
 
 namespace {
 
+using support::Occurrences;
+const auto& Text = support::ReadText;
+
 namespace fs = std::filesystem;
-
-std::string Text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // A file of `bytes` bytes, a holey one: nothing is written but its end.
 void LargeFile(const std::string& path, std::uintmax_t bytes) {

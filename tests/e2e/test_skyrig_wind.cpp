@@ -9,15 +9,13 @@
 #include <string>
 
 #include "SkyrigRun.h"
+#include "support/TextFile.h"
 
 namespace {
 
 using e2e::RunSkyrig;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+const auto& Slurp = support::ReadText;
 
 // Runs skyrig with SKYRIG_WIND set to `wind` (unset when null).
 e2e::Run RunInWind(const support::FlyingField& field, const char* wind, const std::string& script) {

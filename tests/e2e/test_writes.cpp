@@ -22,21 +22,14 @@
 #include "platform/dos/Files.h"
 #include "support/SetupFixture.h"
 #include "support/Spawned.h"
+#include "support/TextFile.h"
 
 namespace {
 
+using support::Occurrences;
+const auto& Text = support::ReadText;
+
 namespace fs = std::filesystem;
-
-std::string Text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 std::vector<std::string> Temporaries(const std::string& folder) {
   std::vector<std::string> found;

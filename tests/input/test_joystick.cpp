@@ -1,6 +1,6 @@
 // The joystick: detection, readings, the calibration and its file, through
-// the virtual game port and through a port of the test's own that holds
-// each axis bit high for an exact number of reads.
+// the virtual game port and through a stand-in game port device of the
+// test's own that holds each axis bit high for an exact number of reads.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

@@ -19,15 +19,13 @@
 
 #include "platform/dos/Files.h"
 #include "support/ScratchDir.h"
+#include "support/TextFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+const auto& Text = support::ReadText;
 
 void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
