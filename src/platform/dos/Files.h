@@ -40,6 +40,12 @@ inline constexpr const char* kTemporaryPrefix = ".skyrig-tmp-";
 // the file is not completed (a write or the commit failed, the object goes
 // without commit, the program returns or calls exit, or SIGINT or SIGTERM
 // ends it), the target stays as it was and the temporary file is removed.
+//
+// The file keeps the mode of the one it replaces (and its owner and group,
+// where the process may give them); a new one, and one in place of a
+// symlink or a pipe, gets 0644 under the umask. A regular file that may not
+// be written (no write bit at all, or none for this process) is not
+// replaced: open, or a commit after it became so, fails with "is read-only".
 class OutputFile {
  public:
   enum class Mode {
@@ -80,6 +86,7 @@ class OutputFile {
   std::string temporary_;
   std::string path_;
   Mode mode_ = Mode::Replace;
+  unsigned freshMode_ = 0644;  // a new file's mode: 0644 under the umask
   bool nameTaken_ = false;
 };
 
