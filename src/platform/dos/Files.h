@@ -25,6 +25,11 @@ namespace pc {
 enum class FileUse { Read, Replace };
 std::string HostPath(const std::string& name, FileUse use = FileUse::Read);
 
+// The host folders a name read is looked for in, as a message to the user
+// names them: the current folder, then the installed data beneath it when
+// there is one.
+std::vector<std::string> ReadFolders();
+
 // Creates a new, empty file with a unique name in the current directory,
 // exclusively (no other process can have made it first), and returns its
 // name; the file is closed again and the caller opens it as it likes.
