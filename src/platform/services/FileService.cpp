@@ -108,8 +108,8 @@ std::string HostPath(const std::string& name, FileUse use) {
 
 std::vector<std::string> ReadFolders() {
   std::error_code ec;
-  std::vector<std::string> folders{std::filesystem::current_path(ec).string()};
-  if (ec) folders[0] = ".";
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  std::vector<std::string> folders{ec ? std::filesystem::path(".") : here};
   if (!DataFolder().empty()) folders.push_back(DataFolder());
   return folders;
 }
