@@ -15,7 +15,7 @@ namespace {
 // for a switch), what --help says of it, and how it is taken: the problem
 // with its value, empty when there is none. A valued option given without
 // "=" is taken with an empty value.
-struct OptionSpec {
+struct OptionEntry {
   const char* name;
   const char* value;
   const char* meaning;
@@ -41,7 +41,7 @@ std::string Watchdog(const std::string& v, PlatformOptions& o) {
 
 // Every platform option, in the order --help lists them: the parser and
 // the help both read this table and nothing else.
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"--headless", nullptr, "deterministic clock, no window, no audio device",
      [](const std::string&, PlatformOptions& o) {
        o.headless = true;
@@ -103,8 +103,8 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-std::string Spelling(const OptionSpec& spec) {
-  return spec.value ? std::string(spec.name) + "=" + spec.value : std::string(spec.name);
+std::string Spelling(const OptionEntry& entry) {
+  return entry.value ? std::string(entry.name) + "=" + entry.value : std::string(entry.name);
 }
 
 }  // namespace
@@ -120,16 +120,16 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
     }
     const std::size_t equals = a.find('=');
     const std::string_view name = a.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : kOptions)
-      if (name == s.name) spec = &s;
+    const OptionEntry* entry = nullptr;
+    for (const OptionEntry& s : kOptions)
+      if (name == s.name) entry = &s;
     std::string problem;
-    if (!spec)
+    if (!entry)
       problem = "unknown platform option " + Printable(a) + " (--help lists them)";
-    else if (!spec->value && equals != std::string_view::npos)
-      problem = std::string(spec->name) + " takes no value";
+    else if (!entry->value && equals != std::string_view::npos)
+      problem = std::string(entry->name) + " takes no value";
     else
-      problem = spec->take(equals == std::string_view::npos ? std::string() : std::string(a.substr(equals + 1)), o);
+      problem = entry->take(equals == std::string_view::npos ? std::string() : std::string(a.substr(equals + 1)), o);
     if (!problem.empty() && ok) {
       ok = false;
       if (error) *error = problem;
@@ -143,14 +143,14 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
 std::string PlatformOptionsHelp(const std::string& program) {
   constexpr std::size_t kColumns = 80;
   std::size_t column = 0;  // where the meanings begin
-  for (const OptionSpec& spec : kOptions) column = std::max(column, Spelling(spec).size() + 4);
+  for (const OptionEntry& entry : kOptions) column = std::max(column, Spelling(entry).size() + 4);
   std::string text = "Usage: " + program + " [platform options] [the program's own arguments]\n\n" +
                      "The platform's options, the same for every program on the virtual PC:\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string line = "  " + Spelling(spec);
+  for (const OptionEntry& entry : kOptions) {
+    std::string line = "  " + Spelling(entry);
     line.resize(column, ' ');
     // The meaning word by word, going on below itself past the last column.
-    std::string_view meaning = spec.meaning;
+    std::string_view meaning = entry.meaning;
     bool first = true;
     while (!meaning.empty()) {
       const std::size_t space = meaning.find(' ');
