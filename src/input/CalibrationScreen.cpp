@@ -99,10 +99,14 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
   DrawTargetBox();
   TheScreen.ShowWindow();
 
+  // A record that no stick went through holds no calibration: kept, it
+  // would be loaded as one at the next start with a stick.
+  bool calibrated = false;
   if (joystickOptions & kOptionPitchRoll) {
     if (TheJoystick.Detect() & kAxis1X) {
       ShowStickPicture(1);
       TheJoystick.Calibrate(1, CursorCallback);
+      calibrated = true;
     }
     // The press that ended the first calibration must not end the second.
     while (TheJoystick.Button(kButton1)) {
@@ -112,10 +116,12 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
     if (TheJoystick.Detect() & kAxis2X) {
       ShowStickPicture(2);
       TheJoystick.Calibrate(2, CursorCallback);
+      calibrated = true;
     }
   }
 
   delete cursor;
   cursor = nullptr;
-  if (!TheJoystick.SaveCalibration(kCalibrationFile)) std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
+  if (calibrated && !TheJoystick.SaveCalibration(kCalibrationFile))
+    std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
 }

@@ -27,7 +27,9 @@ extern CalibrationCursor calibrationCursor;
 // Loads joycal.cfg unless force is nonzero; otherwise (or when it cannot be
 // loaded) calibrates the sticks that the joystick options (1 stick 1 for
 // pitch and roll, 2 and 4 stick 2 for throttle or rudder) use, over the
-// sky picture (320 x 200 bytes), and saves the calibration.
+// sky picture (320 x 200 bytes), and saves the calibration. With no stick
+// of those found nothing is calibrated and nothing saved: joycal.cfg stays
+// as it was, or absent.
 void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint8_t* skyPicture);
 // The callback of the calibration: moves the cursor towards the stick's
 // position, at most four pixels a call.

@@ -18,3 +18,12 @@ int LoadShadow(const char* name);
 // The name of the flight-model file of a model: the name cut at its first
 // "." with ".FM" appended.
 std::string FlightModelName(const char* name);
+
+// What start-up says on standard error, beside "Initializing model failed",
+// when LoadModel found no model file: the files looked for and not there
+// (the model, and its flight model when that is missing too) and the
+// folders looked in, names matched in any case as DOS matched them:
+// "CESSNA.POL and CESSNA.FM not found in /home/pilot/fly (looked for in any
+// case)".
+// A file that is there but cannot be read is said as such.
+std::string MissingModelText(const char* name);

@@ -159,7 +159,11 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   ResetScene();
   InstallObjectUpdates();
   airplaneUpdate.flightModelFile = FlightModelName(options.modelName);
-  if (!LoadModel(options.modelName)) FatalError("Initializing model failed");
+  if (!LoadModel(options.modelName)) {
+    // The files it looked for, named on a line of their own.
+    std::fprintf(stderr, "%s\n", MissingModelText(options.modelName).c_str());
+    FatalError("Initializing model failed");
+  }
   if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
   LoadSceneryFiles();
 

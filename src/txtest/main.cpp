@@ -2,4 +2,7 @@
 #include "platform/dos/DosMain.h"
 #include "txtest/TxtestProgram.h"
 
+// TEST reads no command line of its own.
+const char* const kDosProgramOptions = "takes no options of its own.";
+
 int DosMain(int, char**) { return TxTestMain(); }

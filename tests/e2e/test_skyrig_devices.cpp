@@ -167,6 +167,26 @@ TEST(SkyrigDevicesTest, WithoutItsPicturesTheCalibrationScreenStillWorks) {
   EXPECT_EQ(FileSize(field.path("joycal.cfg")), 148u);
 }
 
+// A start in joystick mode with no stick connected calibrates nothing and
+// writes no joycal.cfg; the next start with a stick calibrates it and
+// writes it then.
+TEST(SkyrigDevicesTest, AStartWithoutAStickWritesNoCalibrationTheNextOneWithAStickDoes) {
+  support::FlyingField field({.joystickPictures = true});
+  WriteSetup(field, support::kJoystickMode, 0x07);
+  const e2e::Run without = RunSkyrig(field, "-q", "at 1000 key Esc\n");
+  ASSERT_EQ(without.status, 0) << without.out;
+  EXPECT_NE(without.out.find(kFarewell), std::string::npos) << without.out;
+  EXPECT_FALSE(std::filesystem::exists(field.path("joycal.cfg")));
+
+  const e2e::Run with =
+      RunSkyrig(field, "-q", kCalibrateStick1 + "at 1000 screenshot calibration.png\nat 1500 key Esc\n");
+  ASSERT_EQ(with.status, 0) << with.out;
+  const e2e::Rgb pic = ReadPng(field.path("calibration.png"));
+  ASSERT_FALSE(pic.empty());
+  EXPECT_TRUE(pic.is(118, 108, ColourOf(20).data())) << "the calibration screen's target box";
+  EXPECT_EQ(FileSize(field.path("joycal.cfg")), 148u);
+}
+
 TEST(SkyrigDevicesTest, TheSavedCalibrationIsUsedNextTime) {
   support::FlyingField field({.joystickPictures = true});
   WriteSetup(field, support::kJoystickMode, 0x01);

@@ -113,6 +113,29 @@ TEST(SkyrigRunTest, StartUpFailuresEndInTextModeWithTheirMessage) {
   }
 }
 
+// A model that is not there keeps its fatal error on standard output and
+// names, on one line of standard error, the files looked for and not found
+// and where.
+TEST(SkyrigRunTest, AMissingModelNamesTheFilesLookedForOnStandardError) {
+  support::FlyingField field;
+  std::ofstream(field.path("Glider.fm")) << "Weight = 2\n";
+  const std::string here = std::filesystem::canonical(field.dir()).string();
+  const struct {
+    const char* args;
+    std::string said;
+  } cases[] = {
+      {"-q nosuchplane", "nosuchplane.POL and nosuchplane.FM not found in " + here + " (looked for in any case)\n"},
+      {"-q GLIDER", "GLIDER.POL not found in " + here + " (looked for in any case)\n"},
+  };
+  for (const auto& c : cases) {
+    const e2e::Run run = RunSkyrig(field, c.args, "at 100 screenshot after.png\n");
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.out, "\n\nError : Initializing model failed\n\n") << c.args;
+    std::ifstream err(field.path("stderr.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}), c.said) << c.args;
+  }
+}
+
 // Model files are found as DOS found them, whatever the case of their names.
 TEST(SkyrigRunTest, ModelNamesAreMatchedWithoutRegardToCase) {
   support::FlyingField field;

@@ -127,25 +127,77 @@ TEST(ScriptedScreenshots, ARunAgainReplacesItsOwnScreenshot) {
 }
 
 TEST(Saves, ACalibrationThatCannotBeSavedSaysSoOnceAndTheRunFails) {
-  support::FlyingField field({.joystickPictures = true});
-  // joycal.cfg is a folder: the calibration cannot take its name.
-  fs::create_directories(field.path("joycal.cfg/in"));
-  // The setup screens choose the joystick ("Stick 1 - Pitch & Roll"), which
-  // asks for a calibration; the stick goes round, button 1 ends it.
-  const e2e::Run run = e2e::RunSkyrig(field, "-qs",
-                                      "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
-                                      "at 600 key Esc\n"
-                                      "at 600 joystick 0 0\nat 600 joystick 1 0\n"
-                                      "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
-                                      "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
-                                      "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
-                                      "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n");
-  const std::string err = Text(field.path("stderr.txt"));
-  EXPECT_EQ(run.status, 1) << run.out << err;
-  EXPECT_EQ(Occurrences(err, "Calibration not saved: joycal.cfg could not be written."), 1) << err;
-  EXPECT_NE(run.out.find(kFarewell), std::string::npos) << "the flight went on";
-  EXPECT_TRUE(fs::is_directory(field.path("joycal.cfg/in")));
-  EXPECT_TRUE(Temporaries(field.dir()).empty());
+  // joycal.cfg is a folder, so the calibration cannot take its name, or a
+  // file the user made read-only, which stays as it was.
+  const std::string old(148, '\x11');
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a read-only file");
+    support::FlyingField field({.joystickPictures = true});
+    if (folder) {
+      fs::create_directories(field.path("joycal.cfg/in"));
+    } else {
+      std::ofstream(field.path("joycal.cfg"), std::ios::binary) << old;
+      fs::permissions(field.path("joycal.cfg"), fs::perms::owner_read | fs::perms::group_read);
+    }
+    // The setup screens choose the joystick ("Stick 1 - Pitch & Roll"),
+    // which asks for a calibration; the stick goes round, button 1 ends it.
+    const e2e::Run run = e2e::RunSkyrig(field, "-qs",
+                                        "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
+                                        "at 600 key Esc\n"
+                                        "at 600 joystick 0 0\nat 600 joystick 1 0\n"
+                                        "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
+                                        "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
+                                        "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
+                                        "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n");
+    const std::string err = Text(field.path("stderr.txt"));
+    EXPECT_EQ(run.status, 1) << run.out << err;
+    EXPECT_EQ(Occurrences(err, "Calibration not saved: joycal.cfg could not be written."), 1) << err;
+    EXPECT_NE(run.out.find(kFarewell), std::string::npos) << "the flight went on";
+    if (folder) {
+      EXPECT_TRUE(fs::is_directory(field.path("joycal.cfg/in")));
+    } else {
+      EXPECT_EQ(Text(field.path("joycal.cfg")), old);
+      EXPECT_EQ(fs::status(field.path("joycal.cfg")).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    }
+    EXPECT_TRUE(Temporaries(field.dir()).empty());
+  }
+}
+
+// On the setup screens (-s): "Mouse + Keyboard", "Save Setup", "Exit"; then
+// a short flight.
+const std::string kSaveTheMouse =
+    "at 300 key Down\nat 350 key Down\nat 400 key Enter\n"
+    "at 500 key Down\nat 550 key Down\nat 600 key Down\nat 650 key Down\nat 700 key Down\n"
+    "at 800 key Enter\nat 900 key Down\nat 950 key Enter\nat 2000 key Esc\n";
+
+TEST(Saves, ASavedSetupKeepsTheFilesModeAndAReadOnlyOneIsNotReplaced) {
+  const struct {
+    const char* what;
+    fs::perms mode;
+    bool saved;
+  } cases[] = {
+      {"0644", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, true},
+      {"0600", fs::perms::owner_read | fs::perms::owner_write, true},
+      {"0444, read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::FlyingField field;  // its skyrig.cfg flies with the keyboard
+    const std::string cfg = field.path("skyrig.cfg");
+    const std::string before = Text(cfg);
+    fs::permissions(cfg, c.mode);
+    const e2e::Run run = e2e::RunSkyrig(field, "-qs", kSaveTheMouse);
+    EXPECT_EQ(run.status, c.saved ? 0 : 1) << run.out << Text(field.path("stderr.txt"));
+    EXPECT_NE(run.out.find(kFarewell), std::string::npos) << "the flight went on";
+    EXPECT_EQ(fs::status(cfg).permissions(), c.mode);
+    const std::vector<std::uint8_t> mouse =
+        support::SetupFileBytes({.controlMode = support::kMouseMode, .soundChoice = support::kSoundFmChoice});
+    if (c.saved)
+      EXPECT_EQ(Text(cfg), std::string(mouse.begin(), mouse.end()));
+    else
+      EXPECT_EQ(Text(cfg), before);
+    EXPECT_TRUE(Temporaries(field.dir()).empty());
+  }
 }
 
 TEST(Saves, AWavThatFillsTheDiskLeavesTheOldOneWholeAndNoTemporaryFile) {

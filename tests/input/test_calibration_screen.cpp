@@ -14,6 +14,7 @@
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
 #include "support/ScratchDir.h"
+#include "support/TextFile.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 #include "video/Screen.h"
@@ -179,6 +180,61 @@ TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
   EXPECT_EQ(TheJoystick.Min[kAxis1X], 32000);
   EXPECT_LT(TheJoystick.Min[kAxis2X], TheJoystick.Max[kAxis2X]);
   EXPECT_TRUE(std::filesystem::exists(kCalibrationFile));
+}
+
+// joycal.cfg holds a calibration only when a stick went through one: with
+// none of the sticks the options use found, no file is made and one that
+// is there stays as it was.
+TEST_F(CalibrationScreenTest, WhenNoStickIsCalibratedNoFileIsWritten) {
+  const struct {
+    const char* what;
+    std::vector<int> axes;  // the game port's axes connected
+    std::uint16_t options;
+    bool calibrated;
+  } cases[] = {
+      {"no stick", {}, 0x07, false},
+      {"stick 1's Y axis alone", {1}, 0x01, false},
+      {"stick 2 alone, the options use stick 1", {2, 3}, 0x01, false},
+      {"stick 1 alone, the options use stick 2", {0, 1}, 0x06, false},
+      {"stick 2 alone, the options use both", {2, 3}, 0x05, true},
+      {"stick 1 alone, the options use both", {0, 1}, 0x05, true},
+  };
+  const std::string old(kCalibrationBytes, '\x11');
+  for (const auto& c : cases) {
+    for (const bool fileThere : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (fileThere ? ", joycal.cfg there" : ", no joycal.cfg"));
+      support::ScratchDir dir;
+      AllPictures();
+      ResetDevices();
+      if (fileThere) {
+        std::FILE* f = std::fopen(kCalibrationFile, "wb");
+        std::fwrite(old.data(), 1, old.size(), f);
+        std::fclose(f);
+      }
+      for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, false);
+      for (int a : c.axes) M().gamePort.setAxisPresent(a, true);
+      // A press ends a calibration that runs; none is left for the next case.
+      const pc::Time start = M().now();
+      const auto press =
+          M().clock.schedule(start + pc::ClocksFromMilliseconds(100), [] { M().gamePort.setButton(0, true); });
+      const auto release =
+          M().clock.schedule(start + pc::ClocksFromMilliseconds(200), [] { M().gamePort.setButton(0, false); });
+      CalibrationScreen(1, c.options, sky.data());
+      M().clock.cancel(press);
+      M().clock.cancel(release);
+      M().gamePort.setButton(0, false);
+      if (c.calibrated) {
+        ASSERT_TRUE(std::filesystem::exists(kCalibrationFile));
+        EXPECT_EQ(std::filesystem::file_size(kCalibrationFile), 148u);
+        EXPECT_NE(support::ReadText(kCalibrationFile), old);
+      } else if (fileThere) {
+        EXPECT_EQ(support::ReadText(kCalibrationFile), old);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(kCalibrationFile));
+      }
+      EXPECT_FALSE(TheJoystick.SaveFailed);
+    }
+  }
 }
 
 TEST_F(CalibrationScreenTest, WithoutItsPicturesTheScreenStillCalibrates) {

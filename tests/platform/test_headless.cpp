@@ -2,11 +2,16 @@
 // the devices behind them, and the watchdog stops a run that would never end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/dos/Mouse.h"
 #include "platform/dos/Ports.h"
@@ -184,7 +189,10 @@ TEST(PlatformOptionsTest, BadOptionsAreNamed) {
                           {"--input=", "--input needs a file name"},
                           {"--watchdog=-1", "--watchdog must be seconds, more than 0 and at most 86400 (a day)"},
                           {"--watchdog=86401", "--watchdog must be seconds, more than 0 and at most 86400 (a day)"},
-                          {"--\x1b[2J", "unknown platform option --\\x1b[2J"}};
+                          {"--\x1b[2J", "unknown platform option --\\x1b[2J"},
+                          {"--headless=yes", "--headless takes no value"},
+                          {"--input", "--input needs a file name"},
+                          {"--help=all", "--help takes no value"}};
   for (auto& b : bad) {
     std::string arg = b[0];
     char a0[] = "p";
@@ -196,6 +204,77 @@ TEST(PlatformOptionsTest, BadOptionsAreNamed) {
     EXPECT_EQ(error.rfind(b[1], 0), 0u) << error;
     EXPECT_EQ(argc, 1);
   }
+}
+
+// The spellings of --help's option lines: "--input=FILE" of
+// "  --input=FILE      scripted input ...".
+std::vector<std::string> HelpSpellings(const std::string& help) {
+  std::vector<std::string> spellings;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  --", 0) == 0) spellings.push_back(line.substr(2, line.find(' ', 2) - 2));
+  return spellings;
+}
+
+std::string NameOf(const std::string& spelling) { return spelling.substr(0, spelling.find('=')); }
+
+TEST(PlatformOptionsTest, HelpListsEveryOptionTheParserTakesOnALineOfItsOwn) {
+  const std::string help = pc::PlatformOptionsHelp("prog");
+  EXPECT_EQ(help.rfind("Usage: prog ", 0), 0u) << help;
+  const std::vector<std::string> spellings = HelpSpellings(help);
+  // The options other tests and scripts rely on are there.
+  for (const char* name : {"--headless", "--input", "--audio-out", "--ppm", "--fullscreen", "--scale", "--help"})
+    EXPECT_NE(std::find_if(spellings.begin(), spellings.end(), [&](const std::string& s) { return NameOf(s) == name; }),
+              spellings.end())
+        << name;
+  // Each one listed is one the parser knows, as spelt: a switch alone, a
+  // valued one with "=" (whatever it then says of the value).
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    std::string arg = NameOf(spelling) + (spelling.find('=') != std::string::npos ? "=x" : "");
+    char a0[] = "p";
+    char* argv[] = {a0, arg.data(), nullptr};
+    int argc = 2;
+    pc::PlatformOptions o;
+    std::string error;
+    pc::TakePlatformOptions(argc, argv, o, &error);
+    EXPECT_EQ(error.find("unknown platform option"), std::string::npos) << error;
+    EXPECT_EQ(error.find("takes no value"), std::string::npos) << error;
+    EXPECT_EQ(argc, 1);
+  }
+  // Every line fits a terminal of 80 columns.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(PlatformOptionsTest, HelpIsAskedForAmongOtherArguments) {
+  char a0[] = "skyrig", a1[] = "-q", a2[] = "--help", a3[] = "--colour", a4[] = "CUB";
+  char* argv[] = {a0, a1, a2, a3, a4, nullptr};
+  int argc = 5;
+  pc::PlatformOptions o;
+  std::string error;
+  EXPECT_FALSE(pc::TakePlatformOptions(argc, argv, o, &error));
+  EXPECT_TRUE(o.help) << "an unknown option beside it does not hide it";
+  EXPECT_FALSE(pc::PlatformOptions{}.help);
+}
+
+// The options the documentation's table names are those --help lists.
+TEST(PlatformOptionsTest, TheDocumentationNamesTheOptionsHelpLists) {
+  std::ifstream in(SKYRIG_TEST_DATA "/../../docs/platform-options.md");
+  ASSERT_TRUE(in) << "docs/platform-options.md";
+  std::set<std::string> documented;
+  bool inTable = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| option |", 0) == 0) inTable = true;
+    if (!inTable) continue;
+    if (line.empty() || line[0] != '|') break;
+    const std::string first = line.substr(0, line.find('|', 1));
+    const std::regex option("`(--[a-z-]+)");
+    for (std::sregex_iterator it(first.begin(), first.end(), option), end; it != end; ++it) documented.insert((*it)[1]);
+  }
+  std::set<std::string> listed;
+  for (const std::string& spelling : HelpSpellings(pc::PlatformOptionsHelp("p"))) listed.insert(NameOf(spelling));
+  EXPECT_EQ(documented, listed);
 }
 
 }  // namespace

@@ -163,6 +163,119 @@ TEST(OutputFileTest, LeftoversOfARunThatIsGoneAreRemovedThoseInUseAndOtherFilesS
   ASSERT_TRUE(writing.commit(nullptr));
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat s {};
+  return ::lstat(path.c_str(), &s) == 0 ? s.st_mode & 07777 : 0;
+}
+
+// Sets the umask for the length of a test.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+TEST(OutputFileTest, AReplacedFileKeepsItsModeANewOneGets0644UnderTheUmask) {
+  support::ScratchDir dir;
+  const struct {
+    const char* what;
+    mode_t umask;
+    int existing;  // the mode of the file there before, -1 for none, -2 for a symlink
+    pc::OutputFile::Mode how;
+    mode_t after;
+  } cases[] = {
+      {"private file", 022, 0600, pc::OutputFile::Mode::Replace, 0600},
+      {"group-readable file", 022, 0640, pc::OutputFile::Mode::Replace, 0640},
+      {"group-writable file", 077, 0664, pc::OutputFile::Mode::Replace, 0664},
+      {"executable file", 022, 0755, pc::OutputFile::Mode::Replace, 0755},
+      {"write-only file", 022, 0200, pc::OutputFile::Mode::Replace, 0200},
+      {"new file, umask 022", 022, -1, pc::OutputFile::Mode::Replace, 0644},
+      {"new file, umask 0", 0, -1, pc::OutputFile::Mode::Replace, 0644},
+      {"new file, umask 077", 077, -1, pc::OutputFile::Mode::Replace, 0600},
+      {"new file, umask 026", 026, -1, pc::OutputFile::Mode::CreateNew, 0640},
+      {"symlink", 022, -2, pc::OutputFile::Mode::Replace, 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Umask mask(c.umask);
+    fs::remove("out.bin");
+    if (c.existing == -2) {
+      Put("elsewhere.bin", "old");
+      ::chmod("elsewhere.bin", 0600);
+      fs::create_symlink("elsewhere.bin", "out.bin");
+    } else if (c.existing >= 0) {
+      Put("out.bin", "old");
+      ASSERT_EQ(::chmod("out.bin", static_cast<mode_t>(c.existing)), 0);
+    }
+    pc::OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open("out.bin", c.how, &error)) << error;
+    std::fputs("new", out.stream());
+    std::fflush(out.stream());
+    // Until it has its name, the bytes are the owner's alone.
+    ASSERT_EQ(Temporaries(dir).size(), 1u);
+    EXPECT_EQ(ModeOf(Temporaries(dir)[0]), 0600u);
+    ASSERT_TRUE(out.commit(&error)) << error;
+    EXPECT_EQ(ModeOf("out.bin"), c.after) << std::oct << ModeOf("out.bin");
+    if (c.existing == -2) {
+      EXPECT_EQ(ModeOf("elsewhere.bin"), 0600u);
+    }
+    ::chmod("out.bin", 0600);
+    EXPECT_EQ(Text("out.bin"), "new");
+    fs::remove("elsewhere.bin");
+  }
+}
+
+TEST(OutputFileTest, AReadOnlyFileIsNotReplacedAndTheWriteFails) {
+  support::ScratchDir dir;
+  Put("out.bin", "keep");
+  ASSERT_EQ(::chmod("out.bin", 0444), 0);
+  {
+    pc::OutputFile out;
+    std::string error;
+    EXPECT_FALSE(out.open("out.bin", pc::OutputFile::Mode::Replace, &error));
+    EXPECT_EQ(error, "out.bin: is read-only");
+    EXPECT_FALSE(out.isOpen());
+  }
+  // Made read-only while it was being written: the commit fails.
+  ASSERT_EQ(::chmod("out.bin", 0644), 0);
+  pc::OutputFile out;
+  ASSERT_TRUE(out.open("out.bin", pc::OutputFile::Mode::Replace, nullptr));
+  std::fputs("new", out.stream());
+  ASSERT_EQ(::chmod("out.bin", 0400), 0);
+  std::string error;
+  EXPECT_FALSE(out.commit(&error));
+  EXPECT_EQ(error, "out.bin: is read-only");
+  EXPECT_EQ(ModeOf("out.bin"), 0400u);
+  EXPECT_EQ(Text("out.bin"), "keep");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(OutputFileTest, RootReplacingAUsersFileLeavesItTheUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  support::ScratchDir dir;
+  Put("out.bin", "theirs");
+  constexpr uid_t kUser = 4242;
+  constexpr gid_t kGroup = 4343;
+  ASSERT_EQ(::chown("out.bin", kUser, kGroup), 0);
+  ASSERT_EQ(::chmod("out.bin", 0640), 0);
+  pc::OutputFile out;
+  ASSERT_TRUE(out.open("out.bin", pc::OutputFile::Mode::Replace, nullptr));
+  std::fputs("new", out.stream());
+  ASSERT_TRUE(out.commit(nullptr));
+  struct stat s {};
+  ASSERT_EQ(::stat("out.bin", &s), 0);
+  EXPECT_EQ(s.st_uid, kUser);
+  EXPECT_EQ(s.st_gid, kGroup);
+  EXPECT_EQ(s.st_mode & 07777, 0640u);
+  EXPECT_EQ(Text("out.bin"), "new");
+}
+
 // How a child process ends with a file half written.
 enum class End { Return, Exit, Term, Int, TermTwiceAsking };
 

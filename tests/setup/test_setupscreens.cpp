@@ -313,27 +313,52 @@ TEST_F(SetupTest, AFailedSaveSaysSoOnOneLineAndChangesNothingElse) {
     SetupScreen();
     return std::vector<std::uint8_t>(pc::TextCells(), pc::TextCells() + 80 * 25 * 2);
   };
-  std::filesystem::create_directory(kSetupFileName);  // nothing can replace it
-  const std::vector<std::uint8_t> failed = saveAndLook();
-  EXPECT_TRUE(std::filesystem::is_directory(kSetupFileName));
-  std::filesystem::remove(kSetupFileName);
   const std::vector<std::uint8_t> saved = saveAndLook();
   ASSERT_EQ(FileBytes().size(), 84u);
-
   const std::string notice = "Setup not saved: skyrig.cfg could not be written.";
   EXPECT_EQ(Text(28, 23, static_cast<int>(notice.size())), std::string(notice.size(), ' ')) << "saved: no notice";
-  for (int row = 1; row <= 25; ++row)
-    for (int x = 1; x <= 80; ++x) {
-      const std::size_t at = 2 * (80 * static_cast<std::size_t>(row - 1) + (x - 1));
-      if (row == 23) continue;
-      ASSERT_EQ(failed[at], saved[at]) << x << "," << row;
-      ASSERT_EQ(failed[at + 1], saved[at + 1]) << x << "," << row;
+  std::filesystem::remove(kSetupFileName);
+
+  // What nothing may replace: a folder of its name, and a file the user
+  // made read-only, which stays as it was (an older version's, which the
+  // menu does not load, so that a save would change its bytes).
+  std::vector<std::uint8_t> mine = support::SetupFileBytes({.controlMode = support::kMouseMode});
+  mine[4] = 1;
+  const struct {
+    const char* what;
+    bool folder;
+  } ways[] = {{"a folder", true}, {"a read-only file", false}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    if (way.folder) {
+      std::filesystem::create_directory(kSetupFileName);
+    } else {
+      WriteBytes(mine);
+      std::filesystem::permissions(kSetupFileName, std::filesystem::perms::owner_read);
     }
-  std::string line;
-  for (int x = 28; x < 28 + static_cast<int>(notice.size()); ++x)
-    line += static_cast<char>(failed[2 * (80 * 22 + (x - 1))]);
-  EXPECT_EQ(line, notice);
-  EXPECT_EQ(failed[2 * (80 * 22 + 27) + 1], Colours(kYellow, kBlue));
+    const std::vector<std::uint8_t> failed = saveAndLook();
+    if (way.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(kSetupFileName));
+    } else {
+      EXPECT_EQ(std::filesystem::status(kSetupFileName).permissions(), std::filesystem::perms::owner_read);
+      EXPECT_EQ(FileBytes(), mine);
+    }
+    EXPECT_EQ(scratch_.Entries(), std::vector<std::string>{kSetupFileName});
+    std::filesystem::remove(kSetupFileName);
+
+    for (int row = 1; row <= 25; ++row)
+      for (int x = 1; x <= 80; ++x) {
+        const std::size_t at = 2 * (80 * static_cast<std::size_t>(row - 1) + (x - 1));
+        if (row == 23) continue;
+        ASSERT_EQ(failed[at], saved[at]) << x << "," << row;
+        ASSERT_EQ(failed[at + 1], saved[at + 1]) << x << "," << row;
+      }
+    std::string line;
+    for (int x = 28; x < 28 + static_cast<int>(notice.size()); ++x)
+      line += static_cast<char>(failed[2 * (80 * 22 + (x - 1))]);
+    EXPECT_EQ(line, notice);
+    EXPECT_EQ(failed[2 * (80 * 22 + 27) + 1], Colours(kYellow, kBlue));
+  }
 }
 
 TEST_F(SetupTest, TheNoticeGoesWithTheNextMenu) {

@@ -136,6 +136,8 @@ int Report() {
 
 }  // namespace
 
+const char* const kDosProgramOptions = "-? shows the simulator's own options.";
+
 int DosMain(int argc, char** argv) {
   watch.samples.reserve(4096);
   pc::Machine& m = pc::Machine::get();

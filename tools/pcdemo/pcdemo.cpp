@@ -129,6 +129,8 @@ void Stripes() {
 
 }  // namespace
 
+const char* const kDosProgramOptions = "takes one word of its own: animate or stripes, for other test pictures.";
+
 int DosMain(int argc, char** argv) {
   pc::BiosSetVideoMode(0x13);
   LoadPalette();

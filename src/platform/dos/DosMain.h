@@ -4,3 +4,8 @@
 // machine and its frontend, and calls this with what is left, as DOS called
 // a program's main.
 int DosMain(int argc, char** argv);
+
+// What `--help` says of the program's own options, after the platform's,
+// following the program's name: "-? shows the simulator's own options.".
+// Every program on the virtual PC defines it.
+extern const char* const kDosProgramOptions;

@@ -25,6 +25,11 @@ namespace pc {
 enum class FileUse { Read, Replace };
 std::string HostPath(const std::string& name, FileUse use = FileUse::Read);
 
+// The host folders a name read is looked for in, as a message to the user
+// names them: the current folder, then the installed data beneath it when
+// there is one.
+std::vector<std::string> ReadFolders();
+
 // Creates a new, empty file with a unique name in the current directory,
 // exclusively (no other process can have made it first), and returns its
 // name; the file is closed again and the caller opens it as it likes.
@@ -40,6 +45,12 @@ inline constexpr const char* kTemporaryPrefix = ".skyrig-tmp-";
 // the file is not completed (a write or the commit failed, the object goes
 // without commit, the program returns or calls exit, or SIGINT or SIGTERM
 // ends it), the target stays as it was and the temporary file is removed.
+//
+// The file keeps the mode of the one it replaces (and its owner and group,
+// where the process may give them); a new one, and one in place of a
+// symlink or a pipe, gets 0644 under the umask. A regular file that may not
+// be written (no write bit at all, or none for this process) is not
+// replaced: open, or a commit after it became so, fails with "is read-only".
 class OutputFile {
  public:
   enum class Mode {
@@ -80,6 +91,7 @@ class OutputFile {
   std::string temporary_;
   std::string path_;
   Mode mode_ = Mode::Replace;
+  unsigned freshMode_ = 0644;  // a new file's mode: 0644 under the umask
   bool nameTaken_ = false;
 };
 

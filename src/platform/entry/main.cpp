@@ -96,7 +96,15 @@ int main(int argc, char** argv) {
   pc::HandleStopSignals(pc::StopSignals::CloseRequest);
   pc::PlatformOptions options;
   std::string error;
-  if (!pc::TakePlatformOptions(argc, argv, options, &error)) {
+  const bool optionsTaken = pc::TakePlatformOptions(argc, argv, options, &error);
+  const char* slash = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+  const std::string programName = slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
+  // Asked for, the options are all the run shows, whatever else was given.
+  if (options.help) {
+    std::printf("%s\n%s %s\n", pc::PlatformOptionsHelp(programName).c_str(), programName.c_str(), kDosProgramOptions);
+    return 0;
+  }
+  if (!optionsTaken) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
@@ -122,8 +130,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const char* slash = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
-  const std::string programName = slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
 
   // Where the DOS current folder lives: here, or the user's folder over the
   // installed data. Files the command line names stay relative to the

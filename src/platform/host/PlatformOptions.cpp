@@ -1,5 +1,6 @@
 #include "platform/host/PlatformOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,72 +10,126 @@
 namespace pc {
 
 namespace {
-bool Value(std::string_view arg, std::string_view name, std::string& out) {
-  if (arg.substr(0, name.size()) != name) return false;
-  out = std::string(arg.substr(name.size()));
-  return true;
+
+// One platform option: how it is spelt, the value it takes after "=" (null
+// for a switch), what --help says of it, and how it is taken: the problem
+// with its value, empty when there is none. A valued option given without
+// "=" is taken with an empty value.
+struct OptionEntry {
+  const char* name;
+  const char* value;
+  const char* meaning;
+  std::string (*take)(const std::string& value, PlatformOptions& o);
+};
+
+std::string Scale(const std::string& v, PlatformOptions& o) {
+  int n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 16) return "--scale must be 1 to 16";
+  o.scale = n;
+  return {};
 }
+
+std::string Watchdog(const std::string& v, PlatformOptions& o) {
+  double s = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+  if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s <= 0 || s > 86400)
+    return "--watchdog must be seconds, more than 0 and at most 86400 (a day)";
+  o.watchdogSeconds = s;
+  return {};
+}
+
+// Every platform option, in the order --help lists them: the parser and
+// the help both read this table and nothing else.
+const OptionEntry kOptions[] = {
+    {"--headless", nullptr, "deterministic clock, no window, no audio device",
+     [](const std::string&, PlatformOptions& o) {
+       o.headless = true;
+       return std::string();
+     }},
+    {"--input", "FILE", "scripted input (in a window, with the live devices)",
+     [](const std::string& v, PlatformOptions& o) {
+       o.input = v;
+       return v.empty() ? std::string("--input needs a file name") : std::string();
+     }},
+    {"--audio-out", "FILE.wav", "write all the sound chips play to a WAV file",
+     [](const std::string& v, PlatformOptions& o) {
+       o.audioOut = v;
+       return v.empty() ? std::string("--audio-out needs a file name") : std::string();
+     }},
+    {"--ppm", "audio|gamepad|off", "where transmitter pulses come from (default audio)",
+     [](const std::string& v, PlatformOptions& o) {
+       if (v != "audio" && v != "gamepad" && v != "off") return std::string("--ppm must be audio, gamepad or off");
+       o.ppm = v;
+       return std::string();
+     }},
+    {"--ppm-device", "NAME", "the capture device for --ppm=audio (--list-devices)",
+     [](const std::string& v, PlatformOptions& o) {
+       o.ppmDevice = v;
+       return v.empty() ? std::string("--ppm-device needs a device name (--list-devices shows them)") : std::string();
+     }},
+    {"--list-devices", nullptr, "list the capture devices and the joysticks, and end",
+     [](const std::string&, PlatformOptions& o) {
+       o.listDevices = true;
+       return std::string();
+     }},
+    {"--opl", "nuked|fast", "the FM chip's emulator: its true sound, or cheaper",
+     [](const std::string& v, PlatformOptions& o) {
+       if (v != "nuked" && v != "fast") return std::string("--opl must be nuked or fast");
+       o.opl = v;
+       return std::string();
+     }},
+    {"--fullscreen", nullptr, "start in full screen (Alt+Enter toggles it)",
+     [](const std::string&, PlatformOptions& o) {
+       o.fullscreen = true;
+       return std::string();
+     }},
+    {"--scale", "N", "a window of 320N x 240N pixels, N from 1 to 16", Scale},
+    {"--dir", "PATH", "the folder for your own files instead of the default",
+     [](const std::string& v, PlatformOptions& o) {
+       o.dir = v;
+       return v.empty() ? std::string("--dir needs a folder") : std::string();
+     }},
+    {"--record", "FILE", "in a window: write the live input as an input script",
+     [](const std::string& v, PlatformOptions& o) {
+       o.record = v;
+       return v.empty() ? std::string("--record needs a file name") : std::string();
+     }},
+    {"--watchdog", "SECONDS", "headless: end this long after the script's end (30)", Watchdog},
+    {"--help", nullptr, "show these options and end",
+     [](const std::string&, PlatformOptions& o) {
+       o.help = true;
+       return std::string();
+     }},
+};
+
+std::string Spelling(const OptionEntry& entry) {
+  return entry.value ? std::string(entry.name) + "=" + entry.value : std::string(entry.name);
+}
+
 }  // namespace
 
 bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string* error) {
   int kept = 1;
   bool ok = true;
   for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
+    const std::string_view a = argv[i];
     if (a.substr(0, 2) != "--") {
       argv[kept++] = argv[i];
       continue;
     }
-    std::string v;
+    const std::size_t equals = a.find('=');
+    const std::string_view name = a.substr(0, equals);
+    const OptionEntry* entry = nullptr;
+    for (const OptionEntry& s : kOptions)
+      if (name == s.name) entry = &s;
     std::string problem;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (Value(a, "--input=", v)) {
-      if (v.empty()) problem = "--input needs a file name";
-      o.input = v;
-    } else if (Value(a, "--audio-out=", v)) {
-      if (v.empty()) problem = "--audio-out needs a file name";
-      o.audioOut = v;
-    } else if (Value(a, "--ppm=", v)) {
-      if (v != "audio" && v != "gamepad" && v != "off")
-        problem = "--ppm must be audio, gamepad or off";
-      else
-        o.ppm = v;
-    } else if (Value(a, "--opl=", v)) {
-      if (v != "nuked" && v != "fast")
-        problem = "--opl must be nuked or fast";
-      else
-        o.opl = v;
-    } else if (Value(a, "--scale=", v)) {
-      int n = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 16)
-        problem = "--scale must be 1 to 16";
-      else
-        o.scale = n;
-    } else if (a == "--list-devices") {
-      o.listDevices = true;
-    } else if (Value(a, "--dir=", v)) {
-      if (v.empty()) problem = "--dir needs a folder";
-      o.dir = v;
-    } else if (Value(a, "--record=", v)) {
-      if (v.empty()) problem = "--record needs a file name";
-      o.record = v;
-    } else if (Value(a, "--ppm-device=", v)) {
-      if (v.empty()) problem = "--ppm-device needs a device name (--list-devices shows them)";
-      o.ppmDevice = v;
-    } else if (Value(a, "--watchdog=", v)) {
-      double s = 0;
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-      if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s <= 0 || s > 86400)
-        problem = "--watchdog must be seconds, more than 0 and at most 86400 (a day)";
-      else
-        o.watchdogSeconds = s;
-    } else {
-      problem = "unknown platform option " + Printable(a);
-    }
+    if (!entry)
+      problem = "unknown platform option " + Printable(a) + " (--help lists them)";
+    else if (!entry->value && equals != std::string_view::npos)
+      problem = std::string(entry->name) + " takes no value";
+    else
+      problem = entry->take(equals == std::string_view::npos ? std::string() : std::string(a.substr(equals + 1)), o);
     if (!problem.empty() && ok) {
       ok = false;
       if (error) *error = problem;
@@ -83,6 +138,36 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
   argv[kept] = nullptr;
   argc = kept;
   return ok;
+}
+
+std::string PlatformOptionsHelp(const std::string& program) {
+  constexpr std::size_t kColumns = 80;
+  std::size_t column = 0;  // where the meanings begin
+  for (const OptionEntry& entry : kOptions) column = std::max(column, Spelling(entry).size() + 4);
+  std::string text = "Usage: " + program + " [platform options] [the program's own arguments]\n\n" +
+                     "The platform's options, the same for every program on the virtual PC:\n";
+  for (const OptionEntry& entry : kOptions) {
+    std::string line = "  " + Spelling(entry);
+    line.resize(column, ' ');
+    // The meaning word by word, going on below itself past the last column.
+    std::string_view meaning = entry.meaning;
+    bool first = true;
+    while (!meaning.empty()) {
+      const std::size_t space = meaning.find(' ');
+      const std::string_view word = meaning.substr(0, space);
+      meaning = space == std::string_view::npos ? std::string_view() : meaning.substr(space + 1);
+      if (!first && line.size() + 1 + word.size() > kColumns) {
+        text += line + "\n";
+        line.assign(column, ' ');
+        first = true;
+      }
+      if (!first) line += ' ';
+      line += word;
+      first = false;
+    }
+    text += line + "\n";
+  }
+  return text;
 }
 
 }  // namespace pc

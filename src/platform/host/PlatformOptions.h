@@ -21,11 +21,17 @@ struct PlatformOptions {
   std::string record;        // --record=FILE: the live input as an input script
   std::string ppmDevice;     // --ppm-device=NAME: the capture device for --ppm=audio
   bool listDevices = false;  // --list-devices
+  bool help = false;         // --help: the options are listed and the run ends
 };
 
 // Takes every argument that begins with "--" out of argv (argv[0] stays)
 // and updates argc. Returns false with a message in `error` for an option
 // it does not know or a bad value.
 bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& options, std::string* error);
+
+// What --help prints: a usage line for `program` and every option the
+// parser takes, each with its value and meaning, one a line, from the same
+// table the parser reads.
+std::string PlatformOptionsHelp(const std::string& program);
 
 }  // namespace pc

@@ -106,6 +106,14 @@ std::string HostPath(const std::string& name, FileUse use) {
   return name;
 }
 
+std::vector<std::string> ReadFolders() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  std::vector<std::string> folders{ec ? std::filesystem::path(".") : here};
+  if (!DataFolder().empty()) folders.push_back(DataFolder());
+  return folders;
+}
+
 bool RemoveFile(const std::string& name) { return std::remove(HostPath(name, FileUse::Replace).c_str()) == 0; }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) { return Match(pattern.c_str(), name.c_str()); }

@@ -2,7 +2,9 @@
 //
 // A temporary file is made in the target's folder under a random name that
 // begins with kTemporaryPrefix, exclusively and without following a
-// symlink, and locked (flock) for as long as it is open. Its folder and name
+// symlink, and locked (flock) for as long as it is open. It gets the mode of
+// the file it replaces (0644 under the umask for a new one); a file that may
+// not be written is not replaced. Its folder and name
 // go into a fixed list that a signal handler and an exit handler can walk
 // without allocating; both remove whatever is still listed. A later run
 // removes a listed name it finds unlocked: its writer is gone.
@@ -127,6 +129,33 @@ std::string Why(int error) { return std::strerror(error); }
 // name is more than a file's.
 bool Replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
 
+// A file the user keeps from being written: one without a write bit at all
+// (read-only as DOS knew it, even to root), or one this process may not
+// write. Writing it in place would have failed, so replacing it must too.
+bool WriteProtected(int folder, const char* name, const struct stat& file) {
+  if (!S_ISREG(file.st_mode)) return false;
+  if ((file.st_mode & 0222) == 0) return true;
+  return ::faccessat(folder, name, W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+bool Chown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group) == 0; }
+
+// Gives the temporary file what the regular file it replaces had: its
+// owner and group where the process may (root replacing a user's file),
+// then its permission bits. With none to replace (a new name, a symlink or
+// a pipe) it gets `fresh`, the mode a new file is made with here.
+void TakeOverMode(int fd, const struct stat* replaced, mode_t fresh) {
+  if (!replaced) {
+    ::fchmod(fd, fresh);
+    return;
+  }
+  struct stat own {};
+  if (::fstat(fd, &own) == 0 && (own.st_uid != replaced->st_uid || own.st_gid != replaced->st_gid) &&
+      !Chown(fd, replaced->st_uid, replaced->st_gid))
+    Chown(fd, static_cast<uid_t>(-1), replaced->st_gid);  // the group alone, where the process is in it
+  ::fchmod(fd, replaced->st_mode & 07777);
+}
+
 }  // namespace
 
 void HandleStopSignals(StopSignals how) {
@@ -166,10 +195,11 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
       return fail("exists already");
     }
     if (!Replaceable(there.st_mode)) return fail("is not a regular file");
+    if (WriteProtected(folder_, name_.c_str(), there)) return fail("is read-only");
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = RandomName();
-    const int fd = ::openat(folder_, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder_, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail("cannot be written (" + Why(errno) + ")");
     // Locked before anything else may remove it as a leftover; one that
@@ -178,6 +208,11 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
       ::close(fd);
       continue;
     }
+    // The mode the umask leaves of 0644 is a new file's; until commit the
+    // bytes are the owner's alone, whatever the file becomes.
+    struct stat made {};
+    freshMode_ = ::fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0600;
+    ::fchmod(fd, 0600);
     temporary_ = temporary;
     slot_ = List(folder_, temporary_);
     stream_ = ::fdopen(fd, "w+b");
@@ -203,12 +238,20 @@ bool OutputFile::commit(std::string* error) {
     why = "writing it failed" + (errno ? " (" + Why(errno) + ")" : std::string());
   if (why.empty()) {
     struct stat there {};
+    const bool held = ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     if (mode_ == Mode::Replace) {
-      if (::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !Replaceable(there.st_mode))
+      // Looked at again: what the name holds now is what is replaced.
+      if (held && !Replaceable(there.st_mode)) {
         why = "is not a regular file";
-      else if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
-        why = "cannot take its name (" + Why(errno) + ")";
+      } else if (held && WriteProtected(folder_, name_.c_str(), there)) {
+        why = "is read-only";
+      } else {
+        TakeOverMode(::fileno(stream_), held && S_ISREG(there.st_mode) ? &there : nullptr, freshMode_);
+        if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+          why = "cannot take its name (" + Why(errno) + ")";
+      }
     } else {
+      ::fchmod(::fileno(stream_), freshMode_);
       int placed = ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE);
       if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the exclusive rename: a second link, made
