@@ -33,6 +33,10 @@ constexpr std::int64_t kIdleSliceNs = 4 * kMs;
 // before its picture would miss the retrace.
 constexpr std::int64_t kLateMarginNs = 2 * kMs;
 constexpr std::int64_t kFrameNs = 1'000'000'000 / 70;  // about a frame at the retrace rate
+// A lag behind the host shorter than this waits for a later catch-up: the
+// pilot cannot tell, and a recording keeps one catch-up a frame where
+// every call after a few microseconds' work would make one.
+constexpr Time kMinCatchUp = kPitHz / 1000;  // 1 ms
 }  // namespace
 
 PpmSource PpmSourceFromName(const std::string& name) {
@@ -157,7 +161,7 @@ void SdlFrontend::synchronise(Machine& m) {
   servedAt_ = m.now();
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
-  if (step.advanceTo > m.now()) {
+  if (step.advanceTo >= m.now() + kMinCatchUp) {
     if (options_.recorder) options_.recorder->catchup(m.now(), step.advanceTo);
     m.advanceTo(step.advanceTo);
   }
