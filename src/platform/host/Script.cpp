@@ -404,6 +404,7 @@ std::optional<Script> Script::Parse(std::string text, const std::string& name, s
       return std::nullopt;
     }
     if (e.kind == ScriptEvent::Kind::Recording) script.recorded_ = true;
+    if (e.kind == ScriptEvent::Kind::Ppm || e.kind == ScriptEvent::Kind::Pulses) script.givesPulses_ = true;
     if (e.kind == ScriptEvent::Kind::Catchup) {
       catchupsEnd = e.end();
       catchupsLine = number;

@@ -152,6 +152,9 @@ class Script {
   unsigned axesMoved() const { return axes_; }
   // The script is a recording of a live run ("at 0 recording").
   bool recorded() const { return recorded_; }
+  // The script is a source of transmitter pulses: it has a ppm or a pulses
+  // line.
+  bool givesPulses() const { return givesPulses_; }
 
  private:
   std::string text_;
@@ -161,6 +164,7 @@ class Script {
   Time lastTime_ = 0;
   unsigned axes_ = 0;
   bool recorded_ = false;
+  bool givesPulses_ = false;
 };
 
 }  // namespace pc
