@@ -15,6 +15,7 @@
 #include "platform/services/Font.h"
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -194,12 +195,6 @@ TEST(TxtestRun, AScriptedTransmitterMovesTheDots) {
   EXPECT_TRUE(ShowsDots(run.shot("mixed.png"), {{-808, 1602, 1120, -808, 1602, -808, 0, 1120}}));
 }
 
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(TxtestRun, AScriptedTransmitterMissingForTwoSecondsIsSaidOnceAndItsReturnOnce) {
   const std::string lost = "Transmitter: no pulses for 2 s from the input script\n";
   const std::string back = "Transmitter: pulses again from the input script\n";
@@ -225,8 +220,8 @@ TEST(TxtestRun, AScriptedTransmitterMissingForTwoSecondsIsSaidOnceAndItsReturnOn
     SCOPED_TRACE(c.name);
     const TxRun run = RunTxtest(c.script);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Occurrences(run.err, lost), c.lost) << run.err;
-    EXPECT_EQ(Occurrences(run.err, back), c.back) << run.err;
+    EXPECT_EQ(support::Occurrences(run.err, lost), c.lost) << run.err;
+    EXPECT_EQ(support::Occurrences(run.err, back), c.back) << run.err;
     if (c.lost == 1 && c.back == 1) {
       EXPECT_LT(run.err.find(lost), run.err.find(back)) << run.err;
     }

@@ -23,6 +23,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -227,9 +228,7 @@ TEST(RecordingTest, TheClocksCatchupsOfAFrameLoopTakeAFewBytesEachAndReadBackExa
   // line a second, and one more after each key, which came first at its
   // moment.
   EXPECT_LT(text.size(), 8u * fed.size()) << text;
-  int lines = 0;
-  for (std::size_t at = text.find(" catchup "); at != std::string::npos; at = text.find(" catchup ", at + 1)) ++lines;
-  EXPECT_LE(lines, 10 + 1 + keys) << text;
+  EXPECT_LE(support::Occurrences(text, " catchup "), 10 + 1 + keys) << text;
 }
 
 TEST(RecordingTest, APulsesLineWhoseLastPulseLiesPastTheLatestTimeIsRefused) {

@@ -25,6 +25,7 @@
 #include "platform/services/Console.h"
 #include "support/FreshState.h"
 #include "support/LineIn.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -94,12 +95,6 @@ TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
   EXPECT_LT(errorsUs[errorsUs.size() * 98 / 100], 5.0) << "98th percentile interval error, us";
 }
 
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBackOnce) {
   // 2.5 s of a line input at rest, then a transmitter's signal.
   support::WriteTrainerLineIn("ppm-signal.raw", 1.5, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
@@ -151,9 +146,9 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
 
   // The capture device is named: the default input here.
   const std::string source = "the default audio input";
-  EXPECT_EQ(Occurrences(said, "Transmitter: no pulses for 2 s from " + source + "\n"), 1) << said;
-  EXPECT_EQ(Occurrences(said, "Transmitter: pulses again from " + source + "\n"), 1) << said;
-  EXPECT_EQ(Occurrences(said, "Transmitter:"), 3) << "the listening line and the two changes\n" << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter: no pulses for 2 s from " + source + "\n"), 1) << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter: pulses again from " + source + "\n"), 1) << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter:"), 3) << "the listening line and the two changes\n" << said;
   EXPECT_EQ(title, "txtest: Transmitter: pulses again from " + source);
   EXPECT_GT(g_pulses.size(), 200u) << "the pulses that came back";
 }
@@ -198,10 +193,11 @@ TEST_F(SdlPpmCapture, AGamepadUnpluggedStopsItsPulsesAndThatIsSaid) {
   EXPECT_GT(plugged, 100u) << "the gamepad's pulses, 9 every 22.5 ms";
   EXPECT_EQ(g_pulses.size(), unplugged) << "pulses after the gamepad was unplugged";
   EXPECT_EQ(said.find("--ppm=gamepad: no gamepad"), std::string::npos) << said;
-  EXPECT_EQ(Occurrences(said, "Transmitter: no pulses for 2 s from the gamepad (--ppm=gamepad): none is plugged in\n"),
+  EXPECT_EQ(support::Occurrences(
+                said, "Transmitter: no pulses for 2 s from the gamepad (--ppm=gamepad): none is plugged in\n"),
             1)
       << said;
-  EXPECT_EQ(Occurrences(said, "Transmitter: pulses again"), 0) << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter: pulses again"), 0) << said;
 }
 
 }  // namespace

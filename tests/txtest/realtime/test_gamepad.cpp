@@ -14,6 +14,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
+#include "support/TextFile.h"
 #include "txtest/TxtestProgram.h"
 
 namespace {
@@ -94,13 +95,11 @@ TEST_F(TxtestGamepad, WithoutAGamepadTheStartSaysSoAndTheMissingPulsesAreSaidOnc
   ::unsetenv("SDL_AUDIODRIVER");
   ResetState();
   EXPECT_EQ(status, 0);
-  auto count = [&said](const std::string& what) {
-    int n = 0;
-    for (std::size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("--ppm=gamepad: no gamepad or joystick is plugged in"), 1) << said;
-  EXPECT_EQ(count("Transmitter: no pulses for 2 s from the gamepad (--ppm=gamepad): none is plugged in\n"), 1) << said;
+  EXPECT_EQ(support::Occurrences(said, "--ppm=gamepad: no gamepad or joystick is plugged in"), 1) << said;
+  EXPECT_EQ(support::Occurrences(
+                said, "Transmitter: no pulses for 2 s from the gamepad (--ppm=gamepad): none is plugged in\n"),
+            1)
+      << said;
 }
 
 }  // namespace
