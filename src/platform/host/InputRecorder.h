@@ -19,10 +19,11 @@
 // second of the first on a catchup line is a word after "then" on it (up
 // to kMaxThenCatchups), its gap and length as changes against the catch-up
 // one or more before, however many make the shorter text (a frame loop
-// repeats itself every frame). Lines go to the file's temporary name as soon as nothing can come
-// before them or change them any more (a line of pulses may still take
-// frames), so memory stays flat however long the run; the file takes its
-// name when the run ends, and until then the name keeps what it held.
+// repeats itself every frame). Lines go to the file's temporary name as
+// soon as nothing can come before them or change them any more (a line of
+// pulses may still take frames, a catchup line catch-ups), so memory stays
+// flat however long the run; the file takes its name when the run ends,
+// and until then the name keeps what it held.
 #include <array>
 #include <cstdio>
 #include <string>
