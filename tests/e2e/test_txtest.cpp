@@ -15,6 +15,7 @@
 #include "platform/services/Font.h"
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -192,6 +193,39 @@ TEST(TxtestRun, AScriptedTransmitterMovesTheDots) {
   EXPECT_TRUE(ShowsDots(two, {{0, 1120, 0, 0, 0, 0, 0, 0}}));
   EXPECT_TRUE(DotAt(two, 400, 220)) << "on the inner box's lower edge";
   EXPECT_TRUE(ShowsDots(run.shot("mixed.png"), {{-808, 1602, 1120, -808, 1602, -808, 0, 1120}}));
+}
+
+TEST(TxtestRun, AScriptedTransmitterMissingForTwoSecondsIsSaidOnceAndItsReturnOnce) {
+  const std::string lost = "Transmitter: no pulses for 2 s from the input script\n";
+  const std::string back = "Transmitter: pulses again from the input script\n";
+  const std::string centred = " 1509 1509 1509 1509 1509 1509 1509 1509\n";
+  const struct {
+    const char* name;
+    std::string script;
+    int lost, back;
+  } cases[] = {
+      // The pulses stop at 1 s and come back at 4.5 s; the program listens
+      // all along.
+      {"StopsAndComesBack", "at 100 ppm" + centred + "at 1000 ppm\nat 4500 ppm" + centred + "at 6000 key Esc\n", 1, 1},
+      // Stopped for less than two seconds: nothing to say.
+      {"ShortGap", "at 100 ppm" + centred + "at 1000 ppm\nat 2900 ppm" + centred + "at 6000 key Esc\n", 0, 0},
+      // The script's first pulses come late: they were missing until then.
+      {"LateStart", "at 3000 ppm" + centred + "at 4000 key Esc\n", 1, 1},
+      // Gone for good: said once, however long the run goes on.
+      {"GoneForGood", "at 100 ppm" + centred + "at 500 ppm\nat 9000 key Esc\n", 1, 0},
+      // A script without pulses is no pulse source: it says nothing.
+      {"NoPulseSource", "at 6000 key Esc\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TxRun run = RunTxtest(c.script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(support::Occurrences(run.err, lost), c.lost) << run.err;
+    EXPECT_EQ(support::Occurrences(run.err, back), c.back) << run.err;
+    if (c.lost == 1 && c.back == 1) {
+      EXPECT_LT(run.err.find(lost), run.err.find(back)) << run.err;
+    }
+  }
 }
 
 TEST(TxtestRun, WithoutAPictureItSaysSoWaitsForAKeyAndEndsWithStatus1) {

@@ -66,9 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (v <= 0 || v > (gap ? static_cast<int>(pc::kPitHz) : pc::Script::kMaxPulseClocks)) std::abort();
         }
         break;
-      case Kind::Catchup:
-        if (e.to < e.at) std::abort();
+      case Kind::Catchup: {
+        if (e.to < e.at || e.catchups.size() % 2 != 0) std::abort();
+        // Each catch-up after "then" starts no earlier than the one before
+        // ended, and moves the clock on.
+        pc::Time end = e.to;
+        for (std::size_t i = 0; i < e.catchups.size(); i += 2) {
+          if (e.catchups[i] < end || e.catchups[i + 1] < e.catchups[i]) std::abort();
+          end = e.catchups[i + 1];
+        }
+        if (end >= pc::ClocksFromMilliseconds(pc::Script::kMaxMs + 1)) std::abort();
         break;
+      }
       case Kind::Text:
       case Kind::Quit:
       case Kind::Recording: break;

@@ -23,6 +23,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -118,6 +119,20 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
       {"at 5 pulses 6 100 200 repeat 1 every 3000 then -2000,,500 -690,,", "word 2 \"-690,,\" starts its frame 310"},
       {"at 5 pulses 6 100 200 every 1193182 then 1,,",
        "1193183 clocks after the frame before began, more than a second"},
+      {"at 5 catchup 6 then", "at least one catch-up after it"},
+      {"at 5 catchup 6 cycle 2", "needs \"then\""},
+      {"at 5 catchup 6 cycle 0 then ,", "1 to 8"},
+      {"at 5 catchup 6 cycle 9 then ,", "1 to 8"},
+      {"at 5 catchup 6 7", "takes only \"then\""},
+      {"at 5 catchup 6 then 1", "word 1 \"1\" must be two comma-separated numbers"},
+      {"at 5 catchup 6 then 1,2,3", "word 1 \"1,2,3\" must be two"},
+      {"at 5 catchup 6 then ,x", "\"x\" is not a whole number"},
+      {"at 5 catchup 6 then -1,5", "comes before the catch-up before it ended"},
+      {"at 5 catchup 6 then 5,-1195", "moves the clock back"},
+      // Against the catch-up before: the line's own is 1193 clocks long.
+      {"at 5 catchup 6 then 0,-1190 ,-5", "word 2 \",-5\" moves the clock back"},
+      {"at 5 catchup 6 then 1,1 1193182000000000,", "later than the latest a script may name"},
+      {"at 5 catchup 6 then ,99999999999999999999", "is not a whole number"},
       {"at 5 key 0x12g4", "unknown key \"0x12g4\""},
       {"at 5 ppm 1500 from 4", "no earlier than the line's own"},
   };
@@ -130,6 +145,90 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
   std::string error;
   EXPECT_FALSE(Parse("at 0 key a\nat 0 recording\n", &error));
   EXPECT_NE(error.find("on the first line"), std::string::npos) << error;
+  // A catchup line starts after the last catch-up of the one before.
+  EXPECT_FALSE(Parse("at 5 catchup 6 then 2386,\nat 6 key a\nat 6.5 catchup 7\n", &error));
+  EXPECT_EQ(error.rfind("rec.txt:3: catchup at 6.5 comes before the last catch-up of line 1, at 7.99", 0), 0u) << error;
+}
+
+TEST(RecordingTest, CatchupsAfterThenChangeTheCatchupTheyLookBackTo) {
+  std::string error;
+  // The line's own catch-up is 1194 clocks long. Against the one before:
+  // 100 clocks later, 7 longer; the same again; 5 sooner, 7 longer still.
+  // With "cycle 2", against the one two before: the first word against
+  // nothing, the second against the line's own, the third against the
+  // first word's.
+  auto script = Parse(
+      "at 5 catchup 6 then 100,7 , -5,7\n"
+      "at 100 catchup 101 cycle 2 then 50,3000 ,2 1,\n",
+      &error);
+  ASSERT_TRUE(script) << error;
+  const pc::Time t5 = pc::ClocksFromMilliseconds(5), t6 = pc::ClocksFromMilliseconds(6);
+  const pc::ScriptEvent& e = script->events()[0];
+  const std::vector<pc::Time> first{t6 + 100,         t6 + 100 + 1201, t6 + 1301 + 100,
+                                    t6 + 1401 + 1201, t6 + 2602 + 95,  t6 + 2697 + 1208};
+  EXPECT_EQ(t6 - t5, pc::Time(1194));
+  EXPECT_EQ(e.catchups, first);
+  EXPECT_EQ(e.end(), t6 + 2697);
+  const pc::Time t100 = pc::ClocksFromMilliseconds(100), t101 = pc::ClocksFromMilliseconds(101);
+  const pc::Time length = t101 - t100;
+  const pc::ScriptEvent& f = script->events()[1];
+  const std::vector<pc::Time> second{t101 + 50,
+                                     t101 + 50 + 3000,
+                                     t101 + 3050,
+                                     t101 + 3050 + length + 2,
+                                     t101 + 3050 + length + 2 + 51,
+                                     t101 + 3050 + length + 2 + 51 + 3000};
+  EXPECT_EQ(f.catchups, second);
+  EXPECT_EQ(script->lastTime(), f.end());
+}
+
+// A window's frame loop as the clock catches up in it: twice a frame, once
+// after the late start and once when the picture is complete, each a few
+// tens of clocks off the frame before, the first now and then after a key.
+std::vector<std::pair<pc::Time, pc::Time>> FeedFrameLoop(pc::InputRecorder& r, int frames) {
+  std::vector<std::pair<pc::Time, pc::Time>> fed;
+  std::uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<pc::Time>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  pc::Time retrace = 100000;
+  for (int frame = 0; frame < frames; ++frame, retrace += 17045 + (frame % 2)) {
+    const pc::Time a1 = retrace + 12, t1 = a1 + 12000 + next(60);
+    const pc::Time a2 = t1 + 1000 + next(4), t2 = a2 + 100 + next(40);
+    if (frame % 50 == 7) r.key(a1, pc::MakeKey(0x1e, 'a'));
+    r.catchup(a1, t1);
+    r.catchup(a2, t2);
+    fed.emplace_back(a1, t1);
+    fed.emplace_back(a2, t2);
+  }
+  return fed;
+}
+
+TEST(RecordingTest, TheClocksCatchupsOfAFrameLoopTakeAFewBytesEachAndReadBackExactly) {
+  pc::InputRecorder r;
+  const int frames = 700;  // ten seconds at the retrace rate
+  const auto fed = FeedFrameLoop(r, frames);
+  const std::string text = r.text();
+  std::string error;
+  auto script = Parse(text, &error);
+  ASSERT_TRUE(script) << error << "\n" << text;
+  std::vector<std::pair<pc::Time, pc::Time>> read;
+  int keys = 0;
+  for (const pc::ScriptEvent& e : script->events()) {
+    keys += e.kind == Kind::Key;
+    if (e.kind != Kind::Catchup) continue;
+    read.emplace_back(e.at, e.to);
+    for (std::size_t i = 0; i < e.catchups.size(); i += 2) read.emplace_back(e.catchups[i], e.catchups[i + 1]);
+  }
+  EXPECT_TRUE(read == fed) << text;
+  EXPECT_EQ(keys, frames / 50);
+  // Where a line a catch-up took some 33 bytes, a word takes a few (with
+  // this much wander, some 900 bytes a second at two catch-ups a frame): a
+  // line a second, and one more after each key, which came first at its
+  // moment.
+  EXPECT_LT(text.size(), 8u * fed.size()) << text;
+  EXPECT_LE(support::Occurrences(text, " catchup "), 10 + 1 + keys) << text;
 }
 
 TEST(RecordingTest, APulsesLineWhoseLastPulseLiesPastTheLatestTimeIsRefused) {
@@ -476,6 +575,37 @@ TEST_F(ReplayTest, ARecordingCatchesTheClockUpAndHandsEachEventOverAtItsMoment) 
   EXPECT_EQ(polls, 20 - 1);
   EXPECT_EQ(m.now(), t2);
   EXPECT_EQ(pc::getch(), 'q');
+}
+
+TEST_F(ReplayTest, TheCatchupsAfterThenComeEachAtItsMomentAmongTheOtherEvents) {
+  pc::Machine& m = pc::Machine::get();
+  const pc::Time poll = [&] {
+    const pc::Time before = m.now();
+    pc::kbhit();
+    return m.now() - before;
+  }();
+  // A catch-up 20 polls on; a key 5 polls after it; the line's next
+  // catch-up 10 polls after the first ended, the one after that at once;
+  // a key at the end of the last.
+  const pc::Time t1 = m.now() + 20 * poll, t2 = t1 + 5 * pc::kPitHz / 1000;
+  const pc::Time a = t2 + 10 * poll, b = a + 3000, c = b + 4000;
+  play("at 0 recording\nat " + pc::ScriptTime(t1) + " catchup " + pc::ScriptTime(t2) + " then " +
+       std::to_string(10 * poll) + "," + std::to_string(3000 - static_cast<long long>(t2 - t1)) + " " +
+       std::to_string(-10 * static_cast<long long>(poll)) + ",1000\nat " + pc::ScriptTime(t2 + 5 * poll) +
+       " key a\nat " + pc::ScriptTime(c) + " key b\n");
+  int polls = 0;
+  while (!pc::kbhit() && polls < 1000) ++polls;
+  EXPECT_EQ(polls, 20 + 5 - 1);
+  EXPECT_EQ(m.now(), t2 + 5 * poll);
+  EXPECT_EQ(pc::getch(), 'a');
+  // The first poll at `a` or later moved the clock to b, and at once on
+  // to c.
+  pc::Time before = m.now();
+  while (!pc::kbhit() && m.now() < c) before = m.now();
+  EXPECT_LT(before, a);
+  EXPECT_GE(before + poll, a);
+  EXPECT_EQ(m.now(), c);
+  EXPECT_EQ(pc::getch(), 'b');
 }
 
 TEST_F(ReplayTest, AWrittenScriptStillGoesOnTheClockAndItsCatchupsAreIgnored) {

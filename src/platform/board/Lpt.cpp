@@ -14,6 +14,8 @@ Time RoundClocks(std::uint64_t us) { return (us * kPitHz + 500000) / 1000000; }
 Lpt::Lpt(Board& board) : board_(board) { ports_ = board_.bus.map(0x378, 0x37A, this); }
 
 void Lpt::edge(Time at) {
+  ++pulseCount_;
+  lastPulseAt_ = at;
   if (irqEnabled()) board_.raiseIrq(7, at);
 }
 

@@ -39,6 +39,10 @@ class Lpt : public PortDevice {
   bool pulseTrainRunning() const { return !intervals_.empty(); }
   // The length of one frame of the current train, in microseconds.
   std::uint64_t frameUs() const { return frameUs_; }
+  // The pulses on the acknowledge line so far, whether the interrupt was
+  // enabled or not, and the time of the last.
+  std::uint64_t pulseCount() const { return pulseCount_; }
+  Time lastPulseAt() const { return lastPulseAt_; }
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;
@@ -59,6 +63,8 @@ class Lpt : public PortDevice {
   std::uint64_t frameNumber_ = 0;
   std::size_t next_ = 0;
   Clock::EventId trainEvent_ = 0;
+  std::uint64_t pulseCount_ = 0;
+  Time lastPulseAt_ = 0;
 };
 
 }  // namespace pc

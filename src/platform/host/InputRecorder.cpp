@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace pc {
 
@@ -20,6 +21,30 @@ std::string Number(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", v);
   return text;
+}
+
+// The catch-ups after a catchup line's own, each word the changes of its
+// gap and length against the catch-up `cycle` before it (against 0 for the
+// first cycle - 1), a 0 left empty; each word after a space.
+std::string CatchupWords(const ScriptEvent& e, std::size_t cycle) {
+  std::vector<long long> gaps{0}, lengths{static_cast<long long>(e.to - e.at)};
+  std::string words;
+  Time end = e.to;
+  for (std::size_t i = 0; i + 1 < e.catchups.size(); i += 2) {
+    const std::size_t k = i / 2 + 1;
+    const auto gap = static_cast<long long>(e.catchups[i] - end);
+    const auto length = static_cast<long long>(e.catchups[i + 1] - e.catchups[i]);
+    const long long dg = gap - (k >= cycle ? gaps[k - cycle] : 0);
+    const long long dl = length - (k >= cycle ? lengths[k - cycle] : 0);
+    words += ' ';
+    if (dg != 0) words += std::to_string(dg);
+    words += ',';
+    if (dl != 0) words += std::to_string(dl);
+    gaps.push_back(gap);
+    lengths.push_back(length);
+    end = e.catchups[i + 1];
+  }
+  return words;
 }
 
 }  // namespace
@@ -76,10 +101,32 @@ std::string ScriptLine(const ScriptEvent& e) {
       break;
     case Kind::Quit: put("quit"); break;
     case Kind::Recording: put("recording"); break;
-    case Kind::Catchup:
+    case Kind::Catchup: {
       put("catchup");
       put(ScriptTime(e.to));
+      if (e.catchups.empty()) break;
+      // Whichever look back writes the fewest bytes: a frame loop that
+      // catches up twice a frame repeats itself every second catch-up.
+      std::string words;
+      int cycle = 1;
+      std::size_t bytes = 0;
+      for (int c = 1; c <= Script::kMaxCatchupCycle; ++c) {
+        std::string these = CatchupWords(e, static_cast<std::size_t>(c));
+        const std::size_t cost = these.size() + (c > 1 ? std::strlen(" cycle 2") : 0);
+        if (c == 1 || cost < bytes) {
+          words = std::move(these);
+          cycle = c;
+          bytes = cost;
+        }
+      }
+      if (cycle > 1) {
+        put("cycle");
+        put(std::to_string(cycle));
+      }
+      put("then");
+      line += words;
       break;
+    }
     case Kind::Pulses:
       put("pulses");
       put(ScriptTime(e.from));
@@ -137,6 +184,10 @@ bool InputRecorder::open(const std::string& path, std::string* error) {
 
 void InputRecorder::add(ScriptEvent e) {
   latest_ = std::max(latest_, e.at);
+  if (e.kind != Kind::Catchup) {
+    otherSeen_ = true;
+    otherAt_ = std::max(otherAt_, e.at);
+  }
   e.order = nextOrder_++;
   lines_.push_back(std::move(e));
   writeSettled();
@@ -151,6 +202,12 @@ void InputRecorder::writeSettled() {
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
     if (it->kind != Kind::Pulses) continue;
     if (it->thenFrames() < kMaxThenFrames) limit = std::min(limit, it->at);
+    break;
+  }
+  // And the last catchup line may still take catch-ups.
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+    if (it->kind != Kind::Catchup) continue;
+    if (takesCatchups(*it)) limit = std::min(limit, it->at);
     break;
   }
   // Sorting keeps the lines of pulses in their order, so the last of them
@@ -221,7 +278,25 @@ void InputRecorder::screenshot(Time now, const std::string& name) {
   add(std::move(e));
 }
 
+bool InputRecorder::takesCatchups(const ScriptEvent& line) const {
+  return line.catchups.size() / 2 < kMaxThenCatchups && latest_ <= line.at + kPitHz;
+}
+
 void InputRecorder::catchup(Time now, Time to) {
+  // A word of the catchup line still open, unless something else was
+  // handed over at this moment already: the catch-up came after it, and a
+  // line of its own keeps that order.
+  if (!(otherSeen_ && otherAt_ >= now)) {
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+      if (it->kind != Kind::Catchup) continue;
+      latest_ = std::max(latest_, now);
+      if (!takesCatchups(*it) || now < (it->catchups.empty() ? it->to : it->catchups.back())) break;
+      it->catchups.push_back(now);
+      it->catchups.push_back(to);
+      writeSettled();
+      return;
+    }
+  }
   ScriptEvent e = At(now, Kind::Catchup);
   e.to = to;
   add(std::move(e));
@@ -230,6 +305,8 @@ void InputRecorder::catchup(Time now, Time to) {
 void InputRecorder::pulse(Time now, Time at) {
   const std::size_t maxPulses = static_cast<std::size_t>(Script::kMaxPpmChannels) + 2;
   latest_ = std::max(latest_, now);
+  otherSeen_ = true;
+  otherAt_ = std::max(otherAt_, now);
   if (!frame_.empty() && (at <= frame_.back() || at - frame_.back() > kSyncGap || frame_.size() == maxPulses)) {
     mergeFrame(lines_, frameAt_, frameOrder_, frame_);
     frame_.clear();

@@ -15,10 +15,15 @@
 // after the one before has ended and within a second of its start, is a
 // word after "then" on that line, its changes against the frame before
 // (a line input's frames wander by a clock or two), up to kMaxThenFrames
-// a line. Lines go to the file's temporary name as soon as nothing can come
-// before them or change them any more (a line of pulses may still take
-// frames), so memory stays flat however long the run; the file takes its
-// name when the run ends, and until then the name keeps what it held.
+// a line. The clock's catch-ups are kept the same way: a catch-up within a
+// second of the first on a catchup line is a word after "then" on it (up
+// to kMaxThenCatchups), its gap and length as changes against the catch-up
+// one or more before, however many make the shorter text (a frame loop
+// repeats itself every frame). Lines go to the file's temporary name as
+// soon as nothing can come before them or change them any more (a line of
+// pulses may still take frames, a catchup line catch-ups), so memory stays
+// flat however long the run; the file takes its name when the run ends,
+// and until then the name keeps what it held.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -38,6 +43,8 @@ class InputRecorder {
   // The most frames a pulses line holds after "then", so that lines stay
   // short enough to read (about a second and a half of a transmitter's).
   static constexpr std::size_t kMaxThenFrames = 64;
+  // The most catch-ups a catchup line holds after "then".
+  static constexpr std::size_t kMaxThenCatchups = 128;
 
   // False, with the reason, when the file cannot be made.
   bool open(const std::string& path, std::string* error);
@@ -68,6 +75,8 @@ class InputRecorder {
   void add(ScriptEvent e);
   // Writes the lines that nothing can come before or change any more.
   void writeSettled();
+  // The catchup line can still take catch-ups.
+  bool takesCatchups(const ScriptEvent& line) const;
   static void mergeFrame(std::vector<ScriptEvent>& lines, Time at, std::uint64_t order,
                          const std::vector<Time>& pulses);
 
@@ -80,6 +89,9 @@ class InputRecorder {
   Time frameAt_ = 0;
   std::uint64_t frameOrder_ = 0;  // the frame's place among the events, from its first pulse
   std::uint64_t nextOrder_ = 1;
+  // The latest moment anything but a catch-up was handed over at.
+  bool otherSeen_ = false;
+  Time otherAt_ = 0;
   // What the game port holds already: a value handed over again is no news
   // (an axis's first value always is: it plugs the stick in).
   std::array<bool, 4> axisKnown_{};

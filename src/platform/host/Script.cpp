@@ -132,6 +132,43 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
   return {};
 }
 
+// The words after "then" of a catchup line, from w[first] on, into
+// e.catchups, each against the catch-up `cycle` before it. Returns the
+// problem or an empty string.
+std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, int cycle, ScriptEvent& e) {
+  // Gap and length of each catch-up of the line, its own first (no gap).
+  std::vector<std::int64_t> gaps{0}, lengths{static_cast<std::int64_t>(e.to - e.at)};
+  const std::size_t back = static_cast<std::size_t>(cycle);
+  Time end = e.to;
+  e.catchups.reserve((w.size() - first) * 2);
+  for (std::size_t i = first; i < w.size(); ++i) {
+    const std::string& word = w[i];
+    const std::size_t k = i - first + 1;  // this catch-up's place in the line
+    const std::string which = "\"then\" word " + std::to_string(k) + " \"" + word + "\"";
+    const std::size_t comma = word.find(',');
+    if (comma == std::string::npos || word.find(',', comma + 1) != std::string::npos)
+      return which + " must be two comma-separated numbers: the change of the gap, then of the length";
+    std::int64_t change[2] = {0, 0};
+    const std::string fields[2] = {word.substr(0, comma), word.substr(comma + 1)};
+    for (int f = 0; f < 2; ++f)
+      if (!fields[f].empty() && !ParseInteger(fields[f], change[f]))
+        return which + ": \"" + fields[f] + "\" is not a whole number of clocks";
+    const __int128 gap = static_cast<__int128>(k >= back ? gaps[k - back] : 0) + change[0];
+    const __int128 length = static_cast<__int128>(k >= back ? lengths[k - back] : 0) + change[1];
+    if (gap < 0) return which + " comes before the catch-up before it ended";
+    if (length < 0) return which + " moves the clock back";
+    const __int128 at = static_cast<__int128>(end) + gap, to = at + length;
+    if (to > static_cast<__int128>(kLatestTime))
+      return which + " lies later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
+    gaps.push_back(static_cast<std::int64_t>(gap));
+    lengths.push_back(static_cast<std::int64_t>(length));
+    e.catchups.push_back(static_cast<Time>(at));
+    e.catchups.push_back(static_cast<Time>(to));
+    end = static_cast<Time>(to);
+  }
+  return {};
+}
+
 // Parses one event line (comment removed, not blank) into `e`; returns the
 // problem or an empty string.
 std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
@@ -227,10 +264,29 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     if (auto bad = count(0); !bad.empty()) return bad;
     if (e.at != 0) return "\"recording\" belongs at time 0, on the first line";
   } else if (kind == "catchup") {
+    // catchup TO
+    // catchup TO [cycle P] then W1 ... Wk
     e.kind = ScriptEvent::Kind::Catchup;
-    if (auto bad = count(1); !bad.empty()) return bad;
+    if (args == 0) return count(1);
     if (!ParseTime(w[3], e.to) || e.to < e.at)
       return "catchup needs the time the clock moved on to, not before the line's own";
+    std::size_t next = 4;
+    int cycle = 1;
+    if (w.size() > next && w[next] == "cycle") {
+      if (w.size() == next + 1 || !ParseInteger(w[next + 1], cycle) || cycle < 1 || cycle > Script::kMaxCatchupCycle)
+        return "\"cycle P\" needs the number of catch-ups a word looks back, 1 to " +
+               std::to_string(Script::kMaxCatchupCycle);
+      next += 2;
+      if (w.size() == next) return "\"cycle P\" needs \"then\" and the catch-ups after it";
+    }
+    if (w.size() > next) {
+      if (w[next] != "then")
+        return "after its time \"catchup\" takes only \"then\" (or \"cycle P then\") and the catch-ups after it, "
+               "found \"" +
+               w[next] + "\"";
+      if (w.size() == next + 1) return "\"then\" needs at least one catch-up after it";
+      if (auto bad = ParseCatchups(w, next + 1, cycle, e); !bad.empty()) return bad;
+    }
   } else if (kind == "pulses") {
     // pulses FIRST I1 ... In [repeat N every C]
     // pulses FIRST I1 ... In [repeat N] every C then W1 ... Wk
@@ -286,6 +342,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
 }  // namespace
 
 Time ScriptEvent::end() const {
+  if (kind == Kind::Catchup && !catchups.empty()) return catchups[catchups.size() - 2];
   if (kind != Kind::Pulses) return at;
   // The start of the last frame, then its intervals.
   Time last = from + static_cast<Time>(repeat) * every;
@@ -321,6 +378,8 @@ std::optional<Script> Script::Parse(std::string text, const std::string& name, s
   Script script;
   std::string previousTime;
   Time previousAt = 0;
+  Time catchupsEnd = 0;
+  int catchupsLine = 0;
   int number = 0;
   std::size_t at = 0;
   std::string_view line;
@@ -335,11 +394,21 @@ std::optional<Script> Script::Parse(std::string text, const std::string& name, s
       problem = "time " + words[1] + " is before the previous line's " + previousTime + "; lines must be in time order";
     if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && script.count_ > 0)
       problem = "\"recording\" belongs at time 0, on the first line";
+    // The catch-ups of a line after "then" go on past the lines below it;
+    // the next catchup line starts after the last of them.
+    if (problem.empty() && e.kind == ScriptEvent::Kind::Catchup && e.at < catchupsEnd)
+      problem = "catchup at " + words[1] + " comes before the last catch-up of line " + std::to_string(catchupsLine) +
+                ", at " + ScriptTime(catchupsEnd) + " ms";
     if (!problem.empty()) {
       if (error) *error = Printable(name + ":" + std::to_string(number) + ": " + problem);
       return std::nullopt;
     }
     if (e.kind == ScriptEvent::Kind::Recording) script.recorded_ = true;
+    if (e.kind == ScriptEvent::Kind::Ppm || e.kind == ScriptEvent::Kind::Pulses) script.givesPulses_ = true;
+    if (e.kind == ScriptEvent::Kind::Catchup) {
+      catchupsEnd = e.end();
+      catchupsLine = number;
+    }
     if (e.kind == ScriptEvent::Kind::Joystick) script.axes_ |= 1u << e.index;
     previousTime = words[1];
     previousAt = e.at;

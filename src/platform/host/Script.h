@@ -16,6 +16,15 @@
 // holds two more kinds:
 //
 //   at 1234.5678 catchup 1240.1234   the live clock caught up with the host
+//   at 1234.5678 catchup 1240.1234 [cycle P] then 1,-3 ,12 ...
+//                              after that one, one more catch-up for each
+//                              word after "then": two comma-separated
+//                              signed numbers, an empty one meaning 0, the
+//                              change of the gap (clocks from the catch-up
+//                              before's end to this one) and of the length
+//                              (clocks caught up) against the catch-up P
+//                              before (1 without "cycle"; 0 and 0 for the
+//                              first P - 1 words)
 //   at 1234.5678 pulses 1262.0000 1790 1790 ... [repeat N every C]
 //                              transmitter pulses: the first at the time
 //                              given, each next after so many PIT clocks;
@@ -75,9 +84,13 @@ struct ScriptEvent {
   // values each: the clocks from the frame before's first pulse to this
   // frame's, then this frame's intervals.
   std::vector<int> then;
+  // Catchup: the catch-ups after the line's own ("then"), two values each:
+  // the moment it came at and the time the clock moved on to.
+  std::vector<Time> catchups;
   // The number of frames in `then`.
   std::size_t thenFrames() const { return then.size() / (intervals.size() + 1); }
-  // The last moment this event acts at (the last pulse of its last frame).
+  // The last moment this event acts at (the last pulse of its last frame,
+  // the last catch-up's moment).
   Time end() const;
 };
 
@@ -93,6 +106,7 @@ class Script {
   static constexpr int kMaxMouseStep = 32767;
   static constexpr int kMaxRepeat = 100000000;
   static constexpr int kMaxPulseClocks = 65535;
+  static constexpr int kMaxCatchupCycle = 8;
   // Times go up to about eleven days; so does the last pulse of a line.
   static constexpr std::uint64_t kMaxMs = 1'000'000'000;
   // The largest script file read.
@@ -138,6 +152,9 @@ class Script {
   unsigned axesMoved() const { return axes_; }
   // The script is a recording of a live run ("at 0 recording").
   bool recorded() const { return recorded_; }
+  // The script is a source of transmitter pulses: it has a ppm or a pulses
+  // line.
+  bool givesPulses() const { return givesPulses_; }
 
  private:
   std::string text_;
@@ -147,6 +164,7 @@ class Script {
   Time lastTime_ = 0;
   unsigned axes_ = 0;
   bool recorded_ = false;
+  bool givesPulses_ = false;
 };
 
 }  // namespace pc

@@ -27,20 +27,37 @@ void ScriptPlayer::scheduleNext() {
   });
 }
 
+void ScriptPlayer::noteLate(const char* what, int line, Time due) {
+  if (due >= machine_.now() || warnedLate_) return;
+  warnedLate_ = true;
+  std::fprintf(stderr,
+               "replay: the run no longer follows the recording: the %s of line %d, due at %s ms, came at "
+               "%s ms\n",
+               what, line, ScriptTime(due).c_str(), ScriptTime(machine_.now()).c_str());
+}
+
 void ScriptPlayer::serve() {
   // The next event is read before this one acts: a catch-up runs the
   // machine on, and the frontend's call at its new moment serves from
-  // there too.
-  while (serving_ && !finished() && next_.at <= machine_.now()) {
+  // there too. A catch-up of a catchup line's "then" comes first at its
+  // moment: the live clock catches up in the first call at one, before it
+  // hands anything over.
+  while (serving_) {
+    const Time now = machine_.now();
+    const bool eventDue = pending_ && next_.at <= now;
+    if (catchups_ && catchups_->catchups[catchupNext_] <= now &&
+        (!eventDue || catchups_->catchups[catchupNext_] <= next_.at)) {
+      const Time at = catchups_->catchups[catchupNext_], to = catchups_->catchups[catchupNext_ + 1];
+      noteLate("catch-up", catchups_->line, at);
+      catchupNext_ += 2;
+      if (catchupNext_ >= catchups_->catchups.size()) catchups_.reset();
+      if (to > machine_.now()) machine_.advanceTo(to);
+      continue;
+    }
+    if (!eventDue) break;
     const ScriptEvent e = std::move(next_);
     readNext();
-    if (e.at < machine_.now() && !warnedLate_ && e.kind != ScriptEvent::Kind::Recording) {
-      warnedLate_ = true;
-      std::fprintf(stderr,
-                   "replay: the run no longer follows the recording: the event of line %d, due at %s ms, came at "
-                   "%s ms\n",
-                   e.line, ScriptTime(e.at).c_str(), ScriptTime(machine_.now()).c_str());
-    }
+    if (e.kind != ScriptEvent::Kind::Recording) noteLate("event", e.line, e.at);
     apply(e);
   }
 }
@@ -85,7 +102,13 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
     case Kind::Catchup:
       // Only a served recording follows the live clock; in a window the
       // real clock does its own catching up.
-      if (serving_ && e.to > machine_.now()) machine_.advanceTo(e.to);
+      if (!serving_) break;
+      // The line's later catch-ups are served as they come due.
+      if (!e.catchups.empty()) {
+        catchups_ = std::make_shared<const ScriptEvent>(e);
+        catchupNext_ = 0;
+      }
+      if (e.to > machine_.now()) machine_.advanceTo(e.to);
       break;
     case Kind::Pulses: playFrame(std::make_shared<const ScriptEvent>(e), 0, e.from); break;
   }

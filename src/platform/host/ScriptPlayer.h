@@ -40,7 +40,7 @@ class ScriptPlayer {
   const Script& script() const { return script_; }
   // The virtual time of the last event (of the last pulse it plays).
   Time lastEventTime() const { return script_.lastTime(); }
-  bool finished() const { return !pending_; }
+  bool finished() const { return !pending_ && !catchups_; }
   // A screenshot could not be written (the reason went to standard error).
   bool failed() const { return failed_; }
 
@@ -53,6 +53,9 @@ class ScriptPlayer {
   void scheduleNext();
   // Reads the next event of the script into next_.
   void readNext() { pending_ = reader_.next(next_); }
+  // Says once that the replay parted from the recording, when `due` has
+  // passed.
+  void noteLate(const char* what, int line, Time due);
   // The pulses of frame `k` of a pulses line, which begins `at`, the next
   // frame's put on the clock at this one's start. The line is held for as
   // long as its frames play.
@@ -68,6 +71,10 @@ class ScriptPlayer {
   bool failed_ = false;
   bool serving_ = false;
   bool warnedLate_ = false;
+  // The catchup line whose catch-ups after "then" are still to come, and
+  // the place of the next in its list.
+  std::shared_ptr<const ScriptEvent> catchups_;
+  std::size_t catchupNext_ = 0;
   std::string hostFolder_;
 };
 

@@ -3,7 +3,8 @@
 // signal on the line input (SDL's disk audio driver) fly skyrig in its
 // "RC-Radio + Keyboard" mode with --record; the recording, played back
 // headless twice, gives the live run's sound byte for byte, its farewell
-// and tour statistics, and the screenshot the window's PrtSc key took. A
+// and tour statistics, and the screenshot the window's PrtSc key took, from
+// a recording of well under a kilobyte a second. A
 // window flight ended by SIGTERM or SIGINT ends as a closed window does,
 // its recording complete and a recording that was there kept until then.
 #include <gtest/gtest.h>
@@ -133,6 +134,17 @@ TEST_F(RecordReplay, AKeyboardFlightPlaysBackToTheSameSoundTextAndScreenshot) {
   EXPECT_EQ(Count(recording, " key Down\n"), 2) << recording;
   EXPECT_NE(recording.find(" screenshot skyrig-shot0001.png\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" key Esc\n"), std::string::npos) << recording;
+  // The clock's catch-ups, about one a frame, are words after "then" of a
+  // line a second or so, not a line each: the flight takes well under a
+  // kilobyte a second where a line a catch-up took some three (the replays
+  // above followed them to the same sound).
+  const std::size_t last = recording.rfind("\nat ");
+  ASSERT_NE(last, std::string::npos) << recording;
+  const double seconds = std::atof(recording.c_str() + last + 4) / 1000.0;
+  ASSERT_GT(seconds, 4.0) << recording;
+  EXPECT_NE(recording.find(" then "), std::string::npos) << recording;
+  EXPECT_LT(static_cast<double>(recording.size()) / seconds, 1000.0) << recording;
+  EXPECT_LT(Count(recording, " catchup "), 3 * static_cast<int>(seconds) + 5) << recording;
 }
 
 TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {

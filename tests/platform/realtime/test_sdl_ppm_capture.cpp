@@ -2,14 +2,20 @@
 // driver plays a file of synthetic line-in sound into the capture device
 // at real-time pace, and the program's IRQ 7 handler sees one interrupt
 // per pulse, with the channel intervals that were sent. Nothing is heard
-// until the program enables the port's interrupt.
+// until the program enables the port's interrupt. An input that stays
+// silent for two seconds is said on standard error and in the window's
+// title, and so are the pulses that come back; a gamepad (--ppm=gamepad)
+// unplugged stops its pulses, and that is said too.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/dos/Interrupts.h"
@@ -19,6 +25,7 @@
 #include "platform/services/Console.h"
 #include "support/FreshState.h"
 #include "support/LineIn.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -86,6 +93,111 @@ TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
   // A busy host may hold the program up now and then; all but the odd
   // interval stay within 5 us even so.
   EXPECT_LT(errorsUs[errorsUs.size() * 98 / 100], 5.0) << "98th percentile interval error, us";
+}
+
+TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBackOnce) {
+  // 2.5 s of a line input at rest, then a transmitter's signal.
+  support::WriteTrainerLineIn("ppm-signal.raw", 1.5, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
+  {
+    std::ifstream signal("ppm-signal.raw", std::ios::binary);
+    std::ofstream out("ppm-late-line-in.raw", std::ios::binary);
+    const std::vector<float> rest(static_cast<std::size_t>(2.5 * support::kLineInRate), 0.1f);
+    out.write(reinterpret_cast<const char*>(rest.data()), static_cast<std::streamsize>(rest.size() * sizeof(float)));
+    out << signal.rdbuf();
+  }
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILEIN", "ppm-late-line-in.raw", 1);
+  ::setenv("SDL_DISKAUDIOFILE", "ppm-audio-out.raw", 1);
+  Machine& m = Machine::get();
+  std::string said, title;
+  {
+    pc::sdl::SdlOptions options;
+    options.title = "txtest";
+    options.ppm = pc::sdl::PpmSource::Audio;
+    pc::sdl::SdlFrontend frontend(m, options, nullptr);
+    std::string error;
+    ASSERT_TRUE(frontend.open(&error)) << error;
+    m.setFrontend(&frontend);
+    frontend.start();
+    g_pulses.clear();
+    pc::setvect(0x0F, PulseHandler);
+    pc::outp(0x21, pc::inp(0x21) & 0x7F);
+    testing::internal::CaptureStderr();
+    // Not listening yet: however long, nothing is missing.
+    pc::delay(2500);
+    // Listening: the input opens and is at rest for 2.5 s; the title says
+    // so from 2 s on, until the pulses come.
+    pc::outp(0x37A, 0x14);
+    pc::delay(2200);
+    const char* lostTitle = SDL_GetWindowTitle(frontend.video().window());
+    EXPECT_EQ(std::string(lostTitle).rfind("txtest: Transmitter: no pulses for 2 s from ", 0), 0u) << lostTitle;
+    pc::delay(2300);
+    title = SDL_GetWindowTitle(frontend.video().window());
+    pc::outp(0x37A, 0x04);
+    said = testing::internal::GetCapturedStderr();
+    m.setFrontend(nullptr);
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_DISKAUDIOFILEIN");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  std::remove("ppm-signal.raw");
+  std::remove("ppm-late-line-in.raw");
+
+  // The capture device is named: the default input here.
+  const std::string source = "the default audio input";
+  EXPECT_EQ(support::Occurrences(said, "Transmitter: no pulses for 2 s from " + source + "\n"), 1) << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter: pulses again from " + source + "\n"), 1) << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter:"), 3) << "the listening line and the two changes\n" << said;
+  EXPECT_EQ(title, "txtest: Transmitter: pulses again from " + source);
+  EXPECT_GT(g_pulses.size(), 200u) << "the pulses that came back";
+}
+
+TEST_F(SdlPpmCapture, AGamepadUnpluggedStopsItsPulsesAndThatIsSaid) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  if (SDL_NumJoysticks() > 0) {
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    GTEST_SKIP() << "this host has a joystick plugged in";
+  }
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  Machine& m = Machine::get();
+  std::string said;
+  std::size_t plugged = 0, unplugged = 0;
+  {
+    pc::sdl::SdlOptions options;
+    options.ppm = pc::sdl::PpmSource::Gamepad;
+    pc::sdl::SdlFrontend frontend(m, options, nullptr);
+    std::string error;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(frontend.open(&error)) << error;
+    m.setFrontend(&frontend);
+    frontend.start();
+    g_pulses.clear();
+    pc::setvect(0x0F, PulseHandler);
+    pc::outp(0x21, pc::inp(0x21) & 0x7F);
+    pc::outp(0x37A, 0x14);
+    pc::delay(500);
+    plugged = g_pulses.size();
+    SDL_JoystickDetachVirtual(index);
+    pc::delay(100);  // the frame in flight ends
+    unplugged = g_pulses.size();
+    pc::delay(2500);
+    pc::outp(0x37A, 0x04);
+    said = testing::internal::GetCapturedStderr();
+    m.setFrontend(nullptr);
+  }
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  EXPECT_GT(plugged, 100u) << "the gamepad's pulses, 9 every 22.5 ms";
+  EXPECT_EQ(g_pulses.size(), unplugged) << "pulses after the gamepad was unplugged";
+  EXPECT_EQ(said.find("--ppm=gamepad: no gamepad"), std::string::npos) << said;
+  EXPECT_EQ(support::Occurrences(
+                said, "Transmitter: no pulses for 2 s from the gamepad (--ppm=gamepad): none is plugged in\n"),
+            1)
+      << said;
+  EXPECT_EQ(support::Occurrences(said, "Transmitter: pulses again"), 0) << said;
 }
 
 }  // namespace

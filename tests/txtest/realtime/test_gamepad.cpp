@@ -1,7 +1,7 @@
 // TEST in the window with --ppm=gamepad: a joystick (here SDL's virtual
 // one, as a transmitter's USB dongle shows up) becomes a pulse train on the
 // parallel port, and the dots are drawn where its sticks and buttons put
-// them.
+// them. Without one, the start says so, and so does the missing signal.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/host/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
+#include "support/TextFile.h"
 #include "txtest/TxtestProgram.h"
 
 namespace {
@@ -64,6 +65,41 @@ TEST_F(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   const int expected[8] = {600 / 16, -808 / 16, 1112 / 16, -408 / 16, -1214 / 16, 1172 / 16, -1214 / 16, -1214 / 16};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ovalues[i] / 16, expected[i]) << "channel " << i + 1;
   ResetState();
+}
+
+TEST_F(TxtestGamepad, WithoutAGamepadTheStartSaysSoAndTheMissingPulsesAreSaidOnce) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  const int sticks = SDL_NumJoysticks();
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (sticks > 0) GTEST_SKIP() << "this host has a joystick plugged in";
+  ResetState();
+  pc::Machine& m = pc::Machine::get();
+  std::istringstream in("at 3000 key Esc\n");
+  std::string error;
+  auto script = pc::Script::Parse(in, "script", &error);
+  ASSERT_TRUE(script) << error;
+  int status = -1;
+  testing::internal::CaptureStderr();
+  {
+    pc::sdl::SdlOptions options;
+    options.ppm = pc::sdl::PpmSource::Gamepad;
+    pc::sdl::SdlFrontend frontend(m, options, std::make_unique<pc::ScriptPlayer>(m, std::move(*script)));
+    m.setFrontend(&frontend);
+    status = TxTestMain();
+    frontend.shutdown();
+    m.setFrontend(nullptr);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ResetState();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(support::Occurrences(said, "--ppm=gamepad: no gamepad or joystick is plugged in"), 1) << said;
+  EXPECT_EQ(support::Occurrences(
+                said, "Transmitter: no pulses for 2 s from the gamepad (--ppm=gamepad): none is plugged in\n"),
+            1)
+      << said;
 }
 
 }  // namespace

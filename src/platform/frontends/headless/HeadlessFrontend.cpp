@@ -19,6 +19,7 @@ HeadlessFrontend::HeadlessFrontend(Machine& machine, std::unique_ptr<ScriptPlaye
 
 void HeadlessFrontend::start() {
   serving_ = script_ && script_->script().recorded();
+  watchPulses_ = script_ && script_->script().givesPulses();
   if (script_) script_->start(serving_);
   machine_.clock.schedule(watchdogTime(), [this] { fire(); });
 }
@@ -47,6 +48,14 @@ void HeadlessFrontend::serve(Machine& m) {
   if (!stopSignalSeen_ && StopSignalReceived()) {
     stopSignalSeen_ = true;
     m.console.requestClose();
+  }
+  if (watchPulses_) {
+    const PulseWatch::Change change =
+        pulseWatch_.update(m.now(), m.lpt.irqEnabled(), m.lpt.pulseCount(), m.lpt.lastPulseAt());
+    if (change == PulseWatch::Change::Lost)
+      std::fprintf(stderr, "%s\n", PulseWatch::LostLine("the input script").c_str());
+    else if (change == PulseWatch::Change::Back)
+      std::fprintf(stderr, "%s\n", PulseWatch::BackLine("the input script").c_str());
   }
   // The live frontend acts only with interrupts enabled, and once a moment.
   if (!serving_ || !m.interruptsEnabled() || (served_ && m.now() == servedAt_)) return;

@@ -6,6 +6,11 @@
 // SIGINT and SIGTERM are a close request, as closing the window is: the
 // program ends its normal way, its files completed.
 //
+// A script that gives transmitter pulses (a ppm or a pulses line) is the
+// pulse source: when the program listens and its pulses stop for two
+// seconds, or come back, standard error says so (PulseWatch). A script
+// without any leaves the program without a transmitter, and says nothing.
+//
 // The watchdog: a run that goes on `watchdog` of virtual time past the
 // script's last event (or past its start, without a script) is stopped
 // with a message on standard error and exit status kWatchdogStatus: a
@@ -15,6 +20,7 @@
 #include <string>
 
 #include "platform/board/Clock.h"
+#include "platform/host/PulseWatch.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/services/Frontend.h"
 
@@ -61,6 +67,8 @@ class HeadlessFrontend : public Frontend {
   bool served_ = false;  // a moment has been served, servedAt_
   Time servedAt_ = 0;
   bool stopSignalSeen_ = false;
+  bool watchPulses_ = false;  // the script is the pulse source
+  PulseWatch pulseWatch_;
 };
 
 }  // namespace pc

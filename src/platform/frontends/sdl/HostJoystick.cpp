@@ -22,6 +22,11 @@ HostJoystick::~HostJoystick() {
     SDL_JoystickClose(joystick_);
 }
 
+std::string HostJoystick::name() const {
+  const char* name = joystick_ ? SDL_JoystickName(joystick_) : nullptr;
+  return joystick_ ? (name ? name : "(unnamed)") : "";
+}
+
 void HostJoystick::open(Machine& m) {
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "No joystick support (SDL: %s): the game port stays empty.\n", SDL_GetError());

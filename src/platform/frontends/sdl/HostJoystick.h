@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <string>
 
 namespace pc {
 class InputRecorder;
@@ -28,6 +29,8 @@ class HostJoystick {
   void handle(Machine& m, const SDL_Event& e);
 
   bool connected() const { return joystick_ != nullptr; }
+  // The device's name, empty without one.
+  std::string name() const;
   // The device's first four axes (-1.0 .. 1.0) and buttons as they are now.
   std::array<double, 4> axes() const { return axes_; }
   std::array<bool, 4> buttons() const { return buttons_; }

@@ -49,8 +49,20 @@ bool PpmAudioInput::openDevice() {
     return false;
   }
   rate_ = have.freq > 0 ? have.freq : 44100;
-  std::fprintf(stderr, "Transmitter: listening on the audio input at %d Hz.\n", static_cast<int>(rate_));
+  std::fprintf(stderr, "Transmitter: listening on %s at %d Hz.\n", sourceName().c_str(), static_cast<int>(rate_));
   return true;
+}
+
+std::string PpmAudioInput::sourceName() const {
+  if (!deviceName_.empty()) return "the audio input \"" + deviceName_ + "\"";
+  char* name = nullptr;
+  SDL_AudioSpec spec{};
+  if (SDL_GetDefaultAudioInfo(&name, &spec, 1) == 0 && name) {
+    std::string named = "the audio input \"" + std::string(name) + "\"";
+    SDL_free(name);
+    return named;
+  }
+  return "the default audio input";
 }
 
 void PpmAudioInput::Callback(void* self, Uint8* stream, int bytes) {
@@ -158,10 +170,14 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
 
 // --- gamepad
 
+void PpmGamepadSource::stop(Machine& m) {
+  if (running_) setTrain(m, {}, m.now());
+  running_ = false;
+}
+
 void PpmGamepadSource::poll(Machine& m, const std::array<double, kPpmChannels>& positions) {
   if (!m.lpt.irqEnabled()) {
-    if (running_) setTrain(m, {}, m.now());
-    running_ = false;
+    stop(m);
     return;
   }
   std::vector<int> frame = PpmFrame(positions);

@@ -55,6 +55,8 @@ class PpmAudioInput {
   void setDevice(std::string name) { deviceName_ = std::move(name); }
   // Notes every pulse handed to the port (--record).
   void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+  // The capture device, for messages: `the audio input "NAME"`.
+  std::string sourceName() const;
 
  private:
   struct Chunk {
@@ -98,6 +100,8 @@ class PpmGamepadSource {
   void poll(Machine& m, const std::array<double, kPpmChannels>& positions);
   // Notes every train handed to the port (--record).
   void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+  // No gamepad: the pulses stop, rather than play its last positions on.
+  void stop(Machine& m);
 
  private:
   void setTrain(Machine& m, std::vector<int> frame, Time from);

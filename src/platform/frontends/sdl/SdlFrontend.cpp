@@ -33,6 +33,10 @@ constexpr std::int64_t kIdleSliceNs = 4 * kMs;
 // before its picture would miss the retrace.
 constexpr std::int64_t kLateMarginNs = 2 * kMs;
 constexpr std::int64_t kFrameNs = 1'000'000'000 / 70;  // about a frame at the retrace rate
+// A lag behind the host shorter than this waits for a later catch-up: the
+// pilot cannot tell, and a recording keeps one catch-up a frame where
+// every call after a few microseconds' work would make one.
+constexpr Time kMinCatchUp = kPitHz / 1000;  // 1 ms
 }  // namespace
 
 PpmSource PpmSourceFromName(const std::string& name) {
@@ -107,7 +111,40 @@ bool SdlFrontend::open(std::string* error) {
   if (!audio_.open(machine_, &why))
     std::fprintf(stderr, "No audio device (SDL: %s): running without sound.\n", why.empty() ? "unknown" : why.c_str());
   joystick_.open(machine_);
+  if (options_.ppm == PpmSource::Gamepad && !joystick_.connected())
+    std::fprintf(stderr,
+                 "--ppm=gamepad: no gamepad or joystick is plugged in: the transmitter gives no pulses until one "
+                 "is.\n");
   return true;
+}
+
+std::string SdlFrontend::pulseSource() const {
+  if (options_.ppm == PpmSource::Audio) return ppmAudio_.sourceName();
+  if (!joystick_.connected()) return "the gamepad (--ppm=gamepad): none is plugged in";
+  return "the gamepad \"" + joystick_.name() + "\"";
+}
+
+void SdlFrontend::setTitle(const std::string& line) {
+  if (windowless_ || !video_.window()) return;
+  const std::string title = line.empty() ? options_.title : options_.title + ": " + line;
+  SDL_SetWindowTitle(video_.window(), title.c_str());
+}
+
+void SdlFrontend::watchPulses(Machine& m, std::int64_t hostNs) {
+  // The pilot's own title again some seconds after the pulses came back.
+  constexpr std::int64_t kBackShownNs = 5'000'000'000;
+  if (titleBackNs_ != 0 && hostNs - titleBackNs_ >= kBackShownNs) {
+    titleBackNs_ = 0;
+    setTitle({});
+  }
+  const PulseWatch::Change change =
+      pulseWatch_.update(m.now(), m.lpt.irqEnabled(), m.lpt.pulseCount(), m.lpt.lastPulseAt());
+  if (change == PulseWatch::Change::None) return;
+  const std::string line =
+      change == PulseWatch::Change::Lost ? PulseWatch::LostLine(pulseSource()) : PulseWatch::BackLine(pulseSource());
+  std::fprintf(stderr, "%s\n", line.c_str());
+  setTitle(line);
+  titleBackNs_ = change == PulseWatch::Change::Back ? hostNs : 0;
 }
 
 void SdlFrontend::shutdown() {
@@ -157,7 +194,7 @@ void SdlFrontend::synchronise(Machine& m) {
   servedAt_ = m.now();
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
-  if (step.advanceTo > m.now()) {
+  if (step.advanceTo >= m.now() + kMinCatchUp) {
     if (options_.recorder) options_.recorder->catchup(m.now(), step.advanceTo);
     m.advanceTo(step.advanceTo);
   }
@@ -186,11 +223,14 @@ void SdlFrontend::synchronise(Machine& m) {
         if (!joystick_.isGamepad())  // a joystick or a transmitter's dongle: its axes in channel order
           for (int i = 0; i < 4; ++i) positions[i] = i < joystick_.axisCount() ? joystick_.axes()[i] : 0.0;
         ppmGamepad_.poll(m, positions);
+      } else {
+        ppmGamepad_.stop(m);
       }
       break;
     }
     case PpmSource::Off: break;
   }
+  if (options_.ppm != PpmSource::Off) watchPulses(m, host);
   m.audio.flush();
 
   // The display shows its memory once per retrace: anything written

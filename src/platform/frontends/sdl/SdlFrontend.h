@@ -10,6 +10,12 @@
 // at the retrace) shows it at once. idle (a program polling for keys)
 // sleeps in short slices while nothing new is being shown.
 //
+// With a pulse source (--ppm=audio or gamepad), a missing transmitter
+// signal is said on standard error and in the window's title: once when
+// the program listens to the port and has had no pulse for two seconds,
+// once when pulses come back (PulseWatch); --ppm=gamepad without a
+// gamepad says so at the start, and one unplugged stops the pulses.
+//
 // Keys of the window itself, never passed to the program: Alt+Enter full
 // screen, PrtSc a screenshot (a PNG in the current directory, its path on
 // standard error), Ctrl+F10 releases the mouse pointer. Closing the window
@@ -28,6 +34,7 @@
 #include "platform/frontends/sdl/Typematic.h"
 #include "platform/frontends/sdl/Video.h"
 #include "platform/host/InputRecorder.h"
+#include "platform/host/PulseWatch.h"
 #include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
@@ -103,6 +110,12 @@ class SdlFrontend : public Frontend {
     if (!opened_) openNow();
   }
   void openNow();
+  // Says a change of the transmitter's signal, and puts the window's own
+  // title back a while after pulses came back.
+  void watchPulses(Machine& m, std::int64_t hostNs);
+  // Where the pulses come from, for the lines.
+  std::string pulseSource() const;
+  void setTitle(const std::string& line);
 
   // Quits SDL after every device below has gone.
   bool opened_ = false;
@@ -125,6 +138,8 @@ class SdlFrontend : public Frontend {
   Typematic typematic_;
   PpmAudioInput ppmAudio_;
   PpmGamepadSource ppmGamepad_;
+  PulseWatch pulseWatch_;
+  std::int64_t titleBackNs_ = 0;  // when the title drops the line of pulses come back (0: it has none)
   RealTimePacer pacer_;
   TerminalKeys terminal_;
   Time nextRetrace_ = 0;
