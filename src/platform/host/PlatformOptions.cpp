@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos/Printable.h"
+#include "platform/host/VideoFrame.h"
 
 namespace pc {
 
@@ -37,6 +38,19 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
     } else if (Value(a, "--audio-out=", v)) {
       if (v.empty()) problem = "--audio-out needs a file name";
       o.audioOut = v;
+    } else if (Value(a, "--video-out=", v)) {
+      VideoKind kind;
+      if (v.empty())
+        problem = "--video-out needs a file name";
+      else
+        VideoKindOf(v, &kind, &problem);
+      o.videoOut = v;
+    } else if (Value(a, "--video-size=", v)) {
+      VideoSize size;
+      if (ParseVideoSize(v, &size, &problem)) {
+        o.videoWidth = size.width;
+        o.videoHeight = size.height;
+      }
     } else if (Value(a, "--ppm=", v)) {
       if (v != "audio" && v != "gamepad" && v != "off")
         problem = "--ppm must be audio, gamepad or off";

@@ -21,6 +21,9 @@ struct PlatformOptions {
   std::string record;        // --record=FILE: the live input as an input script
   std::string ppmDevice;     // --ppm-device=NAME: the capture device for --ppm=audio
   bool listDevices = false;  // --list-devices
+  std::string videoOut;      // --video-out=FILE: .mp4, .mkv or .webm
+  int videoWidth = 960;      // --video-size=WxH
+  int videoHeight = 720;
 };
 
 // Takes every argument that begins with "--" out of argv (argv[0] stays)

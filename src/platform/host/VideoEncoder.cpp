@@ -1,0 +1,447 @@
+#include "platform/host/VideoEncoder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/board/Audio.h"
+#include "platform/dos/Files.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace pc {
+
+namespace {
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+struct Codecs {
+  const char* container;
+  const char* video;
+  const char* audio;
+};
+
+Codecs CodecsOf(VideoKind kind) {
+  switch (kind) {
+    case VideoKind::Mp4: return {"mp4", "libx264", "aac"};
+    case VideoKind::Mkv: return {"matroska", "ffv1", "flac"};
+    case VideoKind::WebM: return {"webm", "libvpx-vp9", "libopus"};
+  }
+  return {"mp4", "libx264", "aac"};
+}
+
+}  // namespace
+
+struct VideoEncoder::State {
+  OutputFile out;
+  std::string path;
+  VideoKind kind = VideoKind::Mp4;
+  int width = 0, height = 0;
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  SwsContext* converter = nullptr;  // to the video encoder's pixels; none for FFV1
+  SwrContext* resampler = nullptr;  // to the audio encoder's rate, when it differs
+  AVFrame* picture = nullptr;
+  AVFrame* sound = nullptr;
+  AVPacket* packet = nullptr;
+  std::int64_t videoPts = 0;
+  std::int64_t audioPts = 0;
+  std::vector<std::int16_t> pending;  // samples at the encoder's rate, short of a frame
+  int audioFrame = 0;                 // samples in each frame the audio encoder takes
+  bool headerWritten = false;
+  bool havePicture = false;
+  bool failed = false;
+  int writeErrno = 0;
+  std::string error;
+
+  ~State() { release(); }
+
+  void release() {
+    sws_freeContext(converter);
+    converter = nullptr;
+    swr_free(&resampler);
+    av_frame_free(&picture);
+    av_frame_free(&sound);
+    av_packet_free(&packet);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    if (format) {
+      format->pb = nullptr;
+      avformat_free_context(format);
+      format = nullptr;
+    }
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+
+  bool fail(const std::string& why) {
+    if (!failed) {
+      failed = true;
+      error = why;
+    }
+    return false;
+  }
+  bool failWriting(int code) {
+    const int e = writeErrno ? writeErrno : (code == AVERROR(ENOSPC) || code == AVERROR(EFBIG) ? -code : 0);
+    return fail(path + ": writing it failed (" + (e ? std::strerror(e) : AvError(code)) + ")");
+  }
+
+  static int Write(void* opaque, std::uint8_t* bytes, int size) {
+    auto* s = static_cast<State*>(opaque);
+    errno = 0;
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), s->out.stream()) != static_cast<std::size_t>(size)) {
+      s->writeErrno = errno ? errno : EIO;
+      return AVERROR(s->writeErrno);
+    }
+    return size;
+  }
+  static int Read(void* opaque, std::uint8_t* bytes, int size) {
+    auto* s = static_cast<State*>(opaque);
+    const std::size_t n = std::fread(bytes, 1, static_cast<std::size_t>(size), s->out.stream());
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+  }
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto* s = static_cast<State*>(opaque);
+    std::FILE* f = s->out.stream();
+    if (whence & AVSEEK_SIZE) {
+      if (std::fflush(f) != 0) return AVERROR(errno);
+      struct stat st;
+      return ::fstat(::fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+    }
+    whence &= ~AVSEEK_FORCE;
+    if (::fseeko(f, offset, whence) != 0) return AVERROR(errno);
+    return ::ftello(f);
+  }
+
+  // Hands what the encoder has ready to the muxer.
+  bool drain(AVCodecContext* codec, AVStream* stream) {
+    for (;;) {
+      int r = avcodec_receive_packet(codec, packet);
+      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+      if (r < 0) return fail(path + ": the encoder failed (" + AvError(r) + ")");
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      r = av_interleaved_write_frame(format, packet);
+      if (r < 0) return failWriting(r);
+    }
+  }
+
+  bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+    const int r = avcodec_send_frame(codec, frame);
+    if (r < 0 && r != AVERROR_EOF) return fail(path + ": the encoder failed (" + AvError(r) + ")");
+    return drain(codec, stream);
+  }
+
+  // Sends `count` samples of `pending` (padded with silence to a whole
+  // frame when the encoder takes no shorter last one).
+  bool sendSound(int count) {
+    int r = av_frame_make_writable(sound);
+    if (r < 0) return fail(path + ": " + AvError(r));
+    const bool shortLast =
+        audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    const int samples = count < audioFrame && !shortLast ? audioFrame : count;
+    sound->nb_samples = samples;
+    if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+      auto* out = reinterpret_cast<float*>(sound->data[0]);
+      for (int i = 0; i < samples; ++i)
+        out[i] = i < count ? static_cast<float>(pending[static_cast<std::size_t>(i)]) / 32768.0f : 0.0f;
+    } else {
+      auto* out = reinterpret_cast<std::int16_t*>(sound->data[0]);
+      for (int i = 0; i < samples; ++i) out[i] = i < count ? pending[static_cast<std::size_t>(i)] : 0;
+    }
+    sound->pts = audioPts;
+    audioPts += samples;
+    pending.erase(pending.begin(), pending.begin() + count);
+    return send(audio, audioStream, sound);
+  }
+};
+
+VideoEncoder::VideoEncoder() = default;
+VideoEncoder::~VideoEncoder() { discard(); }
+
+bool VideoEncoder::isOpen() const { return s_ && s_->out.isOpen(); }
+bool VideoEncoder::failed() const { return s_ && s_->failed; }
+std::uint64_t VideoEncoder::framesWritten() const { return s_ ? static_cast<std::uint64_t>(s_->videoPts) : 0; }
+
+bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size, int threads, std::string* error) {
+  discard();
+  // The libraries' own messages would say again, less clearly, what the
+  // caller reports once.
+  av_log_set_level(AV_LOG_QUIET);
+  s_ = std::make_unique<State>();
+  State& s = *s_;
+  s.path = path;
+  s.kind = kind;
+  s.width = size.width;
+  s.height = size.height;
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    discard();
+    return false;
+  };
+  const Codecs codecs = CodecsOf(kind);
+  const AVCodec* videoCodec = avcodec_find_encoder_by_name(codecs.video);
+  const AVCodec* audioCodec = avcodec_find_encoder_by_name(codecs.audio);
+  if (!videoCodec || !audioCodec)
+    return refuse(path + ": this system's FFmpeg has no " + (videoCodec ? codecs.audio : codecs.video) + " encoder");
+  std::string why;
+  if (!s.out.open(path, OutputFile::Mode::Replace, &why)) return refuse(why + " (the video cannot be written)");
+  if (avformat_alloc_output_context2(&s.format, nullptr, codecs.container, nullptr) < 0 || !s.format)
+    return refuse(path + ": FFmpeg cannot write " + codecs.container);
+
+  constexpr int kIoBuffer = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+  s.io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, &s, &State::Read, &State::Write, &State::Seek) : nullptr;
+  if (!s.io) {
+    av_free(buffer);
+    return refuse(path + ": out of memory");
+  }
+  s.format->pb = s.io;
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+  // The picture.
+  const AVRational frameTime{kRetraceRateDenominator, kRetraceRateNumerator};
+  s.video = avcodec_alloc_context3(videoCodec);
+  s.video->width = size.width;
+  s.video->height = size.height;
+  s.video->time_base = frameTime;
+  s.video->framerate = av_inv_q(frameTime);
+  s.video->sample_aspect_ratio = {1, 1};
+  s.video->thread_count = threads;
+  AVDictionary* videoOptions = nullptr;
+  switch (kind) {
+    case VideoKind::Mp4:
+      // Sharp at the flat sky: a constant quality well above where
+      // blocking shows, at a speed several times real time.
+      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+      s.video->gop_size = 140;  // a key frame every two seconds
+      av_dict_set(&videoOptions, "preset", "veryfast", 0);
+      av_dict_set(&videoOptions, "crf", "18", 0);
+      av_dict_set(&videoOptions, "profile", "high", 0);
+      break;
+    case VideoKind::WebM:
+      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+      s.video->gop_size = 140;
+      s.video->bit_rate = 0;
+      av_dict_set(&videoOptions, "crf", "24", 0);
+      av_dict_set(&videoOptions, "deadline", "good", 0);
+      av_dict_set(&videoOptions, "cpu-used", "5", 0);
+      av_dict_set(&videoOptions, "row-mt", "1", 0);
+      break;
+    case VideoKind::Mkv:
+      // The pixels as they are, lossless.
+      s.video->pix_fmt = AV_PIX_FMT_BGR0;
+      s.video->gop_size = 70;
+      av_dict_set(&videoOptions, "level", "3", 0);
+      av_dict_set(&videoOptions, "slices", "12", 0);
+      av_dict_set(&videoOptions, "slicecrc", "1", 0);
+      break;
+  }
+  if (kind != VideoKind::Mkv) {
+    s.video->color_primaries = AVCOL_PRI_BT709;
+    s.video->color_trc = AVCOL_TRC_BT709;
+    s.video->colorspace = AVCOL_SPC_BT709;
+    s.video->color_range = AVCOL_RANGE_MPEG;
+  } else {
+    s.video->colorspace = AVCOL_SPC_RGB;
+  }
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int r = avcodec_open2(s.video, videoCodec, &videoOptions);
+  av_dict_free(&videoOptions);
+  if (r < 0) return refuse(path + ": the " + codecs.video + " encoder cannot start (" + AvError(r) + ")");
+
+  // The sound: the mixer's 44100 Hz, or Opus's 48000.
+  s.audio = avcodec_alloc_context3(audioCodec);
+  const int rate = kind == VideoKind::WebM ? 48000 : static_cast<int>(Audio::kSampleRate);
+  s.audio->sample_rate = rate;
+  s.audio->time_base = {1, rate};
+  av_channel_layout_default(&s.audio->ch_layout, 1);
+  switch (kind) {
+    case VideoKind::Mp4:
+      s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+      s.audio->bit_rate = 128000;
+      break;
+    case VideoKind::Mkv: s.audio->sample_fmt = AV_SAMPLE_FMT_S16; break;
+    case VideoKind::WebM:
+      s.audio->sample_fmt = AV_SAMPLE_FMT_S16;
+      s.audio->bit_rate = 96000;
+      break;
+  }
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  r = avcodec_open2(s.audio, audioCodec, nullptr);
+  if (r < 0) return refuse(path + ": the " + codecs.audio + " encoder cannot start (" + AvError(r) + ")");
+  s.audioFrame = s.audio->frame_size > 0 ? s.audio->frame_size : 4096;
+  if (rate != static_cast<int>(Audio::kSampleRate)) {
+    AVChannelLayout mono;
+    av_channel_layout_default(&mono, 1);
+    r = swr_alloc_set_opts2(&s.resampler, &mono, AV_SAMPLE_FMT_S16, rate, &mono, AV_SAMPLE_FMT_S16,
+                            static_cast<int>(Audio::kSampleRate), 0, nullptr);
+    if (r < 0 || swr_init(s.resampler) < 0) return refuse(path + ": the sound cannot be resampled");
+  }
+
+  s.videoStream = avformat_new_stream(s.format, nullptr);
+  s.audioStream = avformat_new_stream(s.format, nullptr);
+  if (!s.videoStream || !s.audioStream) return refuse(path + ": out of memory");
+  s.videoStream->time_base = s.video->time_base;
+  s.videoStream->avg_frame_rate = s.video->framerate;
+  s.videoStream->r_frame_rate = s.video->framerate;
+  s.videoStream->sample_aspect_ratio = s.video->sample_aspect_ratio;
+  s.audioStream->time_base = s.audio->time_base;
+  if (avcodec_parameters_from_context(s.videoStream->codecpar, s.video) < 0 ||
+      avcodec_parameters_from_context(s.audioStream->codecpar, s.audio) < 0)
+    return refuse(path + ": out of memory");
+
+  s.picture = av_frame_alloc();
+  s.sound = av_frame_alloc();
+  s.packet = av_packet_alloc();
+  if (!s.picture || !s.sound || !s.packet) return refuse(path + ": out of memory");
+  s.picture->format = s.video->pix_fmt;
+  s.picture->width = size.width;
+  s.picture->height = size.height;
+  s.picture->color_primaries = s.video->color_primaries;
+  s.picture->color_trc = s.video->color_trc;
+  s.picture->colorspace = s.video->colorspace;
+  s.picture->color_range = s.video->color_range;
+  s.sound->format = s.audio->sample_fmt;
+  s.sound->sample_rate = rate;
+  s.sound->nb_samples = s.audioFrame;
+  if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.picture, 0) < 0 ||
+      av_frame_get_buffer(s.sound, 0) < 0)
+    return refuse(path + ": out of memory");
+  if (s.video->pix_fmt != AV_PIX_FMT_BGR0) {
+    s.converter = sws_getContext(size.width, size.height, AV_PIX_FMT_BGR0, size.width, size.height, s.video->pix_fmt,
+                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+    if (!s.converter) return refuse(path + ": the picture cannot be converted for the encoder");
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(s.converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  }
+  r = avformat_write_header(s.format, nullptr);
+  if (r < 0) {
+    s.failWriting(r);
+    return refuse(s.error);
+  }
+  s.headerWritten = true;
+  return true;
+}
+
+bool VideoEncoder::writeFrame(const std::uint32_t* pixels) {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  const int r = av_frame_make_writable(s.picture);
+  if (r < 0) return s.fail(s.path + ": " + AvError(r));
+  const int stride = 4 * s.width;
+  if (s.converter) {
+    const std::uint8_t* planes[1] = {reinterpret_cast<const std::uint8_t*>(pixels)};
+    sws_scale(s.converter, planes, &stride, 0, s.height, s.picture->data, s.picture->linesize);
+  } else {
+    for (int y = 0; y < s.height; ++y)
+      std::memcpy(s.picture->data[0] + static_cast<std::ptrdiff_t>(y) * s.picture->linesize[0],
+                  reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride,
+                  static_cast<std::size_t>(stride));
+  }
+  s.havePicture = true;
+  s.picture->pts = s.videoPts++;
+  return s.send(s.video, s.videoStream, s.picture);
+}
+
+bool VideoEncoder::repeatFrame() {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  if (!s.havePicture) {
+    const std::vector<std::uint32_t> black(static_cast<std::size_t>(s.width) * s.height, 0);
+    return writeFrame(black.data());
+  }
+  // The encoder may still hold the frame: a copy of it, then the same pixels.
+  const int r = av_frame_make_writable(s.picture);
+  if (r < 0) return s.fail(s.path + ": " + AvError(r));
+  s.picture->pts = s.videoPts++;
+  return s.send(s.video, s.videoStream, s.picture);
+}
+
+bool VideoEncoder::writeSamples(const std::int16_t* mono, std::size_t frames) {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  if (s.resampler) {
+    const int room = swr_get_out_samples(s.resampler, static_cast<int>(frames));
+    const std::size_t at = s.pending.size();
+    s.pending.resize(at + static_cast<std::size_t>(std::max(room, 0)));
+    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(s.pending.data() + at)};
+    const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(mono)};
+    const int made = swr_convert(s.resampler, out, room, in, static_cast<int>(frames));
+    s.pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+  } else {
+    s.pending.insert(s.pending.end(), mono, mono + frames);
+  }
+  while (static_cast<int>(s.pending.size()) >= s.audioFrame)
+    if (!s.sendSound(s.audioFrame)) return false;
+  return true;
+}
+
+bool VideoEncoder::finish(std::string* error) {
+  if (!s_) return true;
+  State& s = *s_;
+  if (!s.failed && s.format) {
+    if (s.resampler) {
+      // What the resampler still holds.
+      const int room = swr_get_out_samples(s.resampler, 0);
+      if (room > 0) {
+        const std::size_t at = s.pending.size();
+        s.pending.resize(at + static_cast<std::size_t>(room));
+        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(s.pending.data() + at)};
+        const int made = swr_convert(s.resampler, out, room, nullptr, 0);
+        s.pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+      }
+    }
+    while (!s.failed && !s.pending.empty()) s.sendSound(std::min(static_cast<int>(s.pending.size()), s.audioFrame));
+    if (!s.failed) s.send(s.video, s.videoStream, nullptr);
+    if (!s.failed) s.send(s.audio, s.audioStream, nullptr);
+    if (!s.failed) {
+      const int r = av_write_trailer(s.format);
+      if (r < 0) s.failWriting(r);
+    }
+    if (!s.failed) {
+      avio_flush(s.io);
+      if (s.io->error < 0) s.failWriting(s.io->error);
+    }
+  }
+  if (s.failed) {
+    if (error) *error = s.error;
+    discard();
+    return false;
+  }
+  s.release();
+  std::string why;
+  const bool ok = s.out.commit(&why);
+  if (!ok && error) *error = why;
+  s_.reset();
+  return ok;
+}
+
+void VideoEncoder::discard() {
+  if (!s_) return;
+  s_->release();
+  s_->out.discard();
+  s_.reset();
+}
+
+}  // namespace pc

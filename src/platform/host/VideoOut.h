@@ -1,0 +1,110 @@
+#pragma once
+// --video-out: the run as a video. At every retrace of the display the
+// picture it then holds becomes a frame (VideoFramer: scaled as the window
+// scales it), and everything the mixer plays becomes the sound; a worker
+// thread scales and encodes (VideoEncoder) so the machine only copies.
+//
+// Frame k of the video is what the display shows from the start of its
+// k-th frame of scan-out: the picture its memory held at the retrace
+// before (frame 0: the memory at the start), so picture and sound keep the
+// machine's own time. A picture the same as the one before is sent as a
+// repeat, without a copy.
+//
+// Headless the machine waits whenever the worker has kPicturesQueued
+// pictures still to encode: nothing is lost and the run stays the same.
+// Live (a window, or the host's clock) the machine never waits: a picture
+// that finds the queue full is counted late and the frame before stands in
+// for it, so the video keeps its length and the sound, which is never
+// dropped, stays in step.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/board/Audio.h"
+#include "platform/board/Clock.h"
+#include "platform/host/VideoEncoder.h"
+#include "platform/host/VideoFrame.h"
+#include "platform/services/DisplayService.h"
+
+namespace pc {
+
+class Machine;
+
+class VideoOut : public AudioSink {
+ public:
+  static constexpr std::size_t kPicturesQueued = 8;
+
+  struct Settings {
+    VideoKind kind = VideoKind::Mp4;
+    VideoSize size;
+    bool live = false;      // the machine must never wait for the encoder
+    bool progress = false;  // show the progress on standard error
+    Time scriptEnd = 0;     // the input script's last event, for the progress (0: none)
+    int threads = 0;        // for the encoders; 0: as many as there are cores
+  };
+
+  explicit VideoOut(Machine& machine) : machine_(machine) {}
+  ~VideoOut() override;
+  VideoOut(const VideoOut&) = delete;
+  VideoOut& operator=(const VideoOut&) = delete;
+
+  // Makes the file's temporary file and the encoders; false, with the
+  // reason in `error`.
+  bool open(const std::string& path, const Settings& settings, std::string* error);
+  // Takes the first frame now and one at every retrace from here on, and
+  // the sound from now (attach it to the mixer at the same moment).
+  void start();
+  void write(const std::int16_t* mono, std::size_t frames) override;
+  // Stops taking frames, encodes what is queued and completes the file;
+  // false, with the reason in `error`, when it could not be written (the
+  // name then keeps what it held). Detach it from the mixer first.
+  bool finish(std::string* error);
+
+  std::uint64_t framesTaken() const { return taken_; }
+  std::uint64_t lateFrames() const { return late_; }
+
+ private:
+  struct Item {
+    enum class Kind { Picture, Repeat, Sound } kind = Kind::Picture;
+    Picture picture;
+    std::vector<std::int16_t> sound;
+  };
+
+  void retrace(Time at);
+  void take();
+  void queueSound();
+  void push(Item item);
+  void work();
+  void showProgress(bool last);
+
+  Machine& machine_;
+  Settings settings_;
+  VideoEncoder encoder_;
+  bool started_ = false;
+  Clock::EventId event_ = 0;
+  bool eventPending_ = false;
+  Picture last_;  // the last picture queued
+  bool haveLast_ = false;
+  std::vector<std::int16_t> sound_;  // samples not yet queued
+  std::uint64_t taken_ = 0;
+  std::uint64_t late_ = 0;
+  // Progress.
+  Time startedAt_ = 0;
+  std::int64_t hostStartNs_ = 0;
+  std::int64_t lastShownNs_ = 0;
+  bool shown_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Item> queue_;
+  std::size_t picturesQueued_ = 0;
+  std::uint64_t encoded_ = 0;  // frames the worker has sent to the encoder
+  bool ending_ = false;
+  std::thread worker_;
+};
+
+}  // namespace pc
