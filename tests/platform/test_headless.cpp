@@ -184,6 +184,9 @@ TEST(PlatformOptionsTest, BadOptionsAreNamed) {
                           {"--input=", "--input needs a file name"},
                           {"--watchdog=-1", "--watchdog must be seconds, more than 0 and at most 86400 (a day)"},
                           {"--watchdog=86401", "--watchdog must be seconds, more than 0 and at most 86400 (a day)"},
+                          {"--video-out=", "--video-out needs a file name"},
+                          {"--video-out=run.avi", "--video-out=run.avi: the kind of video follows the name"},
+                          {"--video-size=960", "--video-size must be WIDTHxHEIGHT"},
                           {"--\x1b[2J", "unknown platform option --\\x1b[2J"}};
   for (auto& b : bad) {
     std::string arg = b[0];

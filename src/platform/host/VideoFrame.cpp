@@ -11,8 +11,11 @@ namespace pc {
 bool VideoKindOf(const std::string& path, VideoKind* kind, std::string* error) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
+  // The extension of the file's own name, not of a folder's, and not a
+  // name that is all extension (".mp4").
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
   std::string extension;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) extension = path.substr(dot + 1);
+  if (dot != std::string::npos && dot > name) extension = path.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == "mp4") {
     *kind = VideoKind::Mp4;
