@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/board/Audio.h"
@@ -46,6 +47,13 @@ Codecs CodecsOf(VideoKind kind) {
 
 }  // namespace
 
+struct PreparedFrame {
+  AVFrame* frame = nullptr;
+  ~PreparedFrame() { av_frame_free(&frame); }
+};
+
+void PreparedFrameDeleter::operator()(PreparedFrame* frame) const { delete frame; }
+
 struct VideoEncoder::State {
   OutputFile out;
   std::string path;
@@ -59,7 +67,7 @@ struct VideoEncoder::State {
   AVStream* audioStream = nullptr;
   SwsContext* converter = nullptr;  // to the video encoder's pixels; none for FFV1
   SwrContext* resampler = nullptr;  // to the audio encoder's rate, when it differs
-  AVFrame* picture = nullptr;
+  AVFrame* picture = nullptr;       // the last frame written, for a repeat
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
   std::int64_t videoPts = 0;
@@ -67,7 +75,6 @@ struct VideoEncoder::State {
   std::vector<std::int16_t> pending;  // samples at the encoder's rate, short of a frame
   int audioFrame = 0;                 // samples in each frame the audio encoder takes
   bool headerWritten = false;
-  bool havePicture = false;
   bool failed = false;
   int writeErrno = 0;
   std::string error;
@@ -238,6 +245,9 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
       av_dict_set(&videoOptions, "preset", "veryfast", 0);
       av_dict_set(&videoOptions, "crf", "18", 0);
       av_dict_set(&videoOptions, "profile", "high", 0);
+      // x264 would take one and a half threads a core; beyond eight, more
+      // frames at once only wait for each other here.
+      if (threads == 0) s.video->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
       break;
     case VideoKind::WebM:
       s.video->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -288,7 +298,12 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
       break;
   }
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  r = avcodec_open2(s.audio, audioCodec, nullptr);
+  AVDictionary* audioOptions = nullptr;
+  // AAC's fast coder: a fifth of the default's time, no difference to hear
+  // at this rate.
+  if (kind == VideoKind::Mp4) av_dict_set(&audioOptions, "aac_coder", "fast", 0);
+  r = avcodec_open2(s.audio, audioCodec, &audioOptions);
+  av_dict_free(&audioOptions);
   if (r < 0) return refuse(path + ": the " + codecs.audio + " encoder cannot start (" + AvError(r) + ")");
   s.audioFrame = s.audio->frame_size > 0 ? s.audio->frame_size : 4096;
   if (rate != static_cast<int>(Audio::kSampleRate)) {
@@ -311,27 +326,29 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
       avcodec_parameters_from_context(s.audioStream->codecpar, s.audio) < 0)
     return refuse(path + ": out of memory");
 
-  s.picture = av_frame_alloc();
   s.sound = av_frame_alloc();
   s.packet = av_packet_alloc();
-  if (!s.picture || !s.sound || !s.packet) return refuse(path + ": out of memory");
-  s.picture->format = s.video->pix_fmt;
-  s.picture->width = size.width;
-  s.picture->height = size.height;
-  s.picture->color_primaries = s.video->color_primaries;
-  s.picture->color_trc = s.video->color_trc;
-  s.picture->colorspace = s.video->colorspace;
-  s.picture->color_range = s.video->color_range;
+  if (!s.sound || !s.packet) return refuse(path + ": out of memory");
   s.sound->format = s.audio->sample_fmt;
   s.sound->sample_rate = rate;
   s.sound->nb_samples = s.audioFrame;
-  if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.picture, 0) < 0 ||
-      av_frame_get_buffer(s.sound, 0) < 0)
+  if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.sound, 0) < 0)
     return refuse(path + ": out of memory");
   if (s.video->pix_fmt != AV_PIX_FMT_BGR0) {
-    s.converter = sws_getContext(size.width, size.height, AV_PIX_FMT_BGR0, size.width, size.height, s.video->pix_fmt,
-                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-    if (!s.converter) return refuse(path + ": the picture cannot be converted for the encoder");
+    // Converted in bands on threads of its own: the conversion costs as
+    // much as the encoder's own share of a frame.
+    s.converter = sws_alloc_context();
+    if (!s.converter) return refuse(path + ": out of memory");
+    av_opt_set_int(s.converter, "srcw", size.width, 0);
+    av_opt_set_int(s.converter, "srch", size.height, 0);
+    av_opt_set_int(s.converter, "src_format", AV_PIX_FMT_BGR0, 0);
+    av_opt_set_int(s.converter, "dstw", size.width, 0);
+    av_opt_set_int(s.converter, "dsth", size.height, 0);
+    av_opt_set_int(s.converter, "dst_format", s.video->pix_fmt, 0);
+    av_opt_set_int(s.converter, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, 0);
+    av_opt_set_int(s.converter, "threads", threads > 0 ? std::min(threads, 4) : 4, 0);
+    if (sws_init_context(s.converter, nullptr, nullptr) < 0)
+      return refuse(path + ": the picture cannot be converted for the encoder");
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(s.converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   }
@@ -344,22 +361,49 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   return true;
 }
 
-bool VideoEncoder::writeFrame(const std::uint32_t* pixels) {
-  if (!s_ || s_->failed || !s_->format) return false;
-  State& s = *s_;
-  const int r = av_frame_make_writable(s.picture);
-  if (r < 0) return s.fail(s.path + ": " + AvError(r));
+Prepared VideoEncoder::prepare(const std::uint32_t* pixels) const {
+  if (!s_ || !s_->video) return nullptr;
+  const State& s = *s_;
+  Prepared prepared(new PreparedFrame);
+  AVFrame* f = prepared->frame = av_frame_alloc();
+  if (!f) return nullptr;
+  f->format = s.video->pix_fmt;
+  f->width = s.width;
+  f->height = s.height;
+  f->color_primaries = s.video->color_primaries;
+  f->color_trc = s.video->color_trc;
+  f->colorspace = s.video->colorspace;
+  f->color_range = s.video->color_range;
+  if (av_frame_get_buffer(f, 0) < 0) return nullptr;
   const int stride = 4 * s.width;
   if (s.converter) {
-    const std::uint8_t* planes[1] = {reinterpret_cast<const std::uint8_t*>(pixels)};
-    sws_scale(s.converter, planes, &stride, 0, s.height, s.picture->data, s.picture->linesize);
+    AVFrame* source = av_frame_alloc();
+    if (!source) return nullptr;
+    source->format = AV_PIX_FMT_BGR0;
+    source->width = s.width;
+    source->height = s.height;
+    source->data[0] = const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(pixels));
+    source->linesize[0] = stride;
+    const int converted = sws_scale_frame(s.converter, f, source);
+    source->data[0] = nullptr;
+    av_frame_free(&source);
+    if (converted < 0) return nullptr;
   } else {
     for (int y = 0; y < s.height; ++y)
-      std::memcpy(s.picture->data[0] + static_cast<std::ptrdiff_t>(y) * s.picture->linesize[0],
+      std::memcpy(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
                   reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride,
                   static_cast<std::size_t>(stride));
   }
-  s.havePicture = true;
+  return prepared;
+}
+
+bool VideoEncoder::writeFrame(Prepared frame) {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  if (!frame || !frame->frame) return s.fail(s.path + ": the picture could not be made ready for the encoder");
+  av_frame_free(&s.picture);
+  s.picture = frame->frame;
+  frame->frame = nullptr;
   s.picture->pts = s.videoPts++;
   return s.send(s.video, s.videoStream, s.picture);
 }
@@ -367,13 +411,12 @@ bool VideoEncoder::writeFrame(const std::uint32_t* pixels) {
 bool VideoEncoder::repeatFrame() {
   if (!s_ || s_->failed || !s_->format) return false;
   State& s = *s_;
-  if (!s.havePicture) {
+  if (!s.picture) {
     const std::vector<std::uint32_t> black(static_cast<std::size_t>(s.width) * s.height, 0);
     return writeFrame(black.data());
   }
-  // The encoder may still hold the frame: a copy of it, then the same pixels.
-  const int r = av_frame_make_writable(s.picture);
-  if (r < 0) return s.fail(s.path + ": " + AvError(r));
+  // The encoder took its own reference to the pixels: the same ones again,
+  // a frame later.
   s.picture->pts = s.videoPts++;
   return s.send(s.video, s.videoStream, s.picture);
 }

@@ -4,7 +4,9 @@
 // kind names (VideoFrame.h). The bytes go to a temporary file beside the
 // target (OutputFile); finish() gives the file its name only when all of it
 // was written, so the name holds a whole video or what it held before.
-// Not thread-safe: one thread feeds one encoder.
+// One thread writes; another may prepare the frames (prepare() touches
+// nothing the writing does), so that converting a frame and encoding the
+// one before go on side by side.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,13 @@
 #include "platform/host/VideoFrame.h"
 
 namespace pc {
+
+// A frame converted to the encoder's own pixels, ready to be written.
+struct PreparedFrame;
+struct PreparedFrameDeleter {
+  void operator()(PreparedFrame* frame) const;
+};
+using Prepared = std::unique_ptr<PreparedFrame, PreparedFrameDeleter>;
 
 class VideoEncoder {
  public:
@@ -25,9 +34,12 @@ class VideoEncoder {
   // many as there are cores.
   bool open(const std::string& path, VideoKind kind, VideoSize size, int threads, std::string* error);
   bool isOpen() const;
-  // The next frame (width * height pixels, 0x00RRGGBB, rows packed); it
-  // lasts one retrace. False once writing has failed.
-  bool writeFrame(const std::uint32_t* pixels);
+  // A frame of width * height pixels (0x00RRGGBB, rows packed) made ready
+  // for the encoder; null when that failed (writeFrame then fails).
+  Prepared prepare(const std::uint32_t* pixels) const;
+  // The next frame; it lasts one retrace. False once writing has failed.
+  bool writeFrame(Prepared frame);
+  bool writeFrame(const std::uint32_t* pixels) { return writeFrame(prepare(pixels)); }
   // The frame before, once more (a picture that did not change).
   bool repeatFrame();
   // Mono 16-bit samples at the mixer's rate (44100 Hz).

@@ -20,26 +20,31 @@ bool SamePicture(const Picture& a, const Picture& b) {
 }  // namespace
 
 VideoOut::~VideoOut() {
-  if (worker_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ending_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
-  }
+  stopThreads();
   if (eventPending_) machine_.clock.cancel(event_);
+}
+
+void VideoOut::stopThreads() {
+  if (!preparing_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  preparing_.join();
+  writing_.join();
 }
 
 bool VideoOut::open(const std::string& path, const Settings& settings, std::string* error) {
   settings_ = settings;
   if (!encoder_.open(path, settings.kind, settings.size, settings.threads, error)) return false;
-  worker_ = std::thread([this] { work(); });
+  preparing_ = std::thread([this] { prepareFrames(); });
+  writing_ = std::thread([this] { writeFrames(); });
   return true;
 }
 
 void VideoOut::start() {
-  if (started_ || !worker_.joinable()) return;
+  if (started_ || !preparing_.joinable()) return;
   started_ = true;
   startedAt_ = machine_.now();
   hostStartNs_ = lastShownNs_ = HostNs();
@@ -106,19 +111,45 @@ void VideoOut::queueSound() {
   changed_.notify_all();
 }
 
-void VideoOut::work() {
+void VideoOut::prepareFrames() {
   VideoFramer framer(settings_.size.width, settings_.size.height);
   for (;;) {
     Item item;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
-      if (queue_.empty()) return;
+      if (queue_.empty()) {
+        prepared_ = true;
+        break;
+      }
       item = std::move(queue_.front());
       queue_.pop_front();
     }
+    if (item.kind == Item::Kind::Picture) {
+      item.prepared = encoder_.prepare(framer.frame(item.picture).data());
+      item.picture = Picture{};
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ready_.push_back(std::move(item));
+    }
+    changed_.notify_all();
+  }
+  changed_.notify_all();
+}
+
+void VideoOut::writeFrames() {
+  for (;;) {
+    Item item;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return !ready_.empty() || prepared_; });
+      if (ready_.empty()) return;
+      item = std::move(ready_.front());
+      ready_.pop_front();
+    }
     switch (item.kind) {
-      case Item::Kind::Picture: encoder_.writeFrame(framer.frame(item.picture).data()); break;
+      case Item::Kind::Picture: encoder_.writeFrame(std::move(item.prepared)); break;
       case Item::Kind::Repeat: encoder_.repeatFrame(); break;
       case Item::Kind::Sound: encoder_.writeSamples(item.sound.data(), item.sound.size()); break;
     }
@@ -160,14 +191,7 @@ bool VideoOut::finish(std::string* error) {
     eventPending_ = false;
   }
   queueSound();
-  if (worker_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ending_ = true;
-    }
-    changed_.notify_all();
-    worker_.join();
-  }
+  stopThreads();
   if (shown_) showProgress(true);
   return encoder_.finish(error);
 }

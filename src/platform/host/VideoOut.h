@@ -10,6 +10,10 @@
 // machine's own time. A picture the same as the one before is sent as a
 // repeat, without a copy.
 //
+// Two threads of its own do the work: one scales each picture into a frame
+// and converts it for the encoder, the other encodes, frame by frame behind
+// it, with the encoders' own threads.
+//
 // Headless the machine waits whenever the worker has kPicturesQueued
 // pictures still to encode: nothing is lost and the run stays the same.
 // Live (a window, or the host's clock) the machine never waits: a picture
@@ -71,6 +75,7 @@ class VideoOut : public AudioSink {
   struct Item {
     enum class Kind { Picture, Repeat, Sound } kind = Kind::Picture;
     Picture picture;
+    Prepared prepared;  // the picture made a frame, ready for the encoder
     std::vector<std::int16_t> sound;
   };
 
@@ -78,7 +83,9 @@ class VideoOut : public AudioSink {
   void take();
   void queueSound();
   void push(Item item);
-  void work();
+  void stopThreads();
+  void prepareFrames();
+  void writeFrames();
   void showProgress(bool last);
 
   Machine& machine_;
@@ -100,11 +107,13 @@ class VideoOut : public AudioSink {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Item> queue_;
-  std::size_t picturesQueued_ = 0;
-  std::uint64_t encoded_ = 0;  // frames the worker has sent to the encoder
-  bool ending_ = false;
-  std::thread worker_;
+  std::deque<Item> queue_;          // for the preparing thread
+  std::deque<Item> ready_;          // for the writing thread, in the same order
+  std::size_t picturesQueued_ = 0;  // pictures taken and not yet written
+  std::uint64_t encoded_ = 0;       // frames sent to the encoder
+  bool ending_ = false;             // nothing more comes
+  bool prepared_ = false;           // the preparing thread has passed everything on
+  std::thread preparing_, writing_;
 };
 
 }  // namespace pc
