@@ -16,15 +16,12 @@
 
 #include "SkyrigRun.h"
 #include "WavAnalysis.h"
-#include "platform/board/Clock.h"
-#include "platform/board/Vga.h"
 #include "platform/dos/Files.h"
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
 #include "support/FlyingField.h"
 #include "support/TextFile.h"
 #ifdef SKYRIG_HAVE_VIDEO
-#include "platform/host/VideoFrame.h"
 #include "support/VideoDecode.h"
 #endif
 
@@ -43,33 +40,12 @@ std::vector<std::string> Temporaries(const std::string& folder) {
 
 #ifdef SKYRIG_HAVE_VIDEO
 
-// The number of the video frame that shows what the display memory held
-// at `ms` of the run: a headless program draws its picture at once and
-// waits for the retrace, which shows it from the next frame of scan-out.
-std::uint64_t FrameShowing(double ms) {
-  const pc::Time t = static_cast<pc::Time>(ms * static_cast<double>(pc::kPitHz) / 1000.0);
-  std::uint64_t retraces = 0;
-  for (pc::Time r = pc::Vga::NextRetraceStart(0); r <= t; r = pc::Vga::NextRetraceStart(r)) ++retraces;
-  return retraces + 1;
-}
+using support::FrameShowing;
+using support::FramesOfRun;
 
-// The frames a run of `samples` of sound holds: the first, then one a
-// retrace up to the run's end.
-std::uint64_t FramesOfRun(std::size_t samples) { return FrameShowing(1000.0 * static_cast<double>(samples) / 44100.0); }
-
-// A screenshot as the video shows it: scaled into the frame, as RGB.
+// A screenshot as the video shows it.
 std::vector<std::uint8_t> AsFrame(const e2e::Rgb& shot, int width, int height) {
-  pc::Picture picture{shot.width, shot.height, shot.px};
-  pc::VideoFramer framer(width, height);
-  const std::vector<std::uint32_t>& frame = framer.frame(picture);
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(3 * frame.size());
-  for (std::uint32_t p : frame) {
-    rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-    rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-    rgb.push_back(static_cast<std::uint8_t>(p));
-  }
-  return rgb;
+  return support::AsFrame(pc::Picture{shot.width, shot.height, shot.px}, width, height);
 }
 
 const double kFrameSeconds = 1796.0 / 125875.0;

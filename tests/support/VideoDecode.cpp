@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/board/Clock.h"
+#include "platform/board/Vga.h"
+#include "platform/host/VideoFrame.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -169,6 +173,28 @@ DecodedVideo DecodeVideo(const std::string& path, const FrameVisitor& visit) {
   receive(d.audio, false);
   out.videoSeconds = firstStart < 0 ? 0 : lastEnd - firstStart;
   return out;
+}
+
+std::uint64_t FrameShowing(double ms) {
+  const auto t = static_cast<pc::Time>(ms * static_cast<double>(pc::kPitHz) / 1000.0);
+  std::uint64_t retraces = 0;
+  for (pc::Time r = pc::Vga::NextRetraceStart(0); r <= t; r = pc::Vga::NextRetraceStart(r)) ++retraces;
+  return retraces + 1;
+}
+
+std::uint64_t FramesOfRun(std::size_t samples) { return FrameShowing(1000.0 * static_cast<double>(samples) / 44100.0); }
+
+std::vector<std::uint8_t> AsFrame(const pc::Picture& picture, int width, int height) {
+  pc::VideoFramer framer(width, height);
+  const std::vector<std::uint32_t>& frame = framer.frame(picture);
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(3 * frame.size());
+  for (std::uint32_t p : frame) {
+    rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+    rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+    rgb.push_back(static_cast<std::uint8_t>(p));
+  }
+  return rgb;
 }
 
 double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {

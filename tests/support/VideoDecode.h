@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/DisplayService.h"
+
 namespace support {
 
 struct DecodedVideo {
@@ -29,6 +31,17 @@ struct DecodedVideo {
 // width * height * 3 bytes).
 using FrameVisitor = std::function<void(std::uint64_t index, const std::vector<std::uint8_t>& rgb)>;
 DecodedVideo DecodeVideo(const std::string& path, const FrameVisitor& frame = {});
+
+// The number of the video frame that shows what the display memory held
+// at `ms` of a run: a headless program draws its picture at once and waits
+// for the retrace, which shows it from the next frame of scan-out on.
+std::uint64_t FrameShowing(double ms);
+// The frames of a run whose sound is `samples` long at 44100 Hz: the first,
+// then one a retrace up to the run's end.
+std::uint64_t FramesOfRun(std::size_t samples);
+// A picture of the display (a screenshot) as a video frame of that size
+// shows it, as RGB.
+std::vector<std::uint8_t> AsFrame(const pc::Picture& picture, int width, int height);
 
 // The peak signal-to-noise ratio of two RGB pictures of one size, in dB
 // (infinity when they are equal).

@@ -1,5 +1,10 @@
 #include "platform/host/VideoOut.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -13,6 +18,15 @@ std::int64_t HostNs() {
   return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 constexpr std::int64_t kProgressIntervalNs = 250'000'000;
+
+// A live flight comes first: the thread that calls this, and the threads it
+// starts from now on (the encoders' own), yield the processor to it.
+void YieldToTheFlight() {
+  const id_t self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, self);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
+}
 
 bool SamePicture(const Picture& a, const Picture& b) {
   return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
@@ -37,9 +51,26 @@ void VideoOut::stopThreads() {
 
 bool VideoOut::open(const std::string& path, const Settings& settings, std::string* error) {
   settings_ = settings;
-  if (!encoder_.open(path, settings.kind, settings.size, settings.threads, error)) return false;
-  preparing_ = std::thread([this] { prepareFrames(); });
-  writing_ = std::thread([this] { writeFrames(); });
+  bool opened = false;
+  if (settings.live) {
+    // The encoders start their threads as they open: opened on a thread
+    // that yields, so do they.
+    std::thread([&] {
+      YieldToTheFlight();
+      opened = encoder_.open(path, settings.kind, settings.size, settings.threads, error);
+    }).join();
+  } else {
+    opened = encoder_.open(path, settings.kind, settings.size, settings.threads, error);
+  }
+  if (!opened) return false;
+  preparing_ = std::thread([this] {
+    if (settings_.live) YieldToTheFlight();
+    prepareFrames();
+  });
+  writing_ = std::thread([this] {
+    if (settings_.live) YieldToTheFlight();
+    writeFrames();
+  });
   return true;
 }
 

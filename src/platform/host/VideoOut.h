@@ -1,8 +1,8 @@
 #pragma once
 // --video-out: the run as a video. At every retrace of the display the
 // picture it then holds becomes a frame (VideoFramer: scaled as the window
-// scales it), and everything the mixer plays becomes the sound; a worker
-// thread scales and encodes (VideoEncoder) so the machine only copies.
+// scales it), and everything the mixer plays becomes the sound; threads of
+// its own scale and encode (VideoEncoder), so the machine only copies.
 //
 // Frame k of the video is what the display shows from the start of its
 // k-th frame of scan-out: the picture its memory held at the retrace
@@ -14,12 +14,12 @@
 // and converts it for the encoder, the other encodes, frame by frame behind
 // it, with the encoders' own threads.
 //
-// Headless the machine waits whenever the worker has kPicturesQueued
-// pictures still to encode: nothing is lost and the run stays the same.
-// Live (a window, or the host's clock) the machine never waits: a picture
-// that finds the queue full is counted late and the frame before stands in
-// for it, so the video keeps its length and the sound, which is never
-// dropped, stays in step.
+// Headless the machine waits whenever kPicturesQueued pictures are still
+// to be encoded: nothing is lost and the run stays the same. Live (a
+// window, or the host's clock) the machine never waits, and the threads
+// that encode yield the processor to it: a picture that finds the queue
+// full is counted late and the frame before stands in for it, so the video
+// keeps its length and the sound, which is never dropped, stays in step.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,7 +40,9 @@ class Machine;
 
 class VideoOut : public AudioSink {
  public:
-  static constexpr std::size_t kPicturesQueued = 8;
+  // About a quarter of a second: enough for a live run's encoder to take a
+  // slow frame (its start, a key frame) in its stride.
+  static constexpr std::size_t kPicturesQueued = 16;
 
   struct Settings {
     VideoKind kind = VideoKind::Mp4;
