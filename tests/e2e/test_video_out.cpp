@@ -31,14 +31,14 @@ namespace fs = std::filesystem;
 using support::Occurrences;
 const auto& Text = support::ReadText;
 
+#ifdef SKYRIG_HAVE_VIDEO
+
 std::vector<std::string> Temporaries(const std::string& folder) {
   std::vector<std::string> found;
   for (const auto& e : fs::directory_iterator(folder))
     if (e.path().filename().string().rfind(pc::kTemporaryPrefix, 0) == 0) found.push_back(e.path().string());
   return found;
 }
-
-#ifdef SKYRIG_HAVE_VIDEO
 
 using support::FrameShowing;
 using support::FramesOfRun;
