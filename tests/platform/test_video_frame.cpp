@@ -173,3 +173,57 @@ TEST(VideoFramer, APictureOfAnotherSizeNextIsScaledAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// BT.709 in video range, each colour as a 2 x 2 block (one chroma sample).
+TEST(ToYuv420, GivesBt709VideoRangeForKnownColours) {
+  struct Case {
+    std::uint32_t rgb;
+    int y, cb, cr;
+  } cases[] = {
+      {0x000000, 16, 128, 128}, {0xFFFFFF, 235, 128, 128}, {0xFF0000, 63, 102, 240},
+      {0x00FF00, 173, 42, 26},  {0x0000FF, 32, 240, 118},  {0x808080, 126, 128, 128},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint32_t> block(4, c.rgb);
+    std::uint8_t y[4] = {}, cb = 0, cr = 0;
+    pc::ToYuv420(block.data(), 2, 2, y, 2, &cb, 1, &cr, 1);
+    for (std::uint8_t v : y) EXPECT_NEAR(v, c.y, 1) << std::hex << c.rgb;
+    EXPECT_NEAR(cb, c.cb, 1) << std::hex << c.rgb;
+    EXPECT_NEAR(cr, c.cr, 1) << std::hex << c.rgb;
+  }
+}
+
+// A frame of four blocks: each block's chroma comes from its own four
+// pixels only, and the rows of each plane land `stride` apart.
+TEST(ToYuv420, EachBlockMixesItsOwnFourPixelsIntoItsPlanes) {
+  const std::uint32_t white = 0xFFFFFF, black = 0, red = 0xFF0000;
+  // 4 x 4: top left block white, top right half white half black,
+  // bottom left red, bottom right black.
+  const std::vector<std::uint32_t> frame = {
+      white, white, white, black,  //
+      white, white, white, black,  //
+      red,   red,   black, black,  //
+      red,   red,   black, black,
+  };
+  std::vector<std::uint8_t> y(4 * 8, 0xAA), cb(2 * 5, 0xAA), cr(2 * 5, 0xAA);
+  pc::ToYuv420(frame.data(), 4, 4, y.data(), 8, cb.data(), 5, cr.data(), 5);
+  const int wantY[4][4] = {{235, 235, 235, 16}, {235, 235, 235, 16}, {63, 63, 16, 16}, {63, 63, 16, 16}};
+  for (int row = 0; row < 4; ++row) {
+    for (int x = 0; x < 4; ++x) EXPECT_NEAR(y[row * 8 + x], wantY[row][x], 1) << row << "," << x;
+    for (int x = 4; x < 8; ++x) EXPECT_EQ(y[row * 8 + x], 0xAA) << "beyond the row's width";
+  }
+  // Grey blocks have no colour; the red one the red's.
+  EXPECT_EQ(cb[0], 128);
+  EXPECT_EQ(cr[0], 128);
+  EXPECT_EQ(cb[1], 128);
+  EXPECT_EQ(cr[1], 128);
+  EXPECT_NEAR(cb[5], 102, 1);
+  EXPECT_NEAR(cr[5], 240, 1);
+  EXPECT_EQ(cb[6], 128);
+  EXPECT_EQ(cb[2], 0xAA);
+  EXPECT_EQ(cr[7], 0xAA);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace pc {
@@ -29,6 +29,9 @@ std::string AvError(int code) {
   av_strerror(code, text, sizeof text);
   return text;
 }
+
+// Written frames kept for reuse.
+constexpr std::size_t kSpareFrames = 24;
 
 struct Codecs {
   const char* container;
@@ -65,9 +68,12 @@ struct VideoEncoder::State {
   AVCodecContext* audio = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
-  SwsContext* converter = nullptr;  // to the video encoder's pixels; none for FFV1
   SwrContext* resampler = nullptr;  // to the audio encoder's rate, when it differs
   AVFrame* picture = nullptr;       // the last frame written, for a repeat
+  // Frames written before, for prepare() to fill again once the encoder
+  // holds them no longer.
+  std::mutex spareMutex;
+  std::vector<AVFrame*> spare;
   AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
   std::int64_t videoPts = 0;
@@ -82,10 +88,10 @@ struct VideoEncoder::State {
   ~State() { release(); }
 
   void release() {
-    sws_freeContext(converter);
-    converter = nullptr;
     swr_free(&resampler);
     av_frame_free(&picture);
+    for (AVFrame*& f : spare) av_frame_free(&f);
+    spare.clear();
     av_frame_free(&sound);
     av_packet_free(&packet);
     avcodec_free_context(&video);
@@ -239,10 +245,13 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   switch (kind) {
     case VideoKind::Mp4:
       // Sharp at the flat sky: a constant quality well above where
-      // blocking shows, at a speed several times real time.
+      // blocking shows. This preset leaves out the look-ahead, which runs
+      // on the thread that hands the frames over: with it the encoder took
+      // a third of a flight's real time, without it a tenth, for a file
+      // twice as large.
       s.video->pix_fmt = AV_PIX_FMT_YUV420P;
       s.video->gop_size = 140;  // a key frame every two seconds
-      av_dict_set(&videoOptions, "preset", "veryfast", 0);
+      av_dict_set(&videoOptions, "preset", "superfast", 0);
       av_dict_set(&videoOptions, "crf", "18", 0);
       av_dict_set(&videoOptions, "profile", "high", 0);
       // x264 would take one and a half threads a core; beyond eight, more
@@ -254,8 +263,10 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
       s.video->gop_size = 140;
       s.video->bit_rate = 0;
       av_dict_set(&videoOptions, "crf", "24", 0);
-      av_dict_set(&videoOptions, "deadline", "good", 0);
-      av_dict_set(&videoOptions, "cpu-used", "5", 0);
+      // The real-time mode: some three times real time with "good", a
+      // third of real time here, at a somewhat larger file.
+      av_dict_set(&videoOptions, "deadline", "realtime", 0);
+      av_dict_set(&videoOptions, "cpu-used", "7", 0);
       av_dict_set(&videoOptions, "row-mt", "1", 0);
       break;
     case VideoKind::Mkv:
@@ -272,6 +283,7 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
     s.video->color_trc = AVCOL_TRC_BT709;
     s.video->colorspace = AVCOL_SPC_BT709;
     s.video->color_range = AVCOL_RANGE_MPEG;
+    s.video->chroma_sample_location = AVCHROMA_LOC_CENTER;  // as ToYuv420 makes it
   } else {
     s.video->colorspace = AVCOL_SPC_RGB;
   }
@@ -334,24 +346,6 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   s.sound->nb_samples = s.audioFrame;
   if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.sound, 0) < 0)
     return refuse(path + ": out of memory");
-  if (s.video->pix_fmt != AV_PIX_FMT_BGR0) {
-    // Converted in bands on threads of its own: the conversion costs as
-    // much as the encoder's own share of a frame.
-    s.converter = sws_alloc_context();
-    if (!s.converter) return refuse(path + ": out of memory");
-    av_opt_set_int(s.converter, "srcw", size.width, 0);
-    av_opt_set_int(s.converter, "srch", size.height, 0);
-    av_opt_set_int(s.converter, "src_format", AV_PIX_FMT_BGR0, 0);
-    av_opt_set_int(s.converter, "dstw", size.width, 0);
-    av_opt_set_int(s.converter, "dsth", size.height, 0);
-    av_opt_set_int(s.converter, "dst_format", s.video->pix_fmt, 0);
-    av_opt_set_int(s.converter, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, 0);
-    av_opt_set_int(s.converter, "threads", threads > 0 ? std::min(threads, 4) : 4, 0);
-    if (sws_init_context(s.converter, nullptr, nullptr) < 0)
-      return refuse(path + ": the picture cannot be converted for the encoder");
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(s.converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
   r = avformat_write_header(s.format, nullptr);
   if (r < 0) {
     s.failWriting(r);
@@ -365,29 +359,37 @@ Prepared VideoEncoder::prepare(const std::uint32_t* pixels) const {
   if (!s_ || !s_->video) return nullptr;
   const State& s = *s_;
   Prepared prepared(new PreparedFrame);
-  AVFrame* f = prepared->frame = av_frame_alloc();
+  // A frame the encoder is done with, when there is one: fresh memory for
+  // every frame costs the kernel more than the copy does.
+  {
+    std::lock_guard<std::mutex> lock(s_->spareMutex);
+    auto& spare = s_->spare;
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+      if (av_frame_is_writable(*it)) {
+        prepared->frame = *it;
+        spare.erase(it);
+        break;
+      }
+  }
+  AVFrame* f = prepared->frame;
+  if (!f) f = prepared->frame = av_frame_alloc();
   if (!f) return nullptr;
-  f->format = s.video->pix_fmt;
-  f->width = s.width;
-  f->height = s.height;
-  f->color_primaries = s.video->color_primaries;
-  f->color_trc = s.video->color_trc;
-  f->colorspace = s.video->colorspace;
-  f->color_range = s.video->color_range;
-  if (av_frame_get_buffer(f, 0) < 0) return nullptr;
+  if (f->buf[0]) {
+    // Reused: its buffers are the right size already.
+  } else {
+    f->format = s.video->pix_fmt;
+    f->width = s.width;
+    f->height = s.height;
+    f->color_primaries = s.video->color_primaries;
+    f->color_trc = s.video->color_trc;
+    f->colorspace = s.video->colorspace;
+    f->color_range = s.video->color_range;
+    if (av_frame_get_buffer(f, 0) < 0) return nullptr;
+  }
   const int stride = 4 * s.width;
-  if (s.converter) {
-    AVFrame* source = av_frame_alloc();
-    if (!source) return nullptr;
-    source->format = AV_PIX_FMT_BGR0;
-    source->width = s.width;
-    source->height = s.height;
-    source->data[0] = const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(pixels));
-    source->linesize[0] = stride;
-    const int converted = sws_scale_frame(s.converter, f, source);
-    source->data[0] = nullptr;
-    av_frame_free(&source);
-    if (converted < 0) return nullptr;
+  if (f->format == AV_PIX_FMT_YUV420P) {
+    ToYuv420(pixels, s.width, s.height, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+             f->linesize[2]);
   } else {
     for (int y = 0; y < s.height; ++y)
       std::memcpy(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
@@ -401,7 +403,13 @@ bool VideoEncoder::writeFrame(Prepared frame) {
   if (!s_ || s_->failed || !s_->format) return false;
   State& s = *s_;
   if (!frame || !frame->frame) return s.fail(s.path + ": the picture could not be made ready for the encoder");
-  av_frame_free(&s.picture);
+  if (s.picture) {
+    std::lock_guard<std::mutex> lock(s.spareMutex);
+    if (s.spare.size() < kSpareFrames)
+      s.spare.push_back(s.picture);
+    else
+      av_frame_free(&s.picture);
+  }
   s.picture = frame->frame;
   frame->frame = nullptr;
   s.picture->pts = s.videoPts++;

@@ -69,6 +69,54 @@ FrameArea PictureArea(int frameWidth, int frameHeight) {
   return a;
 }
 
+namespace {
+// BT.709: Kr 0.2126, Kb 0.0722; video range: 219 steps of luma, 224 of
+// chroma. In 16-bit fixed point.
+constexpr double kKr = 0.2126, kKb = 0.0722, kKg = 1 - kKr - kKb;
+constexpr std::int32_t Fixed(double v) { return static_cast<std::int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); }
+constexpr double kY = 219.0 / 255.0, kCb = 224.0 / 255.0 / (2 * (1 - kKb)), kCr = 224.0 / 255.0 / (2 * (1 - kKr));
+constexpr std::int32_t kYr = Fixed(kY * kKr), kYg = Fixed(kY * kKg), kYb = Fixed(kY * kKb);
+constexpr std::int32_t kCbR = Fixed(-kCb * kKr), kCbG = Fixed(-kCb * kKg), kCbB = Fixed(kCb * (1 - kKb));
+constexpr std::int32_t kCrR = Fixed(kCr * (1 - kKr)), kCrG = Fixed(-kCr * kKg), kCrB = Fixed(-kCr * kKb);
+
+}  // namespace
+
+// Made twice, the processor's wider instructions chosen at run time where it
+// has them: eight pixels at a time there, a third of the time.
+__attribute__((target_clones("avx2", "default"))) void ToYuv420(const std::uint32_t* pixels, int width, int height,
+                                                                std::uint8_t* y, int yStride, std::uint8_t* cb,
+                                                                int cbStride, std::uint8_t* cr, int crStride) {
+  // Plain loops over plain arrays, for the compiler to make wide.
+  for (int row = 0; row < height; ++row) {
+    const std::uint32_t* in = pixels + static_cast<std::size_t>(row) * width;
+    std::uint8_t* out = y + static_cast<std::ptrdiff_t>(row) * yStride;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = in[x];
+      const std::int32_t r = static_cast<std::int32_t>((p >> 16) & 0xFF),
+                         g = static_cast<std::int32_t>((p >> 8) & 0xFF), b = static_cast<std::int32_t>(p & 0xFF);
+      out[x] = static_cast<std::uint8_t>(16 + ((kYr * r + kYg * g + kYb * b + 32768) >> 16));
+    }
+  }
+  for (int row = 0; row + 1 < height; row += 2) {
+    const std::uint32_t* top = pixels + static_cast<std::size_t>(row) * width;
+    const std::uint32_t* bottom = top + width;
+    std::uint8_t* u = cb + static_cast<std::ptrdiff_t>(row / 2) * cbStride;
+    std::uint8_t* v = cr + static_cast<std::ptrdiff_t>(row / 2) * crStride;
+    for (int x = 0; x < width / 2; ++x) {
+      const std::uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+      // The block's four pixels summed: four times the mean. Each channel
+      // pair of the sum fits its 16 bits.
+      const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu);
+      const std::uint32_t gs = ((a >> 8) & 0xFFu) + ((b >> 8) & 0xFFu) + ((c >> 8) & 0xFFu) + ((d >> 8) & 0xFFu);
+      const std::int32_t r = static_cast<std::int32_t>(rb >> 16), g = static_cast<std::int32_t>(gs),
+                         bl = static_cast<std::int32_t>(rb & 0xFFFFu);
+      // Arithmetic shifts of the signed sums, rounded: 128 + the offset.
+      u[x] = static_cast<std::uint8_t>(128 + ((kCbR * r + kCbG * g + kCbB * bl + (1 << 17)) >> 18));
+      v[x] = static_cast<std::uint8_t>(128 + ((kCrR * r + kCrG * g + kCrB * bl + (1 << 17)) >> 18));
+    }
+  }
+}
+
 VideoFramer::VideoFramer(int width, int height)
     : width_(width),
       height_(height),

@@ -46,6 +46,14 @@ struct FrameArea {
 };
 FrameArea PictureArea(int frameWidth, int frameHeight);
 
+// Converts a frame (0x00RRGGBB, rows packed, even width and height) to
+// Y'CbCr 4:2:0 in BT.709's coefficients and video range (Y' 16..235, Cb
+// and Cr 16..240), as H.264 and VP9 take it: a luma sample a pixel, a
+// chroma sample for each 2 x 2 block from the block's mean colour (sited
+// at its centre). Each plane's rows are `stride` bytes apart.
+void ToYuv420(const std::uint32_t* pixels, int width, int height, std::uint8_t* y, int yStride, std::uint8_t* cb,
+              int cbStride, std::uint8_t* cr, int crStride);
+
 // Makes pictures of the display frames of one size. A frame's pixels are
 // 32 bits, 0x00RRGGBB (bytes B, G, R, 0 in memory), rows packed.
 class VideoFramer {

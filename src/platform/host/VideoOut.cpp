@@ -44,7 +44,7 @@ void VideoOut::stopThreads() {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
   }
-  changed_.notify_all();
+  toPrepare_.notify_one();
   preparing_.join();
   writing_.join();
 }
@@ -105,7 +105,7 @@ void VideoOut::take() {
       if (settings_.live)
         ++late_;  // the encoder is behind: the frame before stands in, the flight goes on
       else
-        changed_.wait(lock, [this] { return picturesQueued_ < kPicturesQueued; });
+        room_.wait(lock, [this] { return picturesQueued_ <= kPicturesQueued / 2; });
     }
     Item item;
     if (!same && picturesQueued_ < kPicturesQueued) {
@@ -117,7 +117,7 @@ void VideoOut::take() {
     }
     queue_.push_back(std::move(item));
   }
-  changed_.notify_all();
+  toPrepare_.notify_one();
   if (queued) {
     last_ = std::move(picture);
     haveLast_ = true;
@@ -139,7 +139,7 @@ void VideoOut::queueSound() {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(item));
   }
-  changed_.notify_all();
+  toPrepare_.notify_one();
 }
 
 void VideoOut::prepareFrames() {
@@ -148,7 +148,7 @@ void VideoOut::prepareFrames() {
     Item item;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
+      toPrepare_.wait(lock, [this] { return !queue_.empty() || ending_; });
       if (queue_.empty()) {
         prepared_ = true;
         break;
@@ -164,9 +164,9 @@ void VideoOut::prepareFrames() {
       std::lock_guard<std::mutex> lock(mutex_);
       ready_.push_back(std::move(item));
     }
-    changed_.notify_all();
+    toWrite_.notify_one();
   }
-  changed_.notify_all();
+  toWrite_.notify_one();
 }
 
 void VideoOut::writeFrames() {
@@ -174,7 +174,7 @@ void VideoOut::writeFrames() {
     Item item;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return !ready_.empty() || prepared_; });
+      toWrite_.wait(lock, [this] { return !ready_.empty() || prepared_; });
       if (ready_.empty()) return;
       item = std::move(ready_.front());
       ready_.pop_front();
@@ -184,12 +184,13 @@ void VideoOut::writeFrames() {
       case Item::Kind::Repeat: encoder_.repeatFrame(); break;
       case Item::Kind::Sound: encoder_.writeSamples(item.sound.data(), item.sound.size()); break;
     }
+    bool room = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (item.kind == Item::Kind::Picture) --picturesQueued_;
+      if (item.kind == Item::Kind::Picture) room = --picturesQueued_ == kPicturesQueued / 2;
       if (item.kind != Item::Kind::Sound) ++encoded_;
     }
-    changed_.notify_all();
+    if (room) room_.notify_one();
   }
 }
 

@@ -15,7 +15,8 @@
 // it, with the encoders' own threads.
 //
 // Headless the machine waits whenever kPicturesQueued pictures are still
-// to be encoded: nothing is lost and the run stays the same. Live (a
+// to be encoded, until half of them are: nothing is lost and the run stays
+// the same. Live (a
 // window, or the host's clock) the machine never waits, and the threads
 // that encode yield the processor to it: a picture that finds the queue
 // full is counted late and the frame before stands in for it, so the video
@@ -108,13 +109,15 @@ class VideoOut : public AudioSink {
   bool shown_ = false;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Item> queue_;          // for the preparing thread
-  std::deque<Item> ready_;          // for the writing thread, in the same order
-  std::size_t picturesQueued_ = 0;  // pictures taken and not yet written
-  std::uint64_t encoded_ = 0;       // frames sent to the encoder
-  bool ending_ = false;             // nothing more comes
-  bool prepared_ = false;           // the preparing thread has passed everything on
+  std::condition_variable toPrepare_;  // queue_ has an item, or the end came
+  std::condition_variable toWrite_;    // ready_ has an item, or everything was passed on
+  std::condition_variable room_;       // a headless run may go on: half the pictures are written
+  std::deque<Item> queue_;             // for the preparing thread
+  std::deque<Item> ready_;             // for the writing thread, in the same order
+  std::size_t picturesQueued_ = 0;     // pictures taken and not yet written
+  std::uint64_t encoded_ = 0;          // frames sent to the encoder
+  bool ending_ = false;                // nothing more comes
+  bool prepared_ = false;              // the preparing thread has passed everything on
   std::thread preparing_, writing_;
 };
 
