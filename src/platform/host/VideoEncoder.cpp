@@ -60,7 +60,6 @@ void PreparedFrameDeleter::operator()(PreparedFrame* frame) const { delete frame
 struct VideoEncoder::State {
   OutputFile out;
   std::string path;
-  VideoKind kind = VideoKind::Mp4;
   int width = 0, height = 0;
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
@@ -80,7 +79,6 @@ struct VideoEncoder::State {
   std::int64_t audioPts = 0;
   std::vector<std::int16_t> pending;  // samples at the encoder's rate, short of a frame
   int audioFrame = 0;                 // samples in each frame the audio encoder takes
-  bool headerWritten = false;
   bool failed = false;
   int writeErrno = 0;
   std::string error;
@@ -204,7 +202,6 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   s_ = std::make_unique<State>();
   State& s = *s_;
   s.path = path;
-  s.kind = kind;
   s.width = size.width;
   s.height = size.height;
   auto refuse = [&](const std::string& why) {
@@ -351,7 +348,6 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
     s.failWriting(r);
     return refuse(s.error);
   }
-  s.headerWritten = true;
   return true;
 }
 

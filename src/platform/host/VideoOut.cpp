@@ -98,7 +98,7 @@ void VideoOut::take() {
   queueSound();
   Picture picture = machine_.display.snapshot();
   const bool same = haveLast_ && SamePicture(picture, last_);
-  bool queued = false;  // the picture itself went to the worker
+  bool queued = false;  // the picture itself goes to be encoded, not a repeat
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!same && picturesQueued_ >= kPicturesQueued) {
@@ -214,7 +214,6 @@ void VideoOut::showProgress(bool last) {
   std::fprintf(stderr, "\rvideo-out: %.1f%s s, %llu frames written%s\x1b[K%s", reached, of,
                static_cast<unsigned long long>(encoded), speed, last ? "\n" : "");
   std::fflush(stderr);
-  shown_ = true;
 }
 
 bool VideoOut::finish(std::string* error) {
@@ -224,7 +223,8 @@ bool VideoOut::finish(std::string* error) {
   }
   queueSound();
   stopThreads();
-  if (shown_) showProgress(true);
+  // The last word, however short the run: where it ended, at what speed.
+  if (settings_.progress) showProgress(true);
   return encoder_.finish(error);
 }
 

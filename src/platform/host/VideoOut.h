@@ -106,7 +106,6 @@ class VideoOut : public AudioSink {
   Time startedAt_ = 0;
   std::int64_t hostStartNs_ = 0;
   std::int64_t lastShownNs_ = 0;
-  bool shown_ = false;
 
   std::mutex mutex_;
   std::condition_variable toPrepare_;  // queue_ has an item, or the end came
