@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libadplug-dev libpng-dev libgif-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          console-data console-setup-linux xvfb xauth imagemagick xdotool libxtst-dev clang-format clang valgrind)
+          console-data console-setup-linux xvfb xauth imagemagick xdotool libxtst-dev clang-format clang valgrind
+          libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

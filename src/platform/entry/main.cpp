@@ -2,13 +2,15 @@
 // platform's "--" options out of the command line, sets up the frontend
 // (headless, or the host clock), runs the program's DosMain and, however the
 // program ends (return or exit()), renders the last of the sound and
-// finishes the WAV file.
+// finishes the WAV file and the video.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/dos/Files.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
@@ -17,7 +19,11 @@
 #include "platform/host/InputRecorder.h"
 #include "platform/host/PlatformOptions.h"
 #include "platform/host/ScriptPlayer.h"
+#include "platform/host/VideoFrame.h"
 #include "platform/host/Wav.h"
+#ifdef SKYRIG_HAVE_VIDEO
+#include "platform/host/VideoOut.h"
+#endif
 #include "platform/machine/Machine.h"
 #ifdef SKYRIG_HAVE_SDL
 #include "platform/frontends/sdl/SdlFrontend.h"
@@ -29,6 +35,9 @@ namespace {
 
 struct Run {
   std::unique_ptr<pc::WavWriter> wav;
+#ifdef SKYRIG_HAVE_VIDEO
+  std::unique_ptr<pc::VideoOut> video;
+#endif
   std::unique_ptr<pc::InputRecorder> recorder;
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
@@ -36,7 +45,7 @@ struct Run {
   std::unique_ptr<pc::sdl::SdlFrontend> sdl;
 #endif
   bool finished = false;
-  bool writeFailed = false;  // the WAV file or the recording asked for could not be written
+  bool writeFailed = false;  // the WAV file, the video or the recording asked for could not be written
 };
 
 Run& TheRun() {
@@ -44,13 +53,37 @@ Run& TheRun() {
   return *run;
 }
 
+bool HasVideo() {
+#ifdef SKYRIG_HAVE_VIDEO
+  return TheRun().video != nullptr;
+#else
+  return false;
+#endif
+}
+
 void FinishRun() {
   Run& run = TheRun();
   if (run.finished) return;
   run.finished = true;
+  pc::Machine& m = pc::Machine::get();
+  if (run.wav || HasVideo()) m.audio.flush();
+#ifdef SKYRIG_HAVE_VIDEO
+  if (run.video) {
+    m.audio.detach(run.video.get());
+    std::string error;
+    if (!run.video->finish(&error)) {
+      std::fprintf(stderr, "video-out: writing the video failed: %s\n", error.c_str());
+      run.writeFailed = true;
+    }
+    if (run.video->lateFrames() > 0)
+      std::fprintf(stderr,
+                   "video-out: the encoder fell behind: %llu of %llu frames came late and show the picture before "
+                   "them\n",
+                   static_cast<unsigned long long>(run.video->lateFrames()),
+                   static_cast<unsigned long long>(run.video->framesTaken()));
+  }
+#endif
   if (run.wav) {
-    pc::Machine& m = pc::Machine::get();
-    m.audio.flush();
     m.audio.detach(run.wav.get());
     std::string error;
     if (!run.wav->close(&error)) {
@@ -167,6 +200,7 @@ int main(int argc, char** argv) {
   pc::RemoveLeftoverFiles(".");
   if (!options.audioOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.audioOut));
   if (!options.record.empty()) pc::RemoveLeftoverFiles(FolderOf(options.record));
+  if (!options.videoOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.videoOut));
   Run& run = TheRun();
   if (!options.audioOut.empty()) {
     run.wav = std::make_unique<pc::WavWriter>();
@@ -175,6 +209,26 @@ int main(int argc, char** argv) {
       return 2;
     }
     machine.audio.attach(run.wav.get());
+  }
+  if (!options.videoOut.empty()) {
+#ifdef SKYRIG_HAVE_VIDEO
+    pc::VideoOut::Settings video;
+    pc::VideoKindOf(options.videoOut, &video.kind, nullptr);
+    video.size = {options.videoWidth, options.videoHeight};
+    // A window's flight never waits for the encoder; a headless one does,
+    // and shows how far it is when someone watches the terminal.
+    video.live = !options.headless;
+    video.progress = options.headless && ::isatty(STDERR_FILENO);
+    video.scriptEnd = player ? player->lastEventTime() : 0;
+    run.video = std::make_unique<pc::VideoOut>(machine);
+    if (!run.video->open(options.videoOut, video, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+#else
+    std::fprintf(stderr, "--video-out: this build writes no video (it was built without FFmpeg, SKYRIG_VIDEO=OFF)\n");
+    return 2;
+#endif
   }
   if (!options.record.empty()) {
     run.recorder = std::make_unique<pc::InputRecorder>();
@@ -213,6 +267,12 @@ int main(int argc, char** argv) {
     run.hostClock->start();
 #endif
   }
+#ifdef SKYRIG_HAVE_VIDEO
+  if (run.video) {
+    machine.audio.attach(run.video.get());
+    run.video->start();
+  }
+#endif
   std::atexit(FinishRun);
   int status = DosMain(argc, argv);
   FinishRun();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/dos/Printable.h"
+#include "platform/host/VideoFrame.h"
 
 namespace pc {
 
@@ -56,6 +57,25 @@ const OptionEntry kOptions[] = {
      [](const std::string& v, PlatformOptions& o) {
        o.audioOut = v;
        return v.empty() ? std::string("--audio-out needs a file name") : std::string();
+     }},
+    {"--video-out", "FILE", "write the pictures and the sound to a .mp4, .mkv or .webm video",
+     [](const std::string& v, PlatformOptions& o) {
+       o.videoOut = v;
+       if (v.empty()) return std::string("--video-out needs a file name");
+       VideoKind kind;
+       std::string problem;
+       VideoKindOf(v, &kind, &problem);
+       return problem;
+     }},
+    {"--video-size", "WxH", "the video's frame size (960x720)",
+     [](const std::string& v, PlatformOptions& o) {
+       VideoSize size;
+       std::string problem;
+       if (ParseVideoSize(v, &size, &problem)) {
+         o.videoWidth = size.width;
+         o.videoHeight = size.height;
+       }
+       return problem;
      }},
     {"--ppm", "audio|gamepad|off", "where transmitter pulses come from (default audio)",
      [](const std::string& v, PlatformOptions& o) {

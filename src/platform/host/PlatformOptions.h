@@ -22,6 +22,9 @@ struct PlatformOptions {
   std::string ppmDevice;     // --ppm-device=NAME: the capture device for --ppm=audio
   bool listDevices = false;  // --list-devices
   bool help = false;         // --help: the options are listed and the run ends
+  std::string videoOut;      // --video-out=FILE: .mp4, .mkv or .webm
+  int videoWidth = 960;      // --video-size=WxH
+  int videoHeight = 720;
 };
 
 // Takes every argument that begins with "--" out of argv (argv[0] stays)

@@ -1,0 +1,494 @@
+#include "platform/host/VideoEncoder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/board/Audio.h"
+#include "platform/dos/Files.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace pc {
+
+namespace {
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// Written frames kept for reuse.
+constexpr std::size_t kSpareFrames = 24;
+
+struct Codecs {
+  const char* container;
+  const char* video;
+  const char* audio;
+};
+
+Codecs CodecsOf(VideoKind kind) {
+  switch (kind) {
+    case VideoKind::Mp4: return {"mp4", "libx264", "aac"};
+    case VideoKind::Mkv: return {"matroska", "ffv1", "flac"};
+    case VideoKind::WebM: return {"webm", "libvpx-vp9", "libopus"};
+  }
+  return {"mp4", "libx264", "aac"};
+}
+
+}  // namespace
+
+struct PreparedFrame {
+  AVFrame* frame = nullptr;
+  ~PreparedFrame() { av_frame_free(&frame); }
+};
+
+void PreparedFrameDeleter::operator()(PreparedFrame* frame) const { delete frame; }
+
+struct VideoEncoder::State {
+  OutputFile out;
+  std::string path;
+  int width = 0, height = 0;
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  SwrContext* resampler = nullptr;  // to the audio encoder's rate, when it differs
+  AVFrame* picture = nullptr;       // the last frame written, for a repeat
+  // Frames written before, for prepare() to fill again once the encoder
+  // holds them no longer.
+  std::mutex spareMutex;
+  std::vector<AVFrame*> spare;
+  AVFrame* sound = nullptr;
+  AVPacket* packet = nullptr;
+  std::int64_t videoPts = 0;
+  std::int64_t audioPts = 0;
+  std::vector<std::int16_t> pending;  // samples at the encoder's rate, short of a frame
+  int audioFrame = 0;                 // samples in each frame the audio encoder takes
+  bool failed = false;
+  int writeErrno = 0;
+  std::string error;
+
+  ~State() { release(); }
+
+  void release() {
+    swr_free(&resampler);
+    av_frame_free(&picture);
+    for (AVFrame*& f : spare) av_frame_free(&f);
+    spare.clear();
+    av_frame_free(&sound);
+    av_packet_free(&packet);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    if (format) {
+      format->pb = nullptr;
+      avformat_free_context(format);
+      format = nullptr;
+    }
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+
+  bool fail(const std::string& why) {
+    if (!failed) {
+      failed = true;
+      error = why;
+    }
+    return false;
+  }
+  bool failWriting(int code) {
+    const int e = writeErrno ? writeErrno : (code == AVERROR(ENOSPC) || code == AVERROR(EFBIG) ? -code : 0);
+    return fail(path + ": writing it failed (" + (e ? std::strerror(e) : AvError(code)) + ")");
+  }
+
+  static int Write(void* opaque, std::uint8_t* bytes, int size) {
+    auto* s = static_cast<State*>(opaque);
+    errno = 0;
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), s->out.stream()) != static_cast<std::size_t>(size)) {
+      s->writeErrno = errno ? errno : EIO;
+      return AVERROR(s->writeErrno);
+    }
+    return size;
+  }
+  static int Read(void* opaque, std::uint8_t* bytes, int size) {
+    auto* s = static_cast<State*>(opaque);
+    const std::size_t n = std::fread(bytes, 1, static_cast<std::size_t>(size), s->out.stream());
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+  }
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto* s = static_cast<State*>(opaque);
+    std::FILE* f = s->out.stream();
+    if (whence & AVSEEK_SIZE) {
+      if (std::fflush(f) != 0) return AVERROR(errno);
+      struct stat st;
+      return ::fstat(::fileno(f), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+    }
+    whence &= ~AVSEEK_FORCE;
+    if (::fseeko(f, offset, whence) != 0) return AVERROR(errno);
+    return ::ftello(f);
+  }
+
+  // Hands what the encoder has ready to the muxer.
+  bool drain(AVCodecContext* codec, AVStream* stream) {
+    for (;;) {
+      int r = avcodec_receive_packet(codec, packet);
+      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+      if (r < 0) return fail(path + ": the encoder failed (" + AvError(r) + ")");
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      r = av_interleaved_write_frame(format, packet);
+      if (r < 0) return failWriting(r);
+    }
+  }
+
+  bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+    const int r = avcodec_send_frame(codec, frame);
+    if (r < 0 && r != AVERROR_EOF) return fail(path + ": the encoder failed (" + AvError(r) + ")");
+    return drain(codec, stream);
+  }
+
+  // Sends `count` samples of `pending` (padded with silence to a whole
+  // frame when the encoder takes no shorter last one).
+  bool sendSound(int count) {
+    int r = av_frame_make_writable(sound);
+    if (r < 0) return fail(path + ": " + AvError(r));
+    const bool shortLast =
+        audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    const int samples = count < audioFrame && !shortLast ? audioFrame : count;
+    sound->nb_samples = samples;
+    if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+      auto* out = reinterpret_cast<float*>(sound->data[0]);
+      for (int i = 0; i < samples; ++i)
+        out[i] = i < count ? static_cast<float>(pending[static_cast<std::size_t>(i)]) / 32768.0f : 0.0f;
+    } else {
+      auto* out = reinterpret_cast<std::int16_t*>(sound->data[0]);
+      for (int i = 0; i < samples; ++i) out[i] = i < count ? pending[static_cast<std::size_t>(i)] : 0;
+    }
+    sound->pts = audioPts;
+    audioPts += samples;
+    pending.erase(pending.begin(), pending.begin() + count);
+    return send(audio, audioStream, sound);
+  }
+};
+
+VideoEncoder::VideoEncoder() = default;
+VideoEncoder::~VideoEncoder() { discard(); }
+
+bool VideoEncoder::isOpen() const { return s_ && s_->out.isOpen(); }
+bool VideoEncoder::failed() const { return s_ && s_->failed; }
+std::uint64_t VideoEncoder::framesWritten() const { return s_ ? static_cast<std::uint64_t>(s_->videoPts) : 0; }
+
+bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size, int threads, std::string* error) {
+  discard();
+  // The libraries' own messages would say again, less clearly, what the
+  // caller reports once.
+  av_log_set_level(AV_LOG_QUIET);
+  s_ = std::make_unique<State>();
+  State& s = *s_;
+  s.path = path;
+  s.width = size.width;
+  s.height = size.height;
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    discard();
+    return false;
+  };
+  const Codecs codecs = CodecsOf(kind);
+  const AVCodec* videoCodec = avcodec_find_encoder_by_name(codecs.video);
+  const AVCodec* audioCodec = avcodec_find_encoder_by_name(codecs.audio);
+  if (!videoCodec || !audioCodec)
+    return refuse(path + ": this system's FFmpeg has no " + (videoCodec ? codecs.audio : codecs.video) + " encoder");
+  std::string why;
+  if (!s.out.open(path, OutputFile::Mode::Replace, &why)) return refuse(why + " (the video cannot be written)");
+  if (avformat_alloc_output_context2(&s.format, nullptr, codecs.container, nullptr) < 0 || !s.format)
+    return refuse(path + ": FFmpeg cannot write " + codecs.container);
+
+  constexpr int kIoBuffer = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+  s.io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, &s, &State::Read, &State::Write, &State::Seek) : nullptr;
+  if (!s.io) {
+    av_free(buffer);
+    return refuse(path + ": out of memory");
+  }
+  s.format->pb = s.io;
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+  // The picture.
+  const AVRational frameTime{kRetraceRateDenominator, kRetraceRateNumerator};
+  s.video = avcodec_alloc_context3(videoCodec);
+  s.video->width = size.width;
+  s.video->height = size.height;
+  s.video->time_base = frameTime;
+  s.video->framerate = av_inv_q(frameTime);
+  s.video->sample_aspect_ratio = {1, 1};
+  s.video->thread_count = threads;
+  AVDictionary* videoOptions = nullptr;
+  switch (kind) {
+    case VideoKind::Mp4:
+      // Sharp at the flat sky: a constant quality well above where
+      // blocking shows. This preset leaves out the look-ahead, which runs
+      // on the thread that hands the frames over: with it the encoder took
+      // a third of a flight's real time, without it a tenth, for a file
+      // twice as large.
+      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+      s.video->gop_size = 140;  // a key frame every two seconds
+      av_dict_set(&videoOptions, "preset", "superfast", 0);
+      av_dict_set(&videoOptions, "crf", "18", 0);
+      av_dict_set(&videoOptions, "profile", "high", 0);
+      // x264 would take one and a half threads a core; beyond eight, more
+      // frames at once only wait for each other here.
+      if (threads == 0) s.video->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+      break;
+    case VideoKind::WebM:
+      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+      s.video->gop_size = 140;
+      s.video->bit_rate = 0;
+      av_dict_set(&videoOptions, "crf", "24", 0);
+      // The real-time mode: some three times real time with "good", a
+      // third of real time here, at a somewhat larger file.
+      av_dict_set(&videoOptions, "deadline", "realtime", 0);
+      av_dict_set(&videoOptions, "cpu-used", "7", 0);
+      av_dict_set(&videoOptions, "row-mt", "1", 0);
+      break;
+    case VideoKind::Mkv:
+      // The pixels as they are, lossless.
+      s.video->pix_fmt = AV_PIX_FMT_BGR0;
+      s.video->gop_size = 70;
+      av_dict_set(&videoOptions, "level", "3", 0);
+      av_dict_set(&videoOptions, "slices", "12", 0);
+      av_dict_set(&videoOptions, "slicecrc", "1", 0);
+      break;
+  }
+  if (kind != VideoKind::Mkv) {
+    s.video->color_primaries = AVCOL_PRI_BT709;
+    s.video->color_trc = AVCOL_TRC_BT709;
+    s.video->colorspace = AVCOL_SPC_BT709;
+    s.video->color_range = AVCOL_RANGE_MPEG;
+    s.video->chroma_sample_location = AVCHROMA_LOC_CENTER;  // as ToYuv420 makes it
+  } else {
+    s.video->colorspace = AVCOL_SPC_RGB;
+  }
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int r = avcodec_open2(s.video, videoCodec, &videoOptions);
+  av_dict_free(&videoOptions);
+  if (r < 0) return refuse(path + ": the " + codecs.video + " encoder cannot start (" + AvError(r) + ")");
+
+  // The sound: the mixer's 44100 Hz, or Opus's 48000.
+  s.audio = avcodec_alloc_context3(audioCodec);
+  const int rate = kind == VideoKind::WebM ? 48000 : static_cast<int>(Audio::kSampleRate);
+  s.audio->sample_rate = rate;
+  s.audio->time_base = {1, rate};
+  av_channel_layout_default(&s.audio->ch_layout, 1);
+  switch (kind) {
+    case VideoKind::Mp4:
+      s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+      s.audio->bit_rate = 128000;
+      break;
+    case VideoKind::Mkv: s.audio->sample_fmt = AV_SAMPLE_FMT_S16; break;
+    case VideoKind::WebM:
+      s.audio->sample_fmt = AV_SAMPLE_FMT_S16;
+      s.audio->bit_rate = 96000;
+      break;
+  }
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* audioOptions = nullptr;
+  // AAC's fast coder: a fifth of the default's time, no difference to hear
+  // at this rate.
+  if (kind == VideoKind::Mp4) av_dict_set(&audioOptions, "aac_coder", "fast", 0);
+  r = avcodec_open2(s.audio, audioCodec, &audioOptions);
+  av_dict_free(&audioOptions);
+  if (r < 0) return refuse(path + ": the " + codecs.audio + " encoder cannot start (" + AvError(r) + ")");
+  s.audioFrame = s.audio->frame_size > 0 ? s.audio->frame_size : 4096;
+  if (rate != static_cast<int>(Audio::kSampleRate)) {
+    AVChannelLayout mono;
+    av_channel_layout_default(&mono, 1);
+    r = swr_alloc_set_opts2(&s.resampler, &mono, AV_SAMPLE_FMT_S16, rate, &mono, AV_SAMPLE_FMT_S16,
+                            static_cast<int>(Audio::kSampleRate), 0, nullptr);
+    if (r < 0 || swr_init(s.resampler) < 0) return refuse(path + ": the sound cannot be resampled");
+  }
+
+  s.videoStream = avformat_new_stream(s.format, nullptr);
+  s.audioStream = avformat_new_stream(s.format, nullptr);
+  if (!s.videoStream || !s.audioStream) return refuse(path + ": out of memory");
+  s.videoStream->time_base = s.video->time_base;
+  s.videoStream->avg_frame_rate = s.video->framerate;
+  s.videoStream->r_frame_rate = s.video->framerate;
+  s.videoStream->sample_aspect_ratio = s.video->sample_aspect_ratio;
+  s.audioStream->time_base = s.audio->time_base;
+  if (avcodec_parameters_from_context(s.videoStream->codecpar, s.video) < 0 ||
+      avcodec_parameters_from_context(s.audioStream->codecpar, s.audio) < 0)
+    return refuse(path + ": out of memory");
+
+  s.sound = av_frame_alloc();
+  s.packet = av_packet_alloc();
+  if (!s.sound || !s.packet) return refuse(path + ": out of memory");
+  s.sound->format = s.audio->sample_fmt;
+  s.sound->sample_rate = rate;
+  s.sound->nb_samples = s.audioFrame;
+  if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.sound, 0) < 0)
+    return refuse(path + ": out of memory");
+  r = avformat_write_header(s.format, nullptr);
+  if (r < 0) {
+    s.failWriting(r);
+    return refuse(s.error);
+  }
+  return true;
+}
+
+Prepared VideoEncoder::prepare(const std::uint32_t* pixels) const {
+  if (!s_ || !s_->video) return nullptr;
+  const State& s = *s_;
+  Prepared prepared(new PreparedFrame);
+  // A frame the encoder is done with, when there is one: fresh memory for
+  // every frame costs the kernel more than the copy does.
+  {
+    std::lock_guard<std::mutex> lock(s_->spareMutex);
+    auto& spare = s_->spare;
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+      if (av_frame_is_writable(*it)) {
+        prepared->frame = *it;
+        spare.erase(it);
+        break;
+      }
+  }
+  AVFrame* f = prepared->frame;
+  if (!f) f = prepared->frame = av_frame_alloc();
+  if (!f) return nullptr;
+  if (f->buf[0]) {
+    // Reused: its buffers are the right size already.
+  } else {
+    f->format = s.video->pix_fmt;
+    f->width = s.width;
+    f->height = s.height;
+    f->color_primaries = s.video->color_primaries;
+    f->color_trc = s.video->color_trc;
+    f->colorspace = s.video->colorspace;
+    f->color_range = s.video->color_range;
+    if (av_frame_get_buffer(f, 0) < 0) return nullptr;
+  }
+  const int stride = 4 * s.width;
+  if (f->format == AV_PIX_FMT_YUV420P) {
+    ToYuv420(pixels, s.width, s.height, f->data[0], f->linesize[0], f->data[1], f->linesize[1], f->data[2],
+             f->linesize[2]);
+  } else {
+    for (int y = 0; y < s.height; ++y)
+      std::memcpy(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
+                  reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * stride,
+                  static_cast<std::size_t>(stride));
+  }
+  return prepared;
+}
+
+bool VideoEncoder::writeFrame(Prepared frame) {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  if (!frame || !frame->frame) return s.fail(s.path + ": the picture could not be made ready for the encoder");
+  if (s.picture) {
+    std::lock_guard<std::mutex> lock(s.spareMutex);
+    if (s.spare.size() < kSpareFrames)
+      s.spare.push_back(s.picture);
+    else
+      av_frame_free(&s.picture);
+  }
+  s.picture = frame->frame;
+  frame->frame = nullptr;
+  s.picture->pts = s.videoPts++;
+  return s.send(s.video, s.videoStream, s.picture);
+}
+
+bool VideoEncoder::repeatFrame() {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  if (!s.picture) {
+    const std::vector<std::uint32_t> black(static_cast<std::size_t>(s.width) * s.height, 0);
+    return writeFrame(black.data());
+  }
+  // The encoder took its own reference to the pixels: the same ones again,
+  // a frame later.
+  s.picture->pts = s.videoPts++;
+  return s.send(s.video, s.videoStream, s.picture);
+}
+
+bool VideoEncoder::writeSamples(const std::int16_t* mono, std::size_t frames) {
+  if (!s_ || s_->failed || !s_->format) return false;
+  State& s = *s_;
+  if (s.resampler) {
+    const int room = swr_get_out_samples(s.resampler, static_cast<int>(frames));
+    const std::size_t at = s.pending.size();
+    s.pending.resize(at + static_cast<std::size_t>(std::max(room, 0)));
+    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(s.pending.data() + at)};
+    const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(mono)};
+    const int made = swr_convert(s.resampler, out, room, in, static_cast<int>(frames));
+    s.pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+  } else {
+    s.pending.insert(s.pending.end(), mono, mono + frames);
+  }
+  while (static_cast<int>(s.pending.size()) >= s.audioFrame)
+    if (!s.sendSound(s.audioFrame)) return false;
+  return true;
+}
+
+bool VideoEncoder::finish(std::string* error) {
+  if (!s_) return true;
+  State& s = *s_;
+  if (!s.failed && s.format) {
+    if (s.resampler) {
+      // What the resampler still holds.
+      const int room = swr_get_out_samples(s.resampler, 0);
+      if (room > 0) {
+        const std::size_t at = s.pending.size();
+        s.pending.resize(at + static_cast<std::size_t>(room));
+        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(s.pending.data() + at)};
+        const int made = swr_convert(s.resampler, out, room, nullptr, 0);
+        s.pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+      }
+    }
+    while (!s.failed && !s.pending.empty()) s.sendSound(std::min(static_cast<int>(s.pending.size()), s.audioFrame));
+    if (!s.failed) s.send(s.video, s.videoStream, nullptr);
+    if (!s.failed) s.send(s.audio, s.audioStream, nullptr);
+    if (!s.failed) {
+      const int r = av_write_trailer(s.format);
+      if (r < 0) s.failWriting(r);
+    }
+    if (!s.failed) {
+      avio_flush(s.io);
+      if (s.io->error < 0) s.failWriting(s.io->error);
+    }
+  }
+  if (s.failed) {
+    if (error) *error = s.error;
+    discard();
+    return false;
+  }
+  s.release();
+  std::string why;
+  const bool ok = s.out.commit(&why);
+  if (!ok && error) *error = why;
+  s_.reset();
+  return ok;
+}
+
+void VideoEncoder::discard() {
+  if (!s_) return;
+  s_->release();
+  s_->out.discard();
+  s_.reset();
+}
+
+}  // namespace pc
