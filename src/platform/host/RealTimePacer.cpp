@@ -1,5 +1,7 @@
 #include "platform/host/RealTimePacer.h"
 
+#include <algorithm>
+
 namespace pc {
 
 namespace {
@@ -10,6 +12,13 @@ void RealTimePacer::start(std::int64_t hostNs, Time virt) {
   started_ = true;
   baseHost_ = hostNs;
   baseVirtual_ = virt;
+  owed_ = 0;
+}
+
+void RealTimePacer::owe(std::int64_t ns) {
+  ns = std::clamp<std::int64_t>(ns, 0, kMaxOwedNs - owed_);
+  baseHost_ += ns;
+  owed_ += ns;
 }
 
 Time RealTimePacer::virtualAt(std::int64_t hostNs) const {
@@ -45,6 +54,11 @@ RealTimePacer::Step RealTimePacer::step(std::int64_t hostNs, Time virt) {
     return {target, 0};
   }
   std::int64_t lead = hostAt(virt) - hostNs;
+  // A wait pays back what the frontend's own work took.
+  const std::int64_t repaid = std::min(owed_, std::max<std::int64_t>(lead, 0));
+  baseHost_ -= repaid;
+  owed_ -= repaid;
+  lead -= repaid;
   return {virt, lead >= kMinSleepNs ? lead : 0};
 }
 

@@ -158,9 +158,11 @@ void Console::write(const char* text, std::size_t length) {
 
 void Console::wait(unsigned milliseconds) {
   const Time end = board_.now() + ClocksFromMilliseconds(milliseconds);
+  // The end of a wait is known: the frontend sleeps up to it and no
+  // further, where a polling program's idling would overshoot each slice.
   while (board_.now() < end) {
     board_.advanceTo(std::min(end, board_.now() + kWaitSlice));
-    frontend_.idle();
+    frontend_.synchronise();
   }
 }
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/Png.h"
 #include "support/FlyFolder.h"
 #include "support/SetupFixture.h"
 #include "support/Xvfb.h"
@@ -463,6 +464,101 @@ TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   EXPECT_TRUE(yellowNear(400, 220)) << "channel 2's dot on the inner box's edge";
   EXPECT_TRUE(yellowNear(150, 150)) << "channels 3 and 4 centred";
   EXPECT_TRUE(yellowNear(530, 150)) << "channel 5 centred";
+}
+
+// The flight's first picture: the flying field with the HUD's distance bar
+// left of the grass, below the horizon (the logo sequence's airplanes,
+// orange too, cross that side of the picture only in the sky).
+bool ShowsFlight(const Ppm& p) {
+  const Field f = FindField(p);
+  if (f.groundPixels == 0) return false;
+  int bar = 0;
+  for (int y = f.groundTop; y < p.height; ++y)
+    for (int x = 0; x < f.groundLeft; ++x) bar += Near(p.at(x, y), 255, 138, 0);
+  return bar * 320 >= p.width;  // a pixel of the picture's at least
+}
+
+std::string Here() {
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+// Seconds since `start`.
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
+  if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+  const std::string here = Here();
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
+
+  // The sequence from its first picture (the field wiping in) to the
+  // flight's: headless, screenshots every 20 virtual ms over its first
+  // second and every 50 ms from the 15th second on.
+  constexpr int kTo = 40000;
+  std::vector<int> moments;
+  for (int t = 0; t < 1000; t += 20) moments.push_back(t);
+  for (int t = 15000; t < kTo; t += 50) moments.push_back(t);
+  {
+    std::ofstream script(here + "/logo-headless.txt");
+    for (int t : moments) script << "at " << t << " screenshot logo-" << t << ".png\n";
+    script << "at " << kTo << " quit\n";
+  }
+  const std::string headless = "cd '" + fly.dir() + "' && ./skyrig --headless --input=" + here +
+                               "/logo-headless.txt >logo-headless.out 2>logo-headless.err";
+  ASSERT_EQ(std::system(headless.c_str()), 0) << Slurp(fly.path("logo-headless.err"));
+  double headlessField = -1, headlessFlight = -1;
+  for (int t : moments) {
+    pc::Picture shot;
+    if (!pc::ReadPng(fly.path("logo-" + std::to_string(t) + ".png"), shot, nullptr)) continue;
+    Ppm p;
+    p.width = shot.width;
+    p.height = shot.height;
+    p.rgb = std::move(shot.rgb);
+    if (headlessField < 0 && FindField(p).groundPixels > 0) headlessField = t / 1000.0;
+    if (ShowsFlight(p)) {
+      headlessFlight = t / 1000.0;
+      break;
+    }
+  }
+  ASSERT_GE(headlessField, 0) << "the headless run never showed the field";
+  ASSERT_GT(headlessFlight, 0) << "the headless run never showed the flight";
+
+  // In the window: screenshots of the X screen as fast as they come at
+  // the start and from shortly before the flight is due (each one keeps
+  // the X server busy, a host's load that the window's timing need not
+  // bear for the whole sequence); a picture appeared between the start of
+  // the last shot without it and the end of the first with it.
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  std::ofstream(here + "/logo-window.txt") << "at " << kTo << " quit\n";
+  const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig --input=" + here + "/logo-window.txt", here + "/logo"));
+  double before = 0, field = -1, flight = -1;
+  while (flight < 0 && !Exists("logo.rc") && Since(start) < kTo / 1000.0) {
+    const double shotStart = Since(start);
+    std::remove("logo.ppm");
+    if (std::system((env + "import -window root -depth 8 logo.ppm 2>/dev/null").c_str()) != 0) continue;
+    const Ppm p = ReadPpm("logo.ppm");
+    if (field < 0 && FindField(p).groundPixels > 0) {
+      field = (before + Since(start)) / 2;
+      const double quiet = field + 0.85 * (headlessFlight - headlessField) - Since(start);
+      if (quiet > 0) std::this_thread::sleep_for(std::chrono::duration<double>(quiet));
+      before = Since(start);
+      continue;
+    }
+    if (field >= 0 && ShowsFlight(p)) flight = (before + Since(start)) / 2;
+    before = shotStart;
+  }
+  ASSERT_TRUE(WaitForEnd("logo", 60)) << "skyrig did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("logo.rc")), 0) << Slurp("logo.err");
+  ASSERT_GE(field, 0) << "the window never showed the field";
+  ASSERT_GT(flight, 0) << "the window never showed the flight";
+  const double window = flight - field, expected = headlessFlight - headlessField;
+  EXPECT_NEAR(window / expected, 1.0, 0.05) << "window " << window << " s, headless " << expected << " s";
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {

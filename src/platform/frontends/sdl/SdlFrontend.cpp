@@ -158,8 +158,12 @@ void SdlFrontend::synchronise(Machine& m) {
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
   if (step.advanceTo > m.now()) {
-    if (options_.recorder) options_.recorder->catchup(m.now(), step.advanceTo);
-    m.advanceTo(step.advanceTo);
+    // A catch-up never jumps over a retrace: a program polling for it
+    // (a palette fade) would miss it and wait a whole frame more. What is
+    // left is caught up at the next call.
+    const Time target = std::min(step.advanceTo, m.vga.nextRetraceStart(m.now()));
+    if (options_.recorder) options_.recorder->catchup(m.now(), target);
+    m.advanceTo(target);
   }
   // The sound up to the program's present moment goes to the device before
   // the sleep: nothing the program does can change it any more, and the
@@ -197,7 +201,14 @@ void SdlFrontend::synchronise(Machine& m) {
   // outside a presented frame (a sprite, text) appears at the next one.
   if (m.now() >= nextRetrace_) {
     nextRetrace_ = m.vga.nextRetraceStart(m.now());
-    if (video_.changed(m)) video_.show(m);
+    if (video_.changed(m)) {
+      video_.show(m);
+      // A program that writes to the display and waits (the banner's
+      // scroll, a fade) pays for the showing from its waits; one that
+      // presents its frames has it in its late start.
+      const std::int64_t shown = HostNs();
+      if (shown - lastPresentNs_ >= kIdleAfterNs) pacer_.owe(shown - host);
+    }
   }
   servedAt_ = m.now();
 }
