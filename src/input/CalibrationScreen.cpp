@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/Joystick.h"
+#include "platform/dos/Conio.h"
 #include "video/Image.h"
 #include "video/Screen.h"
 #include "video/Sprite.h"
@@ -105,7 +106,7 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
       TheJoystick.Calibrate(1, CursorCallback);
     }
     // The press that ended the first calibration must not end the second.
-    while (TheJoystick.Button(kButton1)) {
+    while (TheJoystick.Button(kButton1) && !pc::CloseRequested()) {
     }
   }
   if (joystickOptions & kOptionStick2) {
@@ -117,5 +118,7 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
 
   delete cursor;
   cursor = nullptr;
+  // Closed before the end: what was not calibrated is not kept.
+  if (pc::CloseRequested()) return;
   if (!TheJoystick.SaveCalibration(kCalibrationFile)) std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
 }
