@@ -9,6 +9,7 @@
 
 #include "platform/dos/Files.h"
 #include "platform/frontends/sdl/KeyMap.h"
+#include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Keyboard.h"
 
@@ -55,6 +56,7 @@ SdlFrontend::SdlFrontend(Machine& machine, SdlOptions options, std::unique_ptr<S
 }
 
 bool ListDevices(std::FILE* out) {
+  SilenceSoundLibraryErrors();
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "SDL cannot start: %s\n", SDL_GetError());
     return false;
@@ -104,6 +106,7 @@ bool SdlFrontend::open(std::string* error) {
   if (!video_.open(options_.title.c_str(), options_.scale, options_.fullscreen, error)) return false;
   SDL_StopTextInput();  // keys come as key events, mapped as a US keyboard
   std::string why;
+  SilenceSoundLibraryErrors();
   if (!audio_.open(machine_, &why))
     std::fprintf(stderr, "No audio device (SDL: %s): running without sound.\n", why.empty() ? "unknown" : why.c_str());
   joystick_.open(machine_);
