@@ -14,6 +14,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -411,6 +413,66 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
 }
 
+std::string Here() {
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+// Where the pointer is on the X screen (xdotool), y only; -1 if unknown.
+int PointerY(const std::string& env) {
+  const std::string command = env + "xdotool getmouselocation 2>/dev/null";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return -1;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
+  ::pclose(p);
+  const char* y = read ? std::strstr(line, "y:") : nullptr;
+  return y ? std::atoi(y + 2) : -1;
+}
+
+TEST(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
+  if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  const std::string here = Here();
+  std::ofstream(here + "/edge.txt") << "at 300 key h\nat 20000 quit\n";
+  const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kMouseMode, support::kSoundNoneChoice));
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig -q --input=" + here + "/edge.txt", here + "/edge"));
+  auto shot = [&env]() {
+    std::remove("edge.ppm");
+    if (std::system((env + "import -window root -depth 8 edge.ppm 2>/dev/null").c_str()) != 0) return -1;
+    return ElevatorMarkRow(ReadPpm("edge.ppm"));
+  };
+  int rest = -1;
+  for (int attempt = 0; attempt < 20 && rest < 0 && !Exists("edge.rc"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    rest = shot();
+  }
+  ASSERT_GE(rest, 0) << "no stick display on the screen: " << Slurp("edge.err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  // Pulled back for about two seconds, 12 pixels every 4 ms: several times
+  // the window's height of 720, which stands in the screen's middle from
+  // row 152 to 871. Late in the pull the pointer is still inside, clear of
+  // the edge, and the stick still pulled.
+  std::string pull = "xdotool";
+  for (int i = 0; i < 500; ++i) pull += " mousemove_relative -- 0 12 sleep 0.004";
+  std::system((env + pull + " >/dev/null 2>&1 &").c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const int pointer = PointerY(env);
+  const int late = std::max(shot(), shot());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  EXPECT_GT(pointer, 152);
+  EXPECT_LT(pointer, 871 - 24) << "the pointer stopped at the window's lower edge";
+  EXPECT_GT(late, rest + 8) << "the pull no longer moved the stick, rest " << rest;
+
+  ASSERT_TRUE(WaitForEnd("edge", 40)) << "skyrig did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("edge.rc")), 0) << Slurp("edge.err");
+}
+
 TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
@@ -476,11 +538,6 @@ bool ShowsFlight(const Ppm& p) {
   for (int y = f.groundTop; y < p.height; ++y)
     for (int x = 0; x < f.groundLeft; ++x) bar += Near(p.at(x, y), 255, 138, 0);
   return bar * 320 >= p.width;  // a pixel of the picture's at least
-}
-
-std::string Here() {
-  char cwd[4096];
-  return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
 }
 
 // Seconds since `start`.
