@@ -36,6 +36,7 @@ class RealTimePacer {
   // for it, the program's next waits are that much shorter instead, so a
   // picture shown near the end of a wait does not lengthen what follows.
   // More than kMaxOwedNs at a time is caught up as the program's own time.
+  // The mapping between the clocks (virtualAt, hostAt) stays as it is.
   void owe(std::int64_t ns);
   std::int64_t owed() const { return owed_; }
 

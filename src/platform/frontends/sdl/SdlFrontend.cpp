@@ -161,10 +161,13 @@ void SdlFrontend::synchronise(Machine& m) {
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
   if (step.advanceTo > m.now()) {
-    // A catch-up never jumps over a retrace: a program polling for it
-    // (a palette fade) would miss it and wait a whole frame more. What is
-    // left is caught up at the next call.
-    const Time target = std::min(step.advanceTo, m.vga.nextRetraceStart(m.now()));
+    // A program that does not present its frames may be polling for the
+    // retrace (a palette fade): its catch-up never jumps over one, which it
+    // would miss and wait a whole frame more. What is left is caught up at
+    // the next call. One that presents is paced by its presents, and the
+    // pulses it times (TEST) by the clock as it follows the host.
+    Time target = step.advanceTo;
+    if (host - lastPresentNs_ >= kIdleAfterNs) target = std::min(target, m.vga.nextRetraceStart(m.now()));
     if (options_.recorder) options_.recorder->catchup(m.now(), target);
     m.advanceTo(target);
   }
@@ -206,11 +209,12 @@ void SdlFrontend::synchronise(Machine& m) {
     nextRetrace_ = m.vga.nextRetraceStart(m.now());
     if (video_.changed(m)) {
       video_.show(m);
-      // A program that writes to the display and waits (the banner's
-      // scroll, a fade) pays for the showing from its waits; one that
-      // presents its frames has it in its late start.
+      // A program that has stopped presenting its frames and writes to the
+      // display and waits (the banner's scroll, a fade) pays for the
+      // showing from its waits; one that presents has it in its late start
+      // (and so, until it shows otherwise, does a program just started).
       const std::int64_t shown = HostNs();
-      if (shown - lastPresentNs_ >= kIdleAfterNs) pacer_.owe(shown - host);
+      if (lastPresentNs_ != 0 && shown - lastPresentNs_ >= kIdleAfterNs) pacer_.owe(shown - host);
     }
   }
   servedAt_ = m.now();
