@@ -618,6 +618,83 @@ TEST(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
   EXPECT_NEAR(window / expected, 1.0, 0.05) << "window " << window << " s, headless " << expected << " s";
 }
 
+// The demo's picture on the X screen once its bands are there; not found
+// when they never came.
+Bands DemoPicture(const std::string& env, const std::string& stem) {
+  Bands b{0, -1, 0, -1};
+  for (int attempt = 0; attempt < 20 && !b.found(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::remove((stem + ".ppm").c_str());
+    if (std::system((env + "import -window root -depth 8 " + stem + ".ppm 2>/dev/null").c_str()) != 0) continue;
+    const Ppm p = ReadPpm(stem + ".ppm");
+    if (p.width > 0) b = FindBands(p);
+  }
+  return b;
+}
+
+// Full screen on an X server without a window manager, by Alt+Enter and by
+// --fullscreen: the picture fills the screen's width at 4:3 (1280 x 960 of
+// the 1280 x 1024, in the middle), and Alt+Enter back gives the window of
+// before, in its place, pixel for pixel.
+TEST(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
+  if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
+  for (const std::string start : {"", "--fullscreen"}) {
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+    std::ofstream("full.txt") << "at 12000 quit\n";
+    ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " " + start + " --input=full.txt", "full"));
+    ASSERT_EQ(std::system((env + "timeout 30 xdotool search --sync --name '^pcdemo$' >full.id 2>/dev/null").c_str()),
+              0);
+    const std::string id = Slurp("full.id").substr(0, Slurp("full.id").find('\n'));
+    auto toggle = [&] {
+      EXPECT_TRUE(Xdotool(env, "key --window " + id + " alt+Return"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    };
+    Bands window{0, -1, 0, -1}, full{0, -1, 0, -1};
+    if (start.empty()) {
+      window = DemoPicture(env, "full");
+      toggle();
+      full = DemoPicture(env, "full");
+    } else {
+      full = DemoPicture(env, "full");
+    }
+    toggle();
+    const Bands back = DemoPicture(env, "full");
+    if (start.empty()) {  // and once more there and back
+      toggle();
+      toggle();
+    }
+    const Bands again = DemoPicture(env, "full");
+
+    ASSERT_TRUE(WaitForEnd("full", 40)) << start << ": the demo did not end after its quit";
+    EXPECT_EQ(std::stoi(Slurp("full.rc")), 0) << Slurp("full.err");
+    ASSERT_TRUE(full.found() && back.found() && again.found()) << start << ": no picture";
+    // Full screen: the whole width, the bands' rows 16 to 79 of 200 where
+    // a 960 rows high picture from row 32 puts them.
+    EXPECT_EQ(full.left, 0) << start;
+    EXPECT_EQ(full.right, 1279) << start;
+    EXPECT_NEAR(full.top, 32 + 16 * 960 / 200, 1) << start;
+    EXPECT_NEAR(full.bottom, 32 + 80 * 960 / 200 - 1, 1) << start;
+    // Back: the window of 960 x 720 in the screen's middle.
+    EXPECT_EQ(back.left, 160) << start;
+    EXPECT_EQ(back.right, 160 + 960 - 1) << start;
+    EXPECT_NEAR(back.top, 152 + 16 * 720 / 200, 1) << start;
+    EXPECT_NEAR(back.bottom, 152 + 80 * 720 / 200 - 1, 1) << start;
+    if (window.found()) {
+      EXPECT_EQ(back.left, window.left);
+      EXPECT_EQ(back.right, window.right);
+      EXPECT_EQ(back.top, window.top);
+      EXPECT_EQ(back.bottom, window.bottom);
+    }
+    EXPECT_EQ(again.left, back.left) << start;
+    EXPECT_EQ(again.right, back.right) << start;
+    EXPECT_EQ(again.top, back.top) << start;
+    EXPECT_EQ(again.bottom, back.bottom) << start;
+  }
+}
+
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
   // A script quit ends the run should a window open after all.
   std::ofstream("nodisplay.txt") << "at 3000 quit\n";
