@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,9 @@ struct Case {
   int atMs;            // the close, this long after the window appeared
   How how;
 };
+
+// A case by its name in the test's listing.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class WindowClose : public testing::TestWithParam<Case> {};
 
