@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/Joystick.h"
+#include "platform/dos/Conio.h"
 #include "video/Image.h"
 #include "video/Screen.h"
 #include "video/Sprite.h"
@@ -109,7 +110,7 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
       calibrated = true;
     }
     // The press that ended the first calibration must not end the second.
-    while (TheJoystick.Button(kButton1)) {
+    while (TheJoystick.Button(kButton1) && !pc::CloseRequested()) {
     }
   }
   if (joystickOptions & kOptionStick2) {
@@ -122,6 +123,8 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
 
   delete cursor;
   cursor = nullptr;
+  // Closed before the end: what was not calibrated is not kept.
+  if (pc::CloseRequested()) return;
   if (calibrated && !TheJoystick.SaveCalibration(kCalibrationFile))
     std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/Conio.h"
 #include "platform/dos/Files.h"
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
@@ -126,6 +127,8 @@ void Joystick::Calibrate(int stick, CalibrateCallback callback) {
     if (haveX) follow(axisX, sx, x);
     if (haveY) follow(axisY, sy, y);
     if (callback) callback(x, y);
+    // The window closed: the program ends, the stick as it was.
+    if (pc::CloseRequested()) return;
   } while (!(Buttons & kAnyButton));
   Centre[axisX] = Reading[axisX];
   Centre[axisY] = Reading[axisY];

@@ -146,6 +146,9 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     ThePalette.FadeOut();
     TheScreen.ShowWindow();
     pc::PresentFrame();
+    // A window closed during the sequence ends it at once; the flight then
+    // ends after its first pass, as from the setup screens.
+    if (pc::CloseRequested()) sim.requests.quit = 1;
   }
   SoundSilence();
   SoundStart();
@@ -154,6 +157,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
     sim.choices.joystickAxes = TheJoystick.Detect();
     CalibrationScreen(sim.choices.joystickOptions & kJoystickCalibration, sim.choices.joystickOptions,
                       sim.pictures.sky);
+    if (pc::CloseRequested()) sim.requests.quit = 1;
   }
 
   ResetScene();

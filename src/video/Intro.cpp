@@ -104,7 +104,8 @@ void DrawField(const IntroPictures& pictures) {
 
 // The logo builds up at random positions straight on the display; the
 // graph buffer's first 25600 bytes mark the positions not yet visited.
-void DissolveLogo(const std::uint8_t* logo) {
+// False when the user asked the program to end on the way.
+bool DissolveLogo(const std::uint8_t* logo) {
   std::uint8_t* mask = TheScreen.graphBuffer;
   TheScreen.Clear(1);
   Random random(pc::BiosTicks());
@@ -120,8 +121,20 @@ void DissolveLogo(const std::uint8_t* logo) {
     mask[i] = 0;
     ++visited;
     if (logo[i] != kTransparent) display[(kLogoTop + row) * kSurfaceWidth + kLogoLeft + column] = logo[i];
-    if (visited % kDissolvePerRetrace == 0 || visited == kLogoPixels) pc::PresentFrame();
+    if (visited % kDissolvePerRetrace == 0 || visited == kLogoPixels) {
+      pc::PresentFrame();
+      if (pc::CloseRequested()) return false;
+    }
   }
+  return true;
+}
+
+// The user asked the program to end during the sequence: the engine stops
+// and the sequence ends there, its flight ended by the close request's Esc.
+const char* Closed(const IntroSound& sound) {
+  sound.engineStop();
+  SetVolume(sound, kFullVolume);
+  return nullptr;
 }
 
 void CopySquare(std::uint8_t* dst, const std::uint8_t* src) {
@@ -199,7 +212,7 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
   TheScreen.WipeIn();
 
   // 3. The logo dissolve.
-  DissolveLogo(logo.data());
+  if (!DissolveLogo(logo.data())) return nullptr;
 
   // 4. The engine, silent, and the picture as it stands into the buffer.
   int level = 0;
@@ -211,7 +224,7 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
   // 5. Run-up.
   for (int e = 700; e >= 401; --e) {
     RaiseLevel(sound, e, level);
-    pc::delay(3);
+    if (!pc::DelayUnlessClosed(3)) return Closed(sound);
   }
 
   // 6. First fly-past, right to left at row 60.
@@ -223,23 +236,24 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
     s4.Restore();
     s2.Restore();
     PaceFlyPast(400 - e, 500);
+    if (pc::CloseRequested()) return Closed(sound);
   }
 
   // 7. The engine fades.
   for (int e = -100; e >= -399; --e) {
     sound.enginePitch(static_cast<float>(e / 10 + 420));
     LowerLevel(sound, e, level);
-    pc::delay(3);
+    if (!pc::DelayUnlessClosed(3)) return Closed(sound);
   }
 
   // 8.
-  pc::delay(400);
+  if (!pc::DelayUnlessClosed(400)) return Closed(sound);
 
   // 9. Second run-up.
   for (int e = -400; e <= -101; ++e) {
     sound.enginePitch(static_cast<float>(420 - e / 10));
     RaiseLevel(sound, e, level);
-    pc::delay(3);
+    if (!pc::DelayUnlessClosed(3)) return Closed(sound);
   }
 
   // 10. Second fly-past, left to right at row 80: S2 comes down to land at
@@ -255,17 +269,18 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
     s3.Restore();
     s2.Restore();
     PaceFlyPast(e + 100, 440);
+    if (pc::CloseRequested()) return Closed(sound);
   }
 
   // 11. The engine fades out.
   for (int e = 340; e <= 639; ++e) {
     sound.enginePitch(static_cast<float>(420 - e / 10));
     LowerLevel(sound, e, level);
-    pc::delay(3);
+    if (!pc::DelayUnlessClosed(3)) return Closed(sound);
   }
 
   // 12.
-  pc::delay(300);
+  if (!pc::DelayUnlessClosed(300)) return Closed(sound);
   sound.engineStop();
   SetVolume(sound, kFullVolume);
   DisplayToBuffer();
@@ -318,6 +333,6 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
   // 17.
   plate.reset();
   TheScreen.Clear(0);
-  pc::delay(200);
+  pc::DelayUnlessClosed(200);
   return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dos/Conio.h"
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 
@@ -22,8 +23,9 @@ constexpr int kSteps = 64;
 // only while a half is computed and written. step(i, pass) returns the
 // component to write for byte i of the table in step `pass` (0..63).
 template <typename Step>
+// A program ending (its window closed) does not sit out the animation.
 void Animate(Step step) {
-  for (int pass = 0; pass < kSteps; ++pass) {
+  for (int pass = 0; pass < kSteps && !pc::CloseRequested(); ++pass) {
     Palette::WaitRetrace();
     pc::outp(kDacWriteIndex, 0);
     pc::disable();

@@ -58,4 +58,35 @@ TEST(RealTimePacer, MappingRoundTrips) {
   }
 }
 
+TEST(RealTimePacer, TheFrontendsOwnWorkIsPaidFromTheNextWaitsNotCaughtUp) {
+  struct Case {
+    const char* what;
+    std::int64_t owedMs;     // the frontend's own work at host 10 ms, virtual 10 ms
+    std::int64_t hostMs;     // then the program calls at this host time
+    Time virtMs;             // at this virtual time
+    Time advanceToMs;        // expected
+    std::int64_t sleepMs;    // expected
+    std::int64_t owedAfter;  // ms still owed
+  };
+  const Case cases[] = {
+      {"nothing owed: a lag is caught up", 0, 14, 10, 14, 0, 0},
+      {"owed: the clock stands", 4, 14, 10, 10, 0, 4},
+      {"a wait pays it back, then sleeps to its end", 4, 14, 20, 20, 6, 0},
+      {"a short wait pays back what it can", 4, 14, 12, 12, 0, 2},
+      {"the program's own lag beyond the debt is caught up", 4, 20, 10, 16, 0, 4},
+      {"no more than the cap is ever owed", 500, 70, 10, 20, 0, 50},
+  };
+  for (const Case& c : cases) {
+    RealTimePacer pacer;
+    pacer.start(0, 0);
+    ASSERT_EQ(pacer.step(10 * kMs, 10 * kVirtualMs).sleepNs, 0);
+    pacer.owe(c.owedMs * kMs);
+    const RealTimePacer::Step s = pacer.step(c.hostMs * kMs, c.virtMs * pc::kPitHz / 1000);
+    EXPECT_NEAR(static_cast<double>(s.advanceTo) * 1000 / pc::kPitHz, static_cast<double>(c.advanceToMs), 0.01)
+        << c.what;
+    EXPECT_NEAR(static_cast<double>(s.sleepNs) / kMs, static_cast<double>(c.sleepMs), 0.01) << c.what;
+    EXPECT_NEAR(static_cast<double>(pacer.owed()) / kMs, static_cast<double>(c.owedAfter), 0.01) << c.what;
+  }
+}
+
 }  // namespace

@@ -25,5 +25,9 @@ void nosound();
 // Programs may poll it; besides, kbhit/getch deliver one Esc (27) after a
 // close request, so programs that only read keys end their normal way.
 bool CloseRequested();
+// As delay, but over at once when the user asks the program to end (before
+// or during the wait): false then. A long pause that a program would sit
+// out after the window closed.
+bool DelayUnlessClosed(unsigned milliseconds);
 
 }  // namespace pc

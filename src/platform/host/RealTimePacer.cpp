@@ -1,5 +1,7 @@
 #include "platform/host/RealTimePacer.h"
 
+#include <algorithm>
+
 namespace pc {
 
 namespace {
@@ -10,7 +12,10 @@ void RealTimePacer::start(std::int64_t hostNs, Time virt) {
   started_ = true;
   baseHost_ = hostNs;
   baseVirtual_ = virt;
+  owed_ = 0;
 }
+
+void RealTimePacer::owe(std::int64_t ns) { owed_ += std::clamp<std::int64_t>(ns, 0, kMaxOwedNs - owed_); }
 
 Time RealTimePacer::virtualAt(std::int64_t hostNs) const {
   if (hostNs <= baseHost_) {
@@ -34,7 +39,9 @@ std::int64_t RealTimePacer::hostAt(Time virt) const {
 
 RealTimePacer::Step RealTimePacer::step(std::int64_t hostNs, Time virt) {
   if (!started_) start(hostNs, virt);
-  Time target = virtualAt(hostNs);
+  // What is owed is a lag the clock keeps (the mapping between the two
+  // clocks stays as it is: pulses and frames are timed by it).
+  Time target = virtualAt(hostNs - owed_);
   if (virt < target) {
     Time cap = static_cast<Time>(kMaxCatchUpNs) * kPitHz / kNsPerSecond;
     if (target - virt > cap) {
@@ -44,7 +51,10 @@ RealTimePacer::Step RealTimePacer::step(std::int64_t hostNs, Time virt) {
     }
     return {target, 0};
   }
-  std::int64_t lead = hostAt(virt) - hostNs;
+  // A wait pays back what the frontend's own work took: the clock runs on
+  // without a sleep until it is level with the host's again.
+  const std::int64_t lead = hostAt(virt) - hostNs;
+  owed_ = std::clamp<std::int64_t>(-lead, 0, owed_);
   return {virt, lead >= kMinSleepNs ? lead : 0};
 }
 

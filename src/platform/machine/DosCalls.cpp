@@ -138,6 +138,7 @@ void sound(unsigned hertz) { Machine::get().console.tone(hertz); }
 void nosound() { Machine::get().console.silence(); }
 
 bool CloseRequested() { return Machine::get().console.closeRequested(); }
+bool DelayUnlessClosed(unsigned milliseconds) { return Machine::get().console.wait(milliseconds, true); }
 void RequestClose() { Machine::get().console.requestClose(); }
 
 // --- the graphics library

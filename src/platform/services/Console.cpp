@@ -156,12 +156,16 @@ void Console::write(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) put(static_cast<unsigned char>(text[i]));
 }
 
-void Console::wait(unsigned milliseconds) {
+bool Console::wait(unsigned milliseconds, bool endOnClose) {
   const Time end = board_.now() + ClocksFromMilliseconds(milliseconds);
+  // The end of a wait is known: the frontend sleeps up to it and no
+  // further, where a polling program's idling would overshoot each slice.
   while (board_.now() < end) {
+    if (endOnClose && closeRequested_) return false;
     board_.advanceTo(std::min(end, board_.now() + kWaitSlice));
-    frontend_.idle();
+    frontend_.synchronise();
   }
+  return !(endOnClose && closeRequested_);
 }
 
 void Console::tone(unsigned hertz) {

@@ -42,7 +42,8 @@ class Console {
   int y() const;
   void write(const char* text, std::size_t length);
 
-  void wait(unsigned milliseconds);
+  // Waits, or with `endOnClose` stops at a close request (false then).
+  bool wait(unsigned milliseconds, bool endOnClose = false);
   void tone(unsigned hertz);
   void silence();
 

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/Png.h"
 #include "support/FlyFolder.h"
 #include "support/SetupFixture.h"
 #include "support/Xvfb.h"
@@ -410,6 +413,66 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
 }
 
+std::string Here() {
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+// Where the pointer is on the X screen (xdotool), y only; -1 if unknown.
+int PointerY(const std::string& env) {
+  const std::string command = env + "xdotool getmouselocation 2>/dev/null";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return -1;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
+  ::pclose(p);
+  const char* y = read ? std::strstr(line, "y:") : nullptr;
+  return y ? std::atoi(y + 2) : -1;
+}
+
+TEST(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
+  if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  const std::string here = Here();
+  std::ofstream(here + "/edge.txt") << "at 300 key h\nat 20000 quit\n";
+  const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kMouseMode, support::kSoundNoneChoice));
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig -q --input=" + here + "/edge.txt", here + "/edge"));
+  auto shot = [&env]() {
+    std::remove("edge.ppm");
+    if (std::system((env + "import -window root -depth 8 edge.ppm 2>/dev/null").c_str()) != 0) return -1;
+    return ElevatorMarkRow(ReadPpm("edge.ppm"));
+  };
+  int rest = -1;
+  for (int attempt = 0; attempt < 20 && rest < 0 && !Exists("edge.rc"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    rest = shot();
+  }
+  ASSERT_GE(rest, 0) << "no stick display on the screen: " << Slurp("edge.err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  // Pulled back for about two seconds, 12 pixels every 4 ms: several times
+  // the window's height of 720, which stands in the screen's middle from
+  // row 152 to 871. Late in the pull the pointer is still inside, clear of
+  // the edge, and the stick still pulled.
+  std::string pull = "xdotool";
+  for (int i = 0; i < 500; ++i) pull += " mousemove_relative -- 0 12 sleep 0.004";
+  std::system((env + pull + " >/dev/null 2>&1 &").c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const int pointer = PointerY(env);
+  const int late = std::max(shot(), shot());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  EXPECT_GT(pointer, 152);
+  EXPECT_LT(pointer, 871 - 24) << "the pointer stopped at the window's lower edge";
+  EXPECT_GT(late, rest + 8) << "the pull no longer moved the stick, rest " << rest;
+
+  ASSERT_TRUE(WaitForEnd("edge", 40)) << "skyrig did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("edge.rc")), 0) << Slurp("edge.err");
+}
+
 TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
@@ -463,6 +526,173 @@ TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   EXPECT_TRUE(yellowNear(400, 220)) << "channel 2's dot on the inner box's edge";
   EXPECT_TRUE(yellowNear(150, 150)) << "channels 3 and 4 centred";
   EXPECT_TRUE(yellowNear(530, 150)) << "channel 5 centred";
+}
+
+// The flight's first picture: the flying field with the HUD's distance bar
+// left of the grass, below the horizon (the logo sequence's airplanes,
+// orange too, cross that side of the picture only in the sky).
+bool ShowsFlight(const Ppm& p) {
+  const Field f = FindField(p);
+  if (f.groundPixels == 0) return false;
+  int bar = 0;
+  for (int y = f.groundTop; y < p.height; ++y)
+    for (int x = 0; x < f.groundLeft; ++x) bar += Near(p.at(x, y), 255, 138, 0);
+  return bar * 320 >= p.width;  // a pixel of the picture's at least
+}
+
+// Seconds since `start`.
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
+  if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+  const std::string here = Here();
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
+
+  // The sequence from its first picture (the field wiping in) to the
+  // flight's: headless, screenshots every 20 virtual ms over its first
+  // second and every 50 ms from the 15th second on.
+  constexpr int kTo = 40000;
+  std::vector<int> moments;
+  for (int t = 0; t < 1000; t += 20) moments.push_back(t);
+  for (int t = 15000; t < kTo; t += 50) moments.push_back(t);
+  {
+    std::ofstream script(here + "/logo-headless.txt");
+    for (int t : moments) script << "at " << t << " screenshot logo-" << t << ".png\n";
+    script << "at " << kTo << " quit\n";
+  }
+  const std::string headless = "cd '" + fly.dir() + "' && ./skyrig --headless --input=" + here +
+                               "/logo-headless.txt >logo-headless.out 2>logo-headless.err";
+  ASSERT_EQ(std::system(headless.c_str()), 0) << Slurp(fly.path("logo-headless.err"));
+  double headlessField = -1, headlessFlight = -1;
+  for (int t : moments) {
+    pc::Picture shot;
+    if (!pc::ReadPng(fly.path("logo-" + std::to_string(t) + ".png"), shot, nullptr)) continue;
+    Ppm p;
+    p.width = shot.width;
+    p.height = shot.height;
+    p.rgb = std::move(shot.rgb);
+    if (headlessField < 0 && FindField(p).groundPixels > 0) headlessField = t / 1000.0;
+    if (ShowsFlight(p)) {
+      headlessFlight = t / 1000.0;
+      break;
+    }
+  }
+  ASSERT_GE(headlessField, 0) << "the headless run never showed the field";
+  ASSERT_GT(headlessFlight, 0) << "the headless run never showed the flight";
+
+  // In the window: screenshots of the X screen as fast as they come at
+  // the start and from shortly before the flight is due (each one keeps
+  // the X server busy, a host's load that the window's timing need not
+  // bear for the whole sequence); a picture appeared between the start of
+  // the last shot without it and the end of the first with it.
+  Xvfb x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  std::ofstream(here + "/logo-window.txt") << "at " << kTo << " quit\n";
+  const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig --input=" + here + "/logo-window.txt", here + "/logo"));
+  double before = 0, field = -1, flight = -1;
+  while (flight < 0 && !Exists("logo.rc") && Since(start) < kTo / 1000.0) {
+    const double shotStart = Since(start);
+    std::remove("logo.ppm");
+    if (std::system((env + "import -window root -depth 8 logo.ppm 2>/dev/null").c_str()) != 0) continue;
+    const Ppm p = ReadPpm("logo.ppm");
+    if (field < 0 && FindField(p).groundPixels > 0) {
+      field = (before + Since(start)) / 2;
+      const double quiet = field + 0.85 * (headlessFlight - headlessField) - Since(start);
+      if (quiet > 0) std::this_thread::sleep_for(std::chrono::duration<double>(quiet));
+      before = Since(start);
+      continue;
+    }
+    if (field >= 0 && ShowsFlight(p)) flight = (before + Since(start)) / 2;
+    before = shotStart;
+  }
+  ASSERT_TRUE(WaitForEnd("logo", 60)) << "skyrig did not end after its quit";
+  EXPECT_EQ(std::stoi(Slurp("logo.rc")), 0) << Slurp("logo.err");
+  ASSERT_GE(field, 0) << "the window never showed the field";
+  ASSERT_GT(flight, 0) << "the window never showed the flight";
+  const double window = flight - field, expected = headlessFlight - headlessField;
+  EXPECT_NEAR(window / expected, 1.0, 0.05) << "window " << window << " s, headless " << expected << " s";
+}
+
+// The demo's picture on the X screen once its bands are there; not found
+// when they never came.
+Bands DemoPicture(const std::string& env, const std::string& stem) {
+  Bands b{0, -1, 0, -1};
+  for (int attempt = 0; attempt < 20 && !b.found(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::remove((stem + ".ppm").c_str());
+    if (std::system((env + "import -window root -depth 8 " + stem + ".ppm 2>/dev/null").c_str()) != 0) continue;
+    const Ppm p = ReadPpm(stem + ".ppm");
+    if (p.width > 0) b = FindBands(p);
+  }
+  return b;
+}
+
+// Full screen on an X server without a window manager, by Alt+Enter and by
+// --fullscreen: the picture fills the screen's width at 4:3 (1280 x 960 of
+// the 1280 x 1024, in the middle), and Alt+Enter back gives the window of
+// before, in its place, pixel for pixel.
+TEST(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
+  if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
+    GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
+  for (const std::string start : {"", "--fullscreen"}) {
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
+    std::ofstream("full.txt") << "at 12000 quit\n";
+    ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " " + start + " --input=full.txt", "full"));
+    ASSERT_EQ(std::system((env + "timeout 30 xdotool search --sync --name '^pcdemo$' >full.id 2>/dev/null").c_str()),
+              0);
+    const std::string id = Slurp("full.id").substr(0, Slurp("full.id").find('\n'));
+    auto toggle = [&] {
+      EXPECT_TRUE(Xdotool(env, "key --window " + id + " alt+Return"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    };
+    Bands window{0, -1, 0, -1}, full{0, -1, 0, -1};
+    if (start.empty()) {
+      window = DemoPicture(env, "full");
+      toggle();
+      full = DemoPicture(env, "full");
+    } else {
+      full = DemoPicture(env, "full");
+    }
+    toggle();
+    const Bands back = DemoPicture(env, "full");
+    if (start.empty()) {  // and once more there and back
+      toggle();
+      toggle();
+    }
+    const Bands again = DemoPicture(env, "full");
+
+    ASSERT_TRUE(WaitForEnd("full", 40)) << start << ": the demo did not end after its quit";
+    EXPECT_EQ(std::stoi(Slurp("full.rc")), 0) << Slurp("full.err");
+    ASSERT_TRUE(full.found() && back.found() && again.found()) << start << ": no picture";
+    // Full screen: the whole width, the bands' rows 16 to 79 of 200 where
+    // a 960 rows high picture from row 32 puts them.
+    EXPECT_EQ(full.left, 0) << start;
+    EXPECT_EQ(full.right, 1279) << start;
+    EXPECT_NEAR(full.top, 32 + 16 * 960 / 200, 1) << start;
+    EXPECT_NEAR(full.bottom, 32 + 80 * 960 / 200 - 1, 1) << start;
+    // Back: the window of 960 x 720 in the screen's middle.
+    EXPECT_EQ(back.left, 160) << start;
+    EXPECT_EQ(back.right, 160 + 960 - 1) << start;
+    EXPECT_NEAR(back.top, 152 + 16 * 720 / 200, 1) << start;
+    EXPECT_NEAR(back.bottom, 152 + 80 * 720 / 200 - 1, 1) << start;
+    if (window.found()) {
+      EXPECT_EQ(back.left, window.left);
+      EXPECT_EQ(back.right, window.right);
+      EXPECT_EQ(back.top, window.top);
+      EXPECT_EQ(back.bottom, window.bottom);
+    }
+    EXPECT_EQ(again.left, back.left) << start;
+    EXPECT_EQ(again.right, back.right) << start;
+    EXPECT_EQ(again.top, back.top) << start;
+    EXPECT_EQ(again.bottom, back.bottom) << start;
+  }
 }
 
 TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {

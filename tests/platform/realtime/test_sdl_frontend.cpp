@@ -163,4 +163,27 @@ TEST_F(SdlFrontendNoSound, RunsSilentAndSaysSo) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// With ALSA and no sound card, the one line is all: none of the sound
+// library's own errors before it.
+TEST_F(SdlFrontendNoSound, TheSoundLibrarysOwnErrorsStayQuiet) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  std::string said, error;
+  bool opened = false, sound = false;
+  {
+    pc::sdl::SdlOptions options;
+    options.ppm = pc::sdl::PpmSource::Off;
+    SdlFrontend frontend(Machine::get(), options, nullptr);
+    testing::internal::CaptureStderr();
+    opened = frontend.open(&error);
+    said = testing::internal::GetCapturedStderr();
+    sound = Machine::get().audio.hasSinks();
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(opened) << error;
+  if (sound) GTEST_SKIP() << "this host has a sound card";
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+  EXPECT_NE(said.find("running without sound"), std::string::npos) << said;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/frontends/headless/HostClockFrontend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -30,7 +31,10 @@ void HostClockFrontend::synchronise(Machine& machine) {
   }
   if (terminalKeys_) terminal_.poll(machine);
   const RealTimePacer::Step step = pacer_.step(HostNs(), machine.now());
-  if (step.advanceTo > machine.now()) machine.advanceTo(step.advanceTo);
+  // As in the window: a catch-up stops at the next retrace, for a program
+  // polling for it.
+  if (step.advanceTo > machine.now())
+    machine.advanceTo(std::min(step.advanceTo, machine.vga.nextRetraceStart(machine.now())));
   if (step.sleepNs > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(step.sleepNs));
 }
 

@@ -31,6 +31,10 @@ void MouseCapture::handle(Machine& m, const SDL_Event& e) {
 void MouseCapture::update(Machine& m) {
   bool want = m.mouse.installed() && m.mouse.motionRead() && focused_ && !released_;
   if (want == captured_) return;
+  // The pointer goes back to the window's centre after each motion, so
+  // that motion towards an edge never runs into it: without that, the X
+  // server holds the pointer at the edge and the motion beyond is lost.
+  if (want) SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
   if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) != 0 && want) return;
   captured_ = want;
   if (want && !told_) std::fprintf(stderr, "Mouse captured: Ctrl+F10 releases it, a click takes it again.\n");

@@ -1,7 +1,8 @@
 #pragma once
 // The host mouse as the virtual PC's mouse: relative motion becomes the
-// driver's mickeys (one per host pixel). The pointer is captured (hidden
-// and held in the window) only while a program has reset the mouse driver
+// driver's mickeys (one per host pixel). The pointer is captured (hidden,
+// held in the window and put back at its centre after each motion, so
+// that it never stops at an edge) only while a program has reset the mouse driver
 // and the window has the keyboard focus; Ctrl+F10 lets it go, and a click
 // into the window takes it again.
 #include <SDL2/SDL.h>

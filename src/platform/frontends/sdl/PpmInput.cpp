@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/host/InputRecorder.h"
 #include "platform/host/RealTimePacer.h"
 #include "platform/machine/Machine.h"
@@ -23,6 +24,7 @@ PpmAudioInput::~PpmAudioInput() {
 }
 
 bool PpmAudioInput::openDevice() {
+  SilenceSoundLibraryErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "No audio input for the transmitter (SDL: %s): --ppm=audio hears nothing.\n", SDL_GetError());
     return false;

@@ -9,6 +9,7 @@
 
 #include "platform/dos/Files.h"
 #include "platform/frontends/sdl/KeyMap.h"
+#include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Keyboard.h"
 
@@ -59,6 +60,7 @@ SdlFrontend::SdlFrontend(Machine& machine, SdlOptions options, std::unique_ptr<S
 }
 
 bool ListDevices(std::FILE* out) {
+  SilenceSoundLibraryErrors();
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "SDL cannot start: %s\n", SDL_GetError());
     return false;
@@ -108,6 +110,7 @@ bool SdlFrontend::open(std::string* error) {
   if (!video_.open(options_.title.c_str(), options_.scale, options_.fullscreen, error)) return false;
   SDL_StopTextInput();  // keys come as key events, mapped as a US keyboard
   std::string why;
+  SilenceSoundLibraryErrors();
   if (!audio_.open(machine_, &why))
     std::fprintf(stderr, "No audio device (SDL: %s): running without sound.\n", why.empty() ? "unknown" : why.c_str());
   joystick_.open(machine_);
@@ -195,8 +198,17 @@ void SdlFrontend::synchronise(Machine& m) {
   std::int64_t host = HostNs();
   RealTimePacer::Step step = pacer_.step(host, m.now());
   if (step.advanceTo >= m.now() + kMinCatchUp) {
-    if (options_.recorder) options_.recorder->catchup(m.now(), step.advanceTo);
-    m.advanceTo(step.advanceTo);
+    // A program that does not present its frames may be polling for the
+    // retrace (a palette fade): its catch-up never jumps over one, which it
+    // would miss and wait a whole frame more. What is left is caught up at
+    // the next call. One that presents is paced by its presents, and the
+    // pulses it times (TEST) by the clock as it follows the host.
+    Time target = step.advanceTo;
+    if (host - lastPresentNs_ >= kIdleAfterNs) target = std::min(target, m.vga.nextRetraceStart(m.now()));
+    if (target > m.now()) {
+      if (options_.recorder) options_.recorder->catchup(m.now(), target);
+      m.advanceTo(target);
+    }
   }
   // The sound up to the program's present moment goes to the device before
   // the sleep: nothing the program does can change it any more, and the
@@ -237,7 +249,15 @@ void SdlFrontend::synchronise(Machine& m) {
   // outside a presented frame (a sprite, text) appears at the next one.
   if (m.now() >= nextRetrace_) {
     nextRetrace_ = m.vga.nextRetraceStart(m.now());
-    if (video_.changed(m)) video_.show(m);
+    if (video_.changed(m)) {
+      video_.show(m);
+      // A program that has stopped presenting its frames and writes to the
+      // display and waits (the banner's scroll, a fade) pays for the
+      // showing from its waits; one that presents has it in its late start
+      // (and so, until it shows otherwise, does a program just started).
+      const std::int64_t shown = HostNs();
+      if (lastPresentNs_ != 0 && shown - lastPresentNs_ >= kIdleAfterNs) pacer_.owe(shown - host);
+    }
   }
   servedAt_ = m.now();
 }

@@ -5,6 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
+#if defined(SKYRIG_HAVE_X11)
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 #include "platform/host/Png.h"
 #include "platform/machine/Machine.h"
 
@@ -48,6 +54,40 @@ bool Same(const std::vector<std::uint8_t>& copy, const std::uint8_t* now, std::s
   return copy.size() == n && std::memcmp(copy.data(), now, n) == 0;
 }
 
+// True unless the window is on an X server without a window manager (one
+// that says so on the root window, as the desktop's conventions ask), where
+// a request for full screen would go unanswered. Elsewhere SDL's full
+// screen is trusted.
+bool WindowManagerRuns(SDL_Window* window) {
+#if defined(SKYRIG_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  ::Display* x = info.info.x11.display;
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  // The root names the manager's window, which names itself: a name left
+  // behind by a manager that has gone is not enough.
+  auto named = [x, check](::Window on) -> ::Window {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window found = 0;
+    if (XGetWindowProperty(x, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+      found = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return found;
+  };
+  const ::Window manager = named(DefaultRootWindow(x));
+  return manager != 0 && named(manager) == manager;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 }  // namespace
 
 Video::~Video() {
@@ -64,8 +104,9 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     while (scale > 1 && (320 * scale > usable.w || 240 * scale > usable.h)) --scale;
+  // Opened as a window first, then full screen as Alt+Enter makes it, so
+  // that the way back knows the window's size and place.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
   if (!window_) {
     if (error) *error = SDL_GetError();
@@ -91,6 +132,7 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
     }
     SDL_FillRect(surface_, nullptr, 0);
     SDL_UpdateWindowSurface(window_);
+    if (fullscreen) setFullscreen(true);
     return true;
   }
   // The renderer's own 32-bit format, so that nothing converts the picture
@@ -113,6 +155,7 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  if (fullscreen) setFullscreen(true);
   return true;
 }
 
@@ -392,10 +435,27 @@ void Video::remember(const Machine& m) {
   valid_ = true;
 }
 
-void Video::toggleFullscreen() {
-  if (!window_) return;
-  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void Video::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect screen;
+    coversScreen_ = !WindowManagerRuns(window_) &&
+                    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0;
+    if (coversScreen_) {
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  } else {
+    if (!coversScreen_) SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    coversScreen_ = false;
+  }
+  fullscreen_ = on;
   invalidate();
 }
 

@@ -54,7 +54,13 @@ class Video {
   // The next show() draws even an unchanged picture (the window was
   // exposed or resized).
   void invalidate() { valid_ = false; }
-  void toggleFullscreen();
+  // Full screen on the desktop's resolution and back. With a window
+  // manager, SDL's full screen; on a bare X server, where nobody would
+  // act on that request, the window itself covers the screen. Back, the
+  // window takes its size and place again exactly.
+  void toggleFullscreen() { setFullscreen(!fullscreen_); }
+  void setFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
   std::uint64_t framesShown() const { return shown_; }
 
   // Writes what the display shows as a new PNG in the current directory,
@@ -86,6 +92,9 @@ class Video {
 
   SDL_Window* window_ = nullptr;
   std::uint64_t shown_ = 0;
+  bool fullscreen_ = false;
+  bool coversScreen_ = false;  // full screen by the window's own size (no window manager)
+  SDL_Rect windowed_{};        // where the window was before full screen
 
   // With a graphics processor.
   SDL_Renderer* renderer_ = nullptr;
