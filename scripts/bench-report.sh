@@ -111,11 +111,14 @@ if [[ $server == yes ]]; then
     row=$(cd "$fly" && SDL_AUDIODRIVER=pulseaudio "../tests/bench/bench_sound_latency" \
       --benchmark_filter="BM_FmWriteToDevice/$1/" --benchmark_format=csv 2>/dev/null |
       awk -F, 'NR == 1 { for (i = 1; i <= NF; ++i) col[$i] = i; next }
-        { printf "%.1f ms median, %.1f ms at the 95th percentile, %d of %d heard, %d underruns", $col["\"median_ms\""],
-            $col["\"p95_ms\""], $col["\"heard\""], $col["\"heard\""] + $col["\"lost\""], $col["\"underruns\""] }')
+        { printf "%.1f ms median, %.1f ms at the 95th percentile, %d of %d heard, %d underruns; the device took %.0f samples a second of its 44100",
+            $col["\"median_ms\""], $col["\"p95_ms\""], $col["\"heard\""], $col["\"heard\""] + $col["\"lost\""],
+            $col["\"underruns\""], $col["\"device_rate\""] }')
     echo "${row:-n/a}"
   }
+  fm_load_quiet=$(cut -d' ' -f1-3 /proc/loadavg)
   fm_quiet=$(fm 0)
+  fm_load_busy=$(cut -d' ' -f1-3 /proc/loadavg)
   fm_loaded=$(fm 1)
 fi
 
@@ -164,11 +167,15 @@ if command -v Xvfb >/dev/null; then
 fi
 
 # --- The window's latency end to end (scripts/latency.sh), and a
-# ten-minute flight on a busy machine for the sound's underruns
-# (scripts/sound-soak.sh; SKYRIG_SOAK_SECONDS to change its length).
+# ten-minute flight on a loaded machine for the sound's underruns
+# (scripts/sound-soak.sh; SKYRIG_SOAK_SECONDS to change its length): 12 of
+# the cores kept busy unless SKYRIG_BUSY_CORES says otherwise, a load
+# average in the teens with the rest of the machine's work, as a loaded
+# machine is met, not every core saturated.
 stop_server
+latency_load=$(cut -d' ' -f1-3 /proc/loadavg)
 latency_table=$(scripts/latency.sh 200 | sed -n '/^|/p')
-soak_line=$(scripts/sound-soak.sh "${SKYRIG_SOAK_SECONDS:-600}" | tail -1)
+soak_line=$(SKYRIG_BUSY_CORES=${SKYRIG_BUSY_CORES:-12} scripts/sound-soak.sh "${SKYRIG_SOAK_SECONDS:-600}" | tail -1)
 
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
 mkdir -p "$(dirname "$out")"
@@ -207,15 +214,16 @@ moment.
 
 | from | to | figures | goal |
 |---|---|---|---|
-| an FM register write (\`bench_sound_latency\`, quiet) | the samples leaving for the device (a sound server's null sink) | $fm_quiet | at most 30 ms |
-| the same with every core kept busy | | $fm_loaded | at most 30 ms, no underruns |
+| an FM register write (\`bench_sound_latency\`, the machine as it is: load average $fm_load_quiet) | the samples leaving for the device (a sound server's null sink) | $fm_quiet | at most 30 ms |
+| the same with every core kept busy (load average $fm_load_busy before) | | $fm_loaded | at most 30 ms, no underruns |
 
-End to end in the window under Xvfb (\`scripts/latency.sh\`), from the host's
-event to the first picture that shows it, 200 events each:
+End to end in the window under Xvfb (\`scripts/latency.sh\`, load average
+$latency_load when it began), from the host's event to the first picture
+that shows it, 200 events each:
 
 $latency_table
 
-A flight in the window with every core busy (\`scripts/sound-soak.sh\`):
+A flight in the window on a loaded machine (\`scripts/sound-soak.sh\`):
 ${soak_line#sound-soak: }.
 
 The CPU share includes the window frontend's work (the picture scaled to

@@ -9,7 +9,9 @@
 // BM_FmWriteToDevice/0 on the machine as it is, /1 with every core kept
 // busy by spinning threads. Counters: the median and the 95th percentile
 // of the latency in ms, the events heard and lost (none heard within half
-// a second), and the device's underruns over the run.
+// a second), the device's underruns over the run, and the samples the
+// device took a second (a sound server that runs dry on its side takes
+// fewer than its rate, and the queue then holds more than it keeps).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,8 +63,17 @@ void Key(bool on) { Opl(0xB0, (on ? 0x20 : 0) | 5 << 2 | 659 >> 8); }
 struct Ear {
   std::atomic<bool> armed{false};
   std::atomic<std::int64_t> heardNs{0};
+  // What the device took, from its second buffer to its last: the rate it
+  // really runs at.
+  std::atomic<std::int64_t> firstNs{0}, lastNs{0}, frames{0};
   static void Listen(void* self, const std::int16_t* mono, std::size_t frames) {
     auto* ear = static_cast<Ear*>(self);
+    const std::int64_t now = NowNs();
+    if (ear->firstNs.load() == 0)
+      ear->firstNs.store(now);
+    else
+      ear->frames.fetch_add(static_cast<std::int64_t>(frames));
+    ear->lastNs.store(now);
     if (!ear->armed.load()) return;
     for (std::size_t i = 0; i < frames; ++i)
       if (mono[i] > 2000 || mono[i] < -2000) {
@@ -136,6 +147,9 @@ void BM_FmWriteToDevice(benchmark::State& state) {
     state.counters["heard"] = static_cast<double>(ms.size());
     state.counters["lost"] = lost;
     state.counters["underruns"] = static_cast<double>(frontend->audio().queue().underruns());
+    const std::int64_t span = ear.lastNs.load() - ear.firstNs.load();
+    state.counters["device_rate"] =
+        span > 0 ? static_cast<double>(ear.frames.load()) * 1e9 / static_cast<double>(span) : 0;
     m.setFrontend(nullptr);
     frontend->shutdown();
     frontend.reset();

@@ -1,6 +1,7 @@
 // When the machine hands the frontend its turn: at least once per
-// millisecond of virtual time, and never while interrupts are disabled,
-// however much of its time a program spends in such sections.
+// millisecond of virtual time and at the first call after a picture, and
+// never while interrupts are disabled, however much of its time a program
+// spends in such sections.
 #include <gtest/gtest.h>
 
 #include "platform/machine/Machine.h"
@@ -44,6 +45,23 @@ TEST_F(FrontendSyncTest, AfterEachSectionWithInterruptsOff) {
   }
   EXPECT_EQ(frontend.callsWithInterruptsOff, 0);
   EXPECT_EQ(frontend.calls, 100);
+}
+
+// After a picture the window's frontend may hold the program past the
+// retrace; the clock's catch-up and the input timed meanwhile must come at
+// its first call, before it reads its input, not a millisecond on.
+TEST_F(FrontendSyncTest, AtTheFirstCallAfterAPicture) {
+  pc::Machine& m = pc::Machine::get();
+  m.spend(pc::kSyncInterval);
+  const int synced = frontend.calls;
+  m.spend(1);
+  EXPECT_EQ(frontend.calls, synced) << "a call within the millisecond";
+  m.display.presentFrame();
+  const int atPicture = frontend.calls;
+  m.spend(1);
+  EXPECT_EQ(frontend.calls, atPicture + 1) << "the first call after the picture";
+  m.spend(1);
+  EXPECT_EQ(frontend.calls, atPicture + 1) << "the second one";
 }
 
 }  // namespace

@@ -134,6 +134,26 @@ TEST(SampleQueue, ALongDelayGoesAtOnce) {
   EXPECT_EQ(q.dropped(), 1000u);
 }
 
+// A sound server that runs dry on its side plays silence for the time it
+// lost, and takes that much less: here nothing in one round of eight. The
+// queue falls behind by an eighth of everything pushed; what it holds
+// beyond its reserve must stay within a few of the device's buffers, not
+// grow to the overflow.
+TEST(SampleQueue, ADeviceThatTakesLessThanItsRateStillHearsTheRecentSound) {
+  SampleQueue q(0, 8192, 64 + 16, 50);
+  int next = 1;
+  std::size_t most = 0;
+  std::vector<std::int16_t> in(64), out(64);
+  for (int round = 0; round < 4000; ++round) {
+    for (auto& x : in) x = static_cast<std::int16_t>(next++ % 30000 + 1);
+    q.push(in.data(), in.size());
+    most = std::max(most, q.size());
+    if (round % 8 != 7) q.pop(out.data(), out.size());
+  }
+  EXPECT_LE(most, 64u + 16u + 4 * 64u);
+  EXPECT_EQ(q.underruns(), 0u);
+}
+
 TEST(SampleQueue, WhatItMustKeepStays) {
   SampleQueue q(0, 4096, 64 + 16);
   const Steady s = RunSteady(q, 16, 400);

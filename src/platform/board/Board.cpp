@@ -11,6 +11,7 @@ Board::~Board() = default;
 
 void Board::synchronise() {
   synchronising_ = true;
+  syncDue_ = false;
   lastSync_ = clock.now();
   synchroniseHost();
   synchronising_ = false;

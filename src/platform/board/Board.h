@@ -66,9 +66,15 @@ class Board {
     // handler too: the first call after they are enabled again synchronises,
     // so a program that spends most of its time in such sections (the
     // joystick's sampling loops) still gets the host's input and pacing.
-    if (!synchronising_ && handlerDepth_ == 0 && interruptsEnabled_ && clock.now() >= lastSync_ + kSyncInterval)
+    if (!synchronising_ && handlerDepth_ == 0 && interruptsEnabled_ &&
+        (syncDue_ || clock.now() >= lastSync_ + kSyncInterval))
       synchronise();
   }
+  // The host hears from the board at the next call that spends time, not a
+  // millisecond on: after a picture the host may have held the program
+  // past the retrace, and what came in meanwhile (timed input, the clock's
+  // catch-up) belongs before the program's first look at its input.
+  void synchroniseAtNextCall() { syncDue_ = true; }
   // Schedules a hardware interrupt request on `irq` for time `when`.
   void scheduleIrq(int irq, Time when);
   // An edge on `irq` now (from a chip that is running an event).
@@ -101,6 +107,7 @@ class Board {
   std::array<InterruptHandler, 256> vectors_{};
   bool interruptsEnabled_ = true;
   bool synchronising_ = false;
+  bool syncDue_ = false;
   int handlerDepth_ = 0;  // interrupt handlers running now
   Time lastSync_ = 0;
 };

@@ -30,7 +30,9 @@ namespace pc {
 
 class SampleQueue {
  public:
-  static constexpr std::size_t kWatchPops = 32;  // the stretch over which the least is taken
+  // The stretch over which the least is taken: short, so that a device
+  // that takes less than its rate is followed within a tenth of a second.
+  static constexpr std::size_t kWatchPops = 8;
   static constexpr std::size_t kSkipEvery = 32;  // at most one sample in this many is skipped
 
   SampleQueue(std::size_t startFrames, std::size_t maxFrames,

@@ -24,6 +24,10 @@ void Display::presentFrame() {
   board_.advanceTo(board_.vga.nextRetraceStart(board_.now()));
   ++frames_;
   frontend_.present();
+  // A real-time frontend may have held the program past the retrace (to
+  // start its next frame late, with fresh input) and left the clock where
+  // it was: the clock catches up at the program's first call.
+  board_.synchroniseAtNextCall();
 }
 
 Picture Display::snapshot() const {

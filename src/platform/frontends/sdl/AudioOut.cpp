@@ -30,6 +30,11 @@ bool AudioOut::open(Machine& m, std::string* error) {
   }
   machine_ = &m;
   m.audio.attach(this);
+  // This thread feeds the queue between its waits; on a busy host it must
+  // have the processor back soon after each one, or the device runs dry.
+  // SDL raises its own device thread the same way. A host that allows
+  // neither (no privilege, no RealtimeKit) leaves it as it was.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }

@@ -5,8 +5,10 @@
 // AudioSink (at each picture, up to its retrace, before the program waits
 // for it); the device's callback only copies out of it. The queue keeps
 // what the device takes at a time and 6 ms more in reserve (more on a busy
-// host), and no more (SampleQueue.h): a register write leaves for the
-// device about 15 ms later, at most about 30.
+// host), and no more (SampleQueue.h). A register write leaves for the
+// device some 20 to 30 ms later: besides the reserve, the queue must last
+// through the frontend's late start, where the clock, and so the mixer,
+// stands still for most of a frame.
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -28,15 +30,19 @@ class AudioOut : public AudioSink {
   static constexpr std::size_t kKeepFrames = kDeviceFrames + Audio::kSampleRate * 6 / 1000;
   // The device starts (again) once that much lies in the queue.
   static constexpr std::size_t kStartFrames = kKeepFrames;
-  // A delay beyond the reserve longer than this is dropped at once.
-  static constexpr std::size_t kJumpFrames = Audio::kSampleRate * 20 / 1000;
+  // A delay beyond the reserve longer than this is dropped at once: a
+  // sound server that runs dry on its side takes fewer samples than its
+  // rate, more than the slow skipping can follow.
+  static constexpr std::size_t kJumpFrames = Audio::kSampleRate * 6 / 1000;
   // More is dropped: the device has stalled.
   static constexpr std::size_t kMaxFrames = Audio::kSampleRate * 150 / 1000;
 
-  // On a busy host the reserve grows after underruns up to 18 ms, in steps
-  // of 4 ms, and gives a step back after half a minute without one.
-  static constexpr std::size_t kMostKeepFrames = kDeviceFrames + Audio::kSampleRate * 18 / 1000;
-  static constexpr std::size_t kKeepStepFrames = Audio::kSampleRate * 4 / 1000;
+  // On a busy host the reserve grows after underruns up to 36 ms, in steps
+  // of 6 ms, and gives a step back after half a minute without one: a
+  // sound server held up there asks for several buffers at once when it
+  // goes on, and the queue must hold them.
+  static constexpr std::size_t kMostKeepFrames = kDeviceFrames + Audio::kSampleRate * 36 / 1000;
+  static constexpr std::size_t kKeepStepFrames = Audio::kSampleRate * 6 / 1000;
   static constexpr std::size_t kCalmPops = Audio::kSampleRate * 30 / kDeviceFrames;
 
   AudioOut() : queue_(kStartFrames, kMaxFrames, kKeepFrames, kJumpFrames) {

@@ -33,7 +33,7 @@ bool PpmAudioInput::openDevice() {
   want.freq = 44100;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 256;
+  want.samples = kCaptureFrames;
   want.callback = &PpmAudioInput::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
@@ -104,6 +104,7 @@ void PpmAudioInput::setRunning(bool running) {
     consumed_ = 0;
     starts_.clear();
     lastPosition_ = -1;
+    lead_.reset();
     SDL_PauseAudioDevice(device_, 0);
   } else if (device_) {
     SDL_PauseAudioDevice(device_, 1);
@@ -125,6 +126,7 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
       consumed_ = 0;
       starts_.clear();
       lastPosition_ = -1;
+      lead_.reset();
     }
   }
   // Each chunk tells when its last sample had arrived at the latest, and so
@@ -143,7 +145,11 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
   consumed_ += work_.size();
   work_.clear();
   const double syncGap = rate_ * 0.004;
+  // The program's clock as the host's: a pulse placed before it would be late.
+  const std::int64_t clockNs = pacer.hostAt(m.now() + 1);
   for (double position : pulses_) {
+    const auto sinceStartNs = static_cast<std::int64_t>(position * 1e9 / rate_);
+    lead_.waited(clockNs, clockNs - (start + sinceStartNs));
     Time keepGap = 0;
     if (lastPosition_ < 0 || position - lastPosition_ > syncGap) {
       // A frame moved on because it came late, or a time base taken afresh
@@ -153,9 +159,10 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
       // the frames win back the lateness a quarter gap at a time.
       if (lastPosition_ >= 0) keepGap = static_cast<Time>((position - lastPosition_) * 0.75 * kPitHz / rate_);
       frameStartNs_ = start;
+      frameLeadNs_ = lead_.nextFrame(clockNs);
     }
     lastPosition_ = position;
-    std::int64_t host = frameStartNs_ + static_cast<std::int64_t>(position * 1e9 / rate_) + kLatencyNs;
+    std::int64_t host = frameStartNs_ + sinceStartNs + frameLeadNs_;
     Time at = pacer.virtualAt(host);
     const Time earliest = std::max({lastPulse_ + 1, lastPulse_ + keepGap, m.now() + 1});
     if (at < earliest) {

@@ -8,9 +8,10 @@
 // and hands each pulse to the port at its own time. A pulse's host time is
 // worked out from its sample's place in the stream (the time base is
 // corrected only in the sync gaps, so the channel intervals are exactly the
-// sound card's), then put a fixed latency later in virtual time so that it
-// always lies ahead of the clock and every pulse reaches the program as its
-// own interrupt.
+// sound card's), then put a lead later in virtual time so that it lies
+// ahead of the clock and every pulse reaches the program as its own
+// interrupt: the lead follows how long the pulses wait before the
+// program's thread takes them (host/PulseLead.h), short on a quiet host.
 //
 // Gamepad: the stick positions become a PPM train; a new train replaces
 // the old one only in the sync gap, between the last pulse of a frame and
@@ -29,6 +30,7 @@
 #include "platform/board/Clock.h"
 #include "platform/host/PpmEdgeFinder.h"
 #include "platform/host/PpmEncoder.h"
+#include "platform/host/PulseLead.h"
 
 namespace pc {
 class InputRecorder;
@@ -40,7 +42,9 @@ namespace pc::sdl {
 
 class PpmAudioInput {
  public:
-  static constexpr std::int64_t kLatencyNs = 40'000'000;
+  // Samples the capture device hands over at a time: a pulse waits for
+  // the last of them before the program can see it.
+  static constexpr int kCaptureFrames = 128;
 
   PpmAudioInput() = default;
   ~PpmAudioInput();
@@ -88,6 +92,8 @@ class PpmAudioInput {
   // The estimate a frame of pulses is placed with: taken afresh only in a
   // sync gap, so that the intervals inside a frame are the sample clock's.
   std::int64_t frameStartNs_ = 0;
+  std::int64_t frameLeadNs_ = 0;  // the lead the frame's pulses are placed with
+  PulseLead lead_;
   double lastPosition_ = -1;
   Time lastPulse_ = 0;
   std::string deviceName_;
