@@ -96,12 +96,15 @@ TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
 }
 
 TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBackOnce) {
-  // 2.5 s of a line input at rest, then a transmitter's signal.
-  support::WriteTrainerLineIn("ppm-signal.raw", 1.5, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
+  // 4 s of a line input at rest, then 3 s of a transmitter's signal. The
+  // disk driver hands its file over faster than real time (up to half as
+  // fast again with small capture buffers), so the signal begins between
+  // 2.7 and 4 s after the input opens and lasts past the last look.
+  support::WriteTrainerLineIn("ppm-signal.raw", 3.0, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
   {
     std::ifstream signal("ppm-signal.raw", std::ios::binary);
     std::ofstream out("ppm-late-line-in.raw", std::ios::binary);
-    const std::vector<float> rest(static_cast<std::size_t>(2.5 * support::kLineInRate), 0.1f);
+    const std::vector<float> rest(static_cast<std::size_t>(4.0 * support::kLineInRate), 0.1f);
     out.write(reinterpret_cast<const char*>(rest.data()), static_cast<std::streamsize>(rest.size() * sizeof(float)));
     out << signal.rdbuf();
   }
@@ -126,8 +129,8 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     testing::internal::CaptureStderr();
     // Not listening yet: however long, nothing is missing.
     pc::delay(2500);
-    // Listening: the input opens and is at rest for 2.5 s; the title says
-    // so from 2 s on, until the pulses come.
+    // Listening: the input opens and is at rest; the title says so from
+    // 2 s on, until the pulses come.
     pc::outp(0x37A, 0x14);
     pc::delay(2200);
     const char* lostTitle = SDL_GetWindowTitle(frontend.video().window());
