@@ -58,8 +58,8 @@ bool PpmAudioInput::openDevice() {
 std::string PpmAudioInput::sourceName() const {
   if (!deviceName_.empty()) return "the audio input \"" + deviceName_ + "\"";
   char* name = nullptr;
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(&name, &spec, 1) == 0 && name) {
+  SDL_AudioSpec format{};
+  if (SDL_GetDefaultAudioInfo(&name, &format, 1) == 0 && name) {
     std::string named = "the audio input \"" + std::string(name) + "\"";
     SDL_free(name);
     return named;
