@@ -56,17 +56,11 @@ us() { awk -v a="${ns[$1]}" 'BEGIN { printf "%.1f", a / 1000 }'; }
 # setup that flies with the keyboard and the FM chip (the soak's).
 field=$work/field
 mkdir -p "$field"
-cp "$fly/skyrig.res" "$fly/TRAINER.POL" "$fly/TRAINER.FM" "$field/"
-(cd "$field" && "$root/$build/tests/soak/soak_script" keyboard 2 1 && rm soak.txt)
-flight() {  # a script: full throttle, take off, circle, Esc at $1 s
-  local end=$(($1 * 1000))
-  printf 'at 200 key F4\nat 1500 key Down\nat 1600 key Down\nat 1700 key Down\n'
-  for ((t = 4000; t < end; t += 3000)); do printf 'at %d key Left\nat %d key Right\n' "$t" $((t + 600)); done
-  printf 'at %d key Esc\n' "$end"
-}
-flight 10 >"$field/f10.txt"
-flight 20 >"$field/f20.txt"
-flight 60 >"$field/f60.txt"
+source scripts/flight-field.sh
+flight_field "$fly" "$field"
+flight_script 10 >"$field/f10.txt"
+flight_script 20 >"$field/f20.txt"
+flight_script 60 >"$field/f60.txt"
 
 # --- Instructions per frame: two flights under callgrind, 10 and 20 virtual
 # seconds; the difference is 10 s of flying, 700 frames at 70 a second.

@@ -27,13 +27,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cp "$fly/skyrig.res" "$fly/TRAINER.POL" "$fly/TRAINER.FM" "$work/"
-(cd "$work" && "$root/$build/tests/soak/soak_script" keyboard 2 1 && rm soak.txt)
-{
-  printf 'at 200 key F4\nat 1500 key Down\nat 1600 key Down\nat 1700 key Down\n'
-  for ((t = 4000; t < seconds * 1000; t += 3000)); do printf 'at %d key Left\nat %d key Right\n' "$t" $((t + 600)); done
-  printf 'at %d key Esc\n' $((seconds * 1000))
-} >"$work/flight.txt"
+source scripts/flight-field.sh
+flight_field "$fly" "$work"
+flight_script "$seconds" >"$work/flight.txt"
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
 read -r _ xvfb_pid <&3

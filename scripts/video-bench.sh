@@ -23,13 +23,9 @@ fly=$root/$build/fly
 work=$(mktemp -d "${TMPDIR:-/tmp}/skyrig-video.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-cp "$fly/skyrig.res" "$fly/TRAINER.POL" "$fly/TRAINER.FM" "$work/"
-(cd "$work" && "$root/$build/tests/soak/soak_script" keyboard 2 1 && rm soak.txt)
-{
-  printf 'at 200 key F4\nat 1500 key Down\nat 1600 key Down\nat 1700 key Down\n'
-  for ((t = 4000; t < seconds * 1000; t += 3000)); do printf 'at %d key Left\nat %d key Right\n' "$t" $((t + 600)); done
-  printf 'at %d key Esc\n' $((seconds * 1000))
-} >"$work/flight.txt"
+source scripts/flight-field.sh
+flight_field "$fly" "$work"
+flight_script "$seconds" >"$work/flight.txt"
 
 best() {  # the command's options after the flight's: the least wall time of three runs
   for _ in 1 2 3; do

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,24 @@ void PulseHandler() {
 
 using SdlPpmCapture = support::MachineTest;
 
+// SDL's disk driver reading a line input from FILE, for as long as it lives.
+struct DiskLineIn {
+  explicit DiskLineIn(const char* file) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILEIN", file, 1);
+    ::setenv("SDL_DISKAUDIOFILE", "ppm-audio-out.raw", 1);
+  }
+  ~DiskLineIn() {
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILEIN");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
 TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
   support::WriteTrainerLineIn("ppm-line-in.raw", 4.0, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILEIN", "ppm-line-in.raw", 1);
-  ::setenv("SDL_DISKAUDIOFILE", "ppm-audio-out.raw", 1);
+  auto lineIn = std::make_unique<DiskLineIn>("ppm-line-in.raw");
   Machine& m = Machine::get();
   {
     pc::sdl::SdlOptions options;
@@ -68,9 +81,7 @@ TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
     pc::outp(0x37A, 0x04);
     m.setFrontend(nullptr);
   }
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_DISKAUDIOFILEIN");
-  ::unsetenv("SDL_DISKAUDIOFILE");
+  lineIn.reset();
 
   // Line the intervals up with the frame: the sync gap is the one above
   // 5 ms; each of the eight after it must be the one sent.
@@ -108,10 +119,7 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     out.write(reinterpret_cast<const char*>(rest.data()), static_cast<std::streamsize>(rest.size() * sizeof(float)));
     out << signal.rdbuf();
   }
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILEIN", "ppm-late-line-in.raw", 1);
-  ::setenv("SDL_DISKAUDIOFILE", "ppm-audio-out.raw", 1);
+  auto lineIn = std::make_unique<DiskLineIn>("ppm-late-line-in.raw");
   Machine& m = Machine::get();
   std::string said, title;
   {
@@ -141,9 +149,7 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     said = testing::internal::GetCapturedStderr();
     m.setFrontend(nullptr);
   }
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_DISKAUDIOFILEIN");
-  ::unsetenv("SDL_DISKAUDIOFILE");
+  lineIn.reset();
   std::remove("ppm-signal.raw");
   std::remove("ppm-late-line-in.raw");
 

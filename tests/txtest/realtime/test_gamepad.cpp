@@ -21,6 +21,25 @@ namespace {
 
 using TxtestGamepad = support::MachineTest;
 
+// TEST in the window with the gamepad as its transmitter, fed the input
+// script TEXT: its exit status.
+int RunTxtestOnTheGamepad(const char* text) {
+  pc::Machine& m = pc::Machine::get();
+  std::istringstream in(text);
+  std::string error;
+  auto script = pc::Script::Parse(in, "script", &error);
+  EXPECT_TRUE(script) << error;
+  if (!script) return -1;
+  pc::sdl::SdlOptions options;
+  options.ppm = pc::sdl::PpmSource::Gamepad;
+  pc::sdl::SdlFrontend frontend(m, options, std::make_unique<pc::ScriptPlayer>(m, std::move(*script)));
+  m.setFrontend(&frontend);
+  const int status = TxTestMain();
+  frontend.shutdown();
+  m.setFrontend(nullptr);
+  return status;
+}
+
 TEST_F(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -40,21 +59,7 @@ TEST_F(TxtestGamepad, TheSticksAndButtonsMoveTheDots) {
   SDL_JoystickUpdate();
 
   ResetState();
-  pc::Machine& m = pc::Machine::get();
-  std::istringstream in("at 1000 key Esc\n");
-  std::string error;
-  auto script = pc::Script::Parse(in, "script", &error);
-  ASSERT_TRUE(script) << error;
-  int status = -1;
-  {
-    pc::sdl::SdlOptions options;
-    options.ppm = pc::sdl::PpmSource::Gamepad;
-    pc::sdl::SdlFrontend frontend(m, options, std::make_unique<pc::ScriptPlayer>(m, std::move(*script)));
-    m.setFrontend(&frontend);
-    status = TxTestMain();
-    frontend.shutdown();
-    m.setFrontend(nullptr);
-  }
+  const int status = RunTxtestOnTheGamepad("at 1000 key Esc\n");
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(index);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
@@ -75,22 +80,8 @@ TEST_F(TxtestGamepad, WithoutAGamepadTheStartSaysSoAndTheMissingPulsesAreSaidOnc
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   if (sticks > 0) GTEST_SKIP() << "this host has a joystick plugged in";
   ResetState();
-  pc::Machine& m = pc::Machine::get();
-  std::istringstream in("at 3000 key Esc\n");
-  std::string error;
-  auto script = pc::Script::Parse(in, "script", &error);
-  ASSERT_TRUE(script) << error;
-  int status = -1;
   testing::internal::CaptureStderr();
-  {
-    pc::sdl::SdlOptions options;
-    options.ppm = pc::sdl::PpmSource::Gamepad;
-    pc::sdl::SdlFrontend frontend(m, options, std::make_unique<pc::ScriptPlayer>(m, std::move(*script)));
-    m.setFrontend(&frontend);
-    status = TxTestMain();
-    frontend.shutdown();
-    m.setFrontend(nullptr);
-  }
+  const int status = RunTxtestOnTheGamepad("at 3000 key Esc\n");
   const std::string said = testing::internal::GetCapturedStderr();
   ::unsetenv("SDL_AUDIODRIVER");
   ResetState();

@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/host/Png.h"
+#include "platform/host/VideoFrame.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {
@@ -240,15 +241,8 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
 }
 
 SDL_Rect Video::PictureRect(int w, int h) {
-  SDL_Rect dst{0, 0, w, h};
-  if (w * 3 > h * 4) {
-    dst.w = h * 4 / 3;
-    dst.x = (w - dst.w) / 2;
-  } else {
-    dst.h = w * 3 / 4;
-    dst.y = (h - dst.h) / 2;
-  }
-  return dst;
+  const FrameArea a = PictureArea(w, h);
+  return SDL_Rect{a.x, a.y, a.width, a.height};
 }
 
 void Video::show(const Machine& m) {
