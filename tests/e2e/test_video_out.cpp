@@ -75,6 +75,18 @@ Seen Decode(const std::string& path) {
   return seen;
 }
 
+// The frames at the screenshots' moments of a lossy video of WIDTH x HEIGHT:
+// its colour is at half resolution, as in every video that plays anywhere,
+// so the brightness must stay near and the colour near enough.
+void ExpectNearTheScreenshots(const support::FlyingField& field, const Seen& seen, int width, int height) {
+  for (const auto& [name, ms] : kShots) {
+    ASSERT_TRUE(seen.atShots.count(name)) << name;
+    const std::vector<std::uint8_t> want = AsFrame(e2e::ReadPng(field.path(name)), width, height);
+    EXPECT_GE(support::LumaPsnr(seen.atShots.at(name), want), 35.0) << name;
+    EXPECT_GE(support::Psnr(seen.atShots.at(name), want), 30.0) << name;
+  }
+}
+
 TEST(VideoOut, TheLosslessVideoHoldsTheScreenshotsAndTheWavExactly) {
   support::FlyingField field;
   const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(), "--video-out=flight.mkv --audio-out=flight.wav");
@@ -126,14 +138,7 @@ TEST(VideoOut, TheMp4HasItsFramesAtTheRetraceRateNearTheScreenshots) {
   EXPECT_NEAR(v.videoSeconds, static_cast<double>(wav.size()) / 44100.0, 1.5 * kFrameSeconds);
   EXPECT_EQ(v.sampleRate, 44100);
   EXPECT_NEAR(static_cast<double>(v.samples.size()), static_cast<double>(wav.size()), 2048.0);
-  for (const auto& [name, ms] : kShots) {
-    ASSERT_TRUE(seen.atShots.count(name)) << name;
-    // Its colour is at half resolution, as in every video that plays
-    // anywhere: the brightness must stay near, the colour near enough.
-    const std::vector<std::uint8_t> want = AsFrame(e2e::ReadPng(field.path(name)), 960, 720);
-    EXPECT_GE(support::LumaPsnr(seen.atShots.at(name), want), 35.0) << name;
-    EXPECT_GE(support::Psnr(seen.atShots.at(name), want), 30.0) << name;
-  }
+  ExpectNearTheScreenshots(field, seen, 960, 720);
 }
 
 TEST(VideoOut, TheWebmIsVp9AndOpusAtTheChosenSize) {
@@ -154,12 +159,7 @@ TEST(VideoOut, TheWebmIsVp9AndOpusAtTheChosenSize) {
   EXPECT_EQ(v.frames, FramesOfRun(wav.size()));
   EXPECT_EQ(v.sampleRate, 48000);
   EXPECT_NEAR(static_cast<double>(v.samples.size()) / 48000.0, static_cast<double>(wav.size()) / 44100.0, 0.03);
-  for (const auto& [name, ms] : kShots) {
-    ASSERT_TRUE(seen.atShots.count(name)) << name;
-    const std::vector<std::uint8_t> want = AsFrame(e2e::ReadPng(field.path(name)), 640, 480);
-    EXPECT_GE(support::LumaPsnr(seen.atShots.at(name), want), 35.0) << name;
-    EXPECT_GE(support::Psnr(seen.atShots.at(name), want), 30.0) << name;
-  }
+  ExpectNearTheScreenshots(field, seen, 640, 480);
 }
 
 TEST(VideoOut, TheSameScriptGivesTheSameFramesAndSoundTwice) {
