@@ -178,7 +178,7 @@ TEST_F(AudioTest, FmNoteStartsAtItsKeyOn) {
 class Level : public pc::SoundSource {
  public:
   explicit Level(std::int16_t v) : value(v) {}
-  void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override {
+  void renderSamples(pc::AudioStream, std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override {
     EXPECT_EQ(firstFrame, next) << "samples asked twice or skipped";
     next = firstFrame + frames;
     std::fill(out, out + frames, value);

@@ -154,6 +154,28 @@ TEST(SampleQueue, ADeviceThatTakesLessThanItsRateStillHearsTheRecentSound) {
   EXPECT_EQ(q.underruns(), 0u);
 }
 
+// Eight pops with a delay in the queue, which is then taken out slowly;
+// the program then falls behind and the device's thread tops the queue up
+// to exactly what the device takes. Taking out the delay must never leave
+// a pop short.
+TEST(SampleQueue, TakingOutTheDelayNeverLeavesAPopShort) {
+  SampleQueue q(64, 4096, 64);
+  int next = 1;
+  auto push = [&](std::size_t n) {
+    std::vector<std::int16_t> v(n);
+    for (auto& x : v) x = static_cast<std::int16_t>(next++ % 30000 + 1);
+    q.push(v.data(), v.size());
+  };
+  push(64 * 9 + 40);
+  std::vector<std::int16_t> out(64);
+  for (int pop = 0; pop < 16; ++pop) {
+    if (q.size() < 64) push(64 - q.size());
+    ASSERT_EQ(q.pop(out.data(), out.size()), 64u) << pop;
+  }
+  EXPECT_EQ(q.underruns(), 0u);
+  EXPECT_GT(q.dropped(), 0u);
+}
+
 TEST(SampleQueue, WhatItMustKeepStays) {
   SampleQueue q(0, 4096, 64 + 16);
   const Steady s = RunSteady(q, 16, 400);
@@ -171,31 +193,6 @@ TEST(SampleQueue, RunningDryInSilenceIsNoUnderrun) {
   q.push(sound.data(), sound.size());
   q.pop(out.data(), out.size());
   EXPECT_EQ(q.underruns(), 1u);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SampleQueue, UnderrunsGrowTheReserveUpToItsMostAndACalmStretchShrinksIt) {
-  SampleQueue q(4, 1024, 4);
-  q.adaptReserve(12, 4, 10);
-  std::vector<std::int16_t> sound(8, 500), out(16);
-  for (std::size_t want : {8u, 12u}) {  // each a dry pop: the reserve grows, to its most
-    q.push(sound.data(), sound.size());
-    q.pop(out.data(), out.size());
-    EXPECT_EQ(q.keeps(), want);
-  }
-  EXPECT_EQ(q.underruns(), 2u);
-  // It starts again only with the larger reserve gathered (12, not 4).
-  q.push(sound.data(), 8);
-  EXPECT_EQ(q.pop(out.data(), 2), 0u);
-  std::vector<std::int16_t> lots(400, 500);
-  q.push(lots.data(), lots.size());
-  EXPECT_EQ(q.pop(out.data(), 2), 2u);
-  for (int i = 0; i < 9; ++i) q.pop(out.data(), 2);
-  EXPECT_EQ(q.keeps(), 8u);  // ten calm pops: a step back
-  EXPECT_EQ(q.underruns(), 2u);
 }
 
 }  // namespace

@@ -19,44 +19,88 @@ Time Audio::TimeOfFrame(std::uint64_t frame) {
 }
 
 void Audio::attach(AudioSink* sink) {
+  Hold lock(mutex_);
   if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return;
-  if (sinks_.empty()) rendered_ = FrameAt(clock_.now());
+  const AudioStream stream = sink->live() ? AudioStream::Live : AudioStream::Timeline;
+  if (!heard(stream)) rendered_[static_cast<int>(stream)] = FrameAt(clock_.now());
   sinks_.push_back(sink);
 }
 
 void Audio::addSource(SoundSource* source) {
+  Hold lock(mutex_);
   if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }
 
 void Audio::removeSource(SoundSource* source) {
+  Hold lock(mutex_);
   sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
-void Audio::detach(AudioSink* sink) { sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end()); }
+void Audio::detach(AudioSink* sink) {
+  Hold lock(mutex_);
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
 
-void Audio::renderTo(Time until) {
-  std::uint64_t target = FrameAt(until);
-  if (target <= rendered_) return;
-  if (sinks_.empty()) {
-    rendered_ = target;
-    return;
-  }
+bool Audio::heard(AudioStream stream) const {
+  const bool live = stream == AudioStream::Live;
+  return std::any_of(sinks_.begin(), sinks_.end(), [live](const AudioSink* s) { return s->live() == live; });
+}
+
+void Audio::mix(AudioStream stream, std::size_t frames) {
+  const bool live = stream == AudioStream::Live;
+  std::uint64_t& rendered = rendered_[static_cast<int>(stream)];
   source_.resize(kChunk);
   sum_.resize(kChunk);
   mix_.resize(kChunk);
-  while (rendered_ < target) {
-    std::size_t frames = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, target - rendered_));
-    std::fill(sum_.begin(), sum_.begin() + static_cast<std::ptrdiff_t>(frames), 0);
+  while (frames > 0) {
+    const std::size_t n = std::min(kChunk, frames);
+    std::fill(sum_.begin(), sum_.begin() + static_cast<std::ptrdiff_t>(n), 0);
     for (SoundSource* source : sources_) {
-      source->renderSamples(source_.data(), frames, rendered_);
-      for (std::size_t i = 0; i < frames; ++i) sum_[i] += source_[i];
+      source->renderSamples(stream, source_.data(), n, rendered);
+      for (std::size_t i = 0; i < n; ++i) sum_[i] += source_[i];
     }
-    for (std::size_t i = 0; i < frames; ++i) mix_[i] = static_cast<std::int16_t>(std::clamp(sum_[i], -32768, 32767));
-    for (AudioSink* sink : sinks_) sink->write(mix_.data(), frames);
-    rendered_ += frames;
+    for (std::size_t i = 0; i < n; ++i) mix_[i] = static_cast<std::int16_t>(std::clamp(sum_[i], -32768, 32767));
+    for (AudioSink* sink : sinks_)
+      if (sink->live() == live) sink->write(mix_.data(), n);
+    rendered += n;
+    frames -= n;
   }
 }
 
+void Audio::renderTo(Time until) {
+  Hold lock(mutex_);
+  const std::uint64_t target = FrameAt(until);
+  std::uint64_t& timeline = rendered_[static_cast<int>(AudioStream::Timeline)];
+  if (target > timeline) {
+    if (heard(AudioStream::Timeline)) mix(AudioStream::Timeline, static_cast<std::size_t>(target - timeline));
+    timeline = target;
+  }
+  const std::uint64_t live = rendered_[static_cast<int>(AudioStream::Live)];
+  if (target > live && heard(AudioStream::Live)) mix(AudioStream::Live, static_cast<std::size_t>(target - live));
+}
+
 void Audio::flush() { renderTo(clock_.now()); }
+
+Audio::Hold Audio::change() {
+  Hold lock(mutex_);
+  renderTo(clock_.now());
+  return lock;
+}
+
+std::size_t Audio::renderAhead(std::size_t frames) {
+  Hold lock(mutex_);
+  if (!heard(AudioStream::Live)) return 0;
+  const std::uint64_t most = rendered_[static_cast<int>(AudioStream::Timeline)] + kMostAheadFrames;
+  const std::uint64_t live = rendered_[static_cast<int>(AudioStream::Live)];
+  if (live >= most) return 0;
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, most - live));
+  mix(AudioStream::Live, n);
+  return n;
+}
+
+std::uint64_t Audio::renderedFrames() const {
+  Hold lock(mutex_);
+  return rendered_[static_cast<int>(AudioStream::Timeline)];
+}
 
 }  // namespace pc

@@ -6,10 +6,24 @@
 // virtual time: sample n belongs to the moment n * kPitHz / kSampleRate. A
 // chip about to change its sound (a register write, a speaker change) first
 // has the mixer render up to its own moment, so each sound starts where it
-// was made. Nothing here runs on an audio thread: a real-time frontend
-// attaches a sink that fills the queue its audio callback drains.
+// was made.
+//
+// A real-time frontend attaches its sound device as a live sink, which
+// hears a stream of its own. When the device's thread finds the program
+// behind it (the program waits for a retrace with the clock standing
+// still, or the host kept it from running) it has the mixer render that
+// stream on from the chips as they stand (renderAhead): the chips sound
+// on, as real ones do whatever the processor is doing, and a register
+// write is heard with the device's next buffer. The other sinks (a WAV
+// file, a video) hear the timeline stream, where every change sounds at
+// its moment whatever the host did, so a recording replays byte for byte.
+// Each stream is rendered only while a sink hears it; a chip that keeps
+// state for its sound keeps it once for each (SoundSource). A chip changes
+// its sound under the mixer's hold (change()), never while the device's
+// thread renders.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/board/Clock.h"
@@ -22,21 +36,31 @@ class AudioSink {
  public:
   virtual ~AudioSink() = default;
   virtual void write(const std::int16_t* mono, std::size_t frames) = 0;
+  // A sound device: it hears the live stream.
+  virtual bool live() const { return false; }
 };
+
+enum class AudioStream { Timeline, Live };
 
 // A chip's sound, as the mixer pulls it.
 class SoundSource {
  public:
   virtual ~SoundSource() = default;
-  // Writes the source's samples `firstFrame` .. firstFrame + frames - 1
-  // (sample n is the moment n * kPitHz / 44100). The mixer asks for each
-  // sample once, in order.
-  virtual void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) = 0;
+  // Writes the source's samples `firstFrame` .. firstFrame + frames - 1 of
+  // `stream` (sample n is the moment n * kPitHz / 44100; the live stream's
+  // run ahead of the program's moment). The mixer asks for each sample of
+  // a stream once, in order, while a sink hears it.
+  virtual void renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) = 0;
 };
 
 class Audio {
  public:
   static constexpr std::uint32_t kSampleRate = 44100;
+  // How far the live stream is rendered ahead of the program's moment at
+  // most: a program held up longer than that falls silent until it goes on.
+  static constexpr std::uint64_t kMostAheadFrames = kSampleRate * 150 / 1000;
+
+  using Hold = std::unique_lock<std::recursive_mutex>;
 
   explicit Audio(const Clock& clock) : clock_(clock) {}
   Audio(const Audio&) = delete;
@@ -53,23 +77,42 @@ class Audio {
   void detach(AudioSink* sink);
   bool hasSinks() const { return !sinks_.empty(); }
 
-  // Renders the mixed output up to virtual time `until` into every sink.
-  // Without a sink nothing is rendered; time only moves the start on.
+  // Renders the mixed output up to virtual time `until` into every sink
+  // (the live stream only where it is behind). Without a sink nothing is
+  // rendered; time only moves the start on.
   void renderTo(Time until);
   // Renders up to the present moment.
   void flush();
+  // Renders up to the present moment and holds the mixer until the hold
+  // goes: a chip changes its sound under it.
+  [[nodiscard]] Hold change();
+  // Holds the mixer without rendering: a chip tidies the state its sound
+  // is made from under it.
+  [[nodiscard]] Hold hold() { return Hold(mutex_); }
 
-  // The first sample not yet rendered.
-  std::uint64_t renderedFrames() const { return rendered_; }
+  // On the sound device's thread: renders up to `frames` more samples of
+  // the live stream, beyond the program's moment if need be; returns how
+  // many (none without a live sink, fewer at kMostAheadFrames ahead).
+  std::size_t renderAhead(std::size_t frames);
+
+  // The first sample of the timeline not yet rendered: the program's moment
+  // at its last rendering.
+  std::uint64_t renderedFrames() const;
   // Sample index of the moment `t` (truncating) and back.
   static std::uint64_t FrameAt(Time t);
   static Time TimeOfFrame(std::uint64_t frame);
 
  private:
+  static constexpr int kStreams = 2;
+  bool heard(AudioStream stream) const;
+  // Renders `stream` on by `frames` into the sinks that hear it.
+  void mix(AudioStream stream, std::size_t frames);
+
   const Clock& clock_;
+  mutable std::recursive_mutex mutex_;
   std::vector<SoundSource*> sources_;
   std::vector<AudioSink*> sinks_;
-  std::uint64_t rendered_ = 0;
+  std::uint64_t rendered_[kStreams] = {0, 0};  // each stream's first sample not yet rendered
   std::vector<std::int16_t> source_;
   std::vector<int> sum_;
   std::vector<std::int16_t> mix_;

@@ -7,7 +7,8 @@
 
 namespace pc {
 
-Opl2::Opl2(Board& board) : board_(board), sound_(std::make_unique<OplSound>(OplEmulator::Nuked, Audio::kSampleRate)) {
+Opl2::Opl2(Board& board) : board_(board) {
+  sound_[static_cast<int>(AudioStream::Timeline)] = std::make_unique<OplSound>(emulator_, Audio::kSampleRate);
   timers_[0].step = ClocksFromMicroseconds(80);
   timers_[1].step = ClocksFromMicroseconds(320);
   ports_ = board_.bus.map(0x388, 0x389, this);
@@ -59,23 +60,35 @@ void Opl2::control(std::uint8_t value) {
 
 void Opl2::writeRegister(int reg, std::uint8_t value) {
   reg &= 0xFF;
-  board_.audio.renderTo(board_.now());
+  const Audio::Hold hold = board_.audio.change();
   if (reg == 0x04) {
     control(value);
     if (value & 0x80) return;  // the flag reset keeps the register as it was
   }
   registers_[static_cast<std::size_t>(reg)] = value;
-  sound_->write(reg, value);
+  for (auto& sound : sound_)
+    if (sound) sound->write(reg, value);
 }
 
-void Opl2::renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t) { sound_->render(out, frames); }
+std::unique_ptr<OplSound> Opl2::makeSound() const {
+  auto sound = std::make_unique<OplSound>(emulator_, Audio::kSampleRate);
+  for (int reg = 0x01; reg <= 0xF5; ++reg)
+    if (reg != 0x04) sound->write(reg, registers_[static_cast<std::size_t>(reg)]);
+  return sound;
+}
+
+void Opl2::renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t) {
+  std::unique_ptr<OplSound>& sound = sound_[static_cast<int>(stream)];
+  if (!sound) sound = makeSound();
+  sound->render(out, frames);
+}
 
 void Opl2::useEmulator(OplEmulator emulator) {
-  if (emulator == sound_->emulator()) return;
-  board_.audio.renderTo(board_.now());
-  sound_ = std::make_unique<OplSound>(emulator, Audio::kSampleRate);
-  for (int reg = 0x01; reg <= 0xF5; ++reg)
-    if (reg != 0x04) sound_->write(reg, registers_[static_cast<std::size_t>(reg)]);
+  if (emulator == emulator_) return;
+  const Audio::Hold hold = board_.audio.change();
+  emulator_ = emulator;
+  for (auto& sound : sound_)
+    if (sound) sound = makeSound();
 }
 
 std::uint8_t Opl2::in(std::uint16_t port) {

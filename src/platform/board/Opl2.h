@@ -36,12 +36,14 @@ class Opl2 : public PortDevice, public SoundSource {
   // What a write of `value` to 389h does with `reg` selected on 388h.
   void writeRegister(int reg, std::uint8_t value);
 
-  // The emulator's next `frames` mono samples (it keeps its own place).
-  void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
+  // The emulator's next `frames` mono samples of the stream (each stream
+  // has an emulator of its own, made when the stream is first asked for,
+  // and each keeps its own place).
+  void renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
   // Changes the emulator (Nuked at power-on); the new one gets the register
   // file as it stands.
   void useEmulator(OplEmulator emulator);
-  OplEmulator emulator() const { return sound_->emulator(); }
+  OplEmulator emulator() const { return emulator_; }
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;
@@ -60,8 +62,12 @@ class Opl2 : public PortDevice, public SoundSource {
   void control(std::uint8_t value);
   void start(Timer& timer, std::uint8_t countRegister, Time now);
 
+  // An emulator with the register file as it stands.
+  std::unique_ptr<OplSound> makeSound() const;
+
   Board& board_;
-  std::unique_ptr<OplSound> sound_;
+  OplEmulator emulator_ = OplEmulator::Nuked;
+  std::unique_ptr<OplSound> sound_[2];  // the timeline's, the live stream's
   std::array<std::uint8_t, 256> registers_{};
   std::uint8_t index_ = 0;
   Timer timers_[2];

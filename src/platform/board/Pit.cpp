@@ -115,14 +115,12 @@ void Pit::scheduleIrq0After(Time now) {
   });
 }
 
-void Pit::beforeSpeakerChange(int ch) {
-  if (ch == 2) board_.audio.renderTo(board_.now());
-}
+Audio::Hold Pit::beforeSpeakerChange(int ch) { return ch == 2 ? board_.audio.change() : Audio::Hold(); }
 
 void Pit::setGate(int ch, bool high) {
   Channel& c = channels_[ch & 3];
   if (c.gate == high) return;
-  beforeSpeakerChange(ch);
+  const Audio::Hold hold = beforeSpeakerChange(ch);
   Time now = board_.now();
   settle(c, now);
   c.gate = high;
@@ -136,7 +134,7 @@ void Pit::setGate(int ch, bool high) {
 void Pit::loadCount(int ch, std::uint32_t value) {
   Channel& c = channels_[ch];
   std::uint32_t reload = value == 0 ? 0x10000 : value;
-  beforeSpeakerChange(ch);
+  const Audio::Hold hold = beforeSpeakerChange(ch);
   Time now = board_.now();
   settle(c, now);
   if (c.loaded && c.gate && Periodic(c.mode) && now >= c.start) {
@@ -155,7 +153,10 @@ void Pit::loadCount(int ch, std::uint32_t value) {
 std::uint8_t Pit::in(std::uint16_t port) {
   if (port == 0x43) return 0xFF;  // the control register cannot be read
   Channel& c = channels_[port - 0x40];
-  settle(c, board_.now());
+  {
+    const Audio::Hold hold = port == 0x42 ? board_.audio.hold() : Audio::Hold();
+    settle(c, board_.now());
+  }
   std::uint16_t value;
   bool high;
   if (c.latch) {
@@ -193,7 +194,7 @@ void Pit::out(std::uint16_t port, std::uint8_t value) {
       }
       return;
     }
-    beforeSpeakerChange(ch);
+    const Audio::Hold hold = beforeSpeakerChange(ch);
     settle(c, board_.now());
     int mode = (value >> 1) & 7;
     if (mode >= 6) mode -= 4;  // 6 and 7 are 2 and 3

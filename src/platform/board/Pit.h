@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/board/Audio.h"
 #include "platform/board/Clock.h"
 #include "platform/board/IoBus.h"
 
@@ -71,7 +72,9 @@ class Pit : public PortDevice {
   // Schedules channel 0's next IRQ: the first reload strictly after `now`.
   void scheduleIrq0After(Time now);
   void cancelIrq0();
-  void beforeSpeakerChange(int ch);
+  // Channel 2 is the speaker's: its changes are made under the mixer's
+  // hold, after the sound up to them was rendered.
+  [[nodiscard]] Audio::Hold beforeSpeakerChange(int ch);
 
   Board& board_;
   std::array<Channel, 3> channels_;

@@ -25,7 +25,7 @@ double Speaker::frequency() const {
   return static_cast<double>(kPitHz) / board_.pit.reload(2, board_.now());
 }
 
-void Speaker::renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) {
+void Speaker::renderSamples(AudioStream, std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) {
   if (!sounding()) {
     std::fill(out, out + frames, std::int16_t{0});
     return;
@@ -46,7 +46,7 @@ std::uint8_t Speaker::in(std::uint16_t) {
 }
 
 void Speaker::out(std::uint16_t, std::uint8_t value) {
-  if ((value & 0x03) != (control_ & 0x03)) board_.audio.renderTo(board_.now());
+  Audio::Hold hold = (value & 0x03) != (control_ & 0x03) ? board_.audio.change() : board_.audio.hold();
   control_ = value;
   board_.pit.setGate(2, (value & 0x01) != 0);
 }

@@ -30,8 +30,10 @@ class Speaker : public PortDevice, public SoundSource {
   double frequency() const;
 
   // Writes `frames` samples from sample index `firstFrame` on (sample n is
-  // the moment n * kPitHz / 44100): the square wave, or silence.
-  void renderSamples(std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
+  // the moment n * kPitHz / 44100): the square wave, or silence. The wave
+  // is channel 2's state at the sample's moment, so both streams are made
+  // alike.
+  void renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;

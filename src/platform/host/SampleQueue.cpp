@@ -8,17 +8,9 @@ namespace pc {
 SampleQueue::SampleQueue(std::size_t startFrames, std::size_t maxFrames, std::size_t keepFrames, std::size_t jumpFrames)
     : start_(std::min(startFrames, maxFrames)),
       max_(std::max<std::size_t>(maxFrames, 1)),
-      baseKeep_(keepFrames),
       keep_(keepFrames),
       jump_(jumpFrames),
       ring_(max_) {}
-
-void SampleQueue::adaptReserve(std::size_t mostFrames, std::size_t stepFrames, std::size_t calmPops) {
-  std::lock_guard lock(mutex_);
-  mostKeep_ = mostFrames;
-  keepStep_ = stepFrames;
-  calmPops_ = calmPops;
-}
 
 void SampleQueue::push(const std::int16_t* samples, std::size_t frames) {
   std::lock_guard lock(mutex_);
@@ -51,7 +43,7 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
   std::size_t taken = 0;
   {
     std::lock_guard lock(mutex_);
-    if (!playing_ && count_ >= std::min(max_, start_ + (keep_ - baseKeep_)) && count_ > 0) {
+    if (!playing_ && count_ >= start_ && count_ > 0) {
       playing_ = true;
       least_ = std::numeric_limits<std::size_t>::max();
       pops_ = 0;
@@ -66,7 +58,8 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
         least_ = std::numeric_limits<std::size_t>::max();
         pops_ = 0;
         if (excess_ > jump_) {
-          const std::size_t gone = std::min(excess_, count_);
+          // Taking out the delay never leaves this pop short.
+          const std::size_t gone = std::min(excess_, count_ > frames ? count_ - frames : 0);
           head_ = (head_ + gone) % max_;
           count_ -= gone;
           dropped_ += gone;
@@ -82,7 +75,7 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
         count_ -= taken;
       } else {
         for (std::size_t i = 0; taken < frames && count_ > 0; ++i) {
-          if (excess_ > 0 && i % kSkipEvery == kSkipEvery - 1 && count_ > 1) {
+          if (excess_ > 0 && i % kSkipEvery == kSkipEvery - 1 && count_ > frames - taken) {
             take();  // skipped
             --excess_;
             ++dropped_;
@@ -95,14 +88,7 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
         playing_ = false;
         // Running dry in silence (the program has stopped its sound, or is
         // ending) is not heard.
-        if (sounding_) {
-          ++underruns_;
-          sinceUnderrun_ = 0;
-          if (keepStep_ && keep_ < mostKeep_) keep_ = std::min(mostKeep_, keep_ + keepStep_);
-        }
-      } else if (keepStep_ && ++sinceUnderrun_ >= calmPops_ && keep_ > baseKeep_) {
-        keep_ = std::max(baseKeep_, keep_ - std::min(keep_, keepStep_));
-        sinceUnderrun_ = 0;
+        if (sounding_) ++underruns_;
       }
     }
   }
@@ -113,11 +99,6 @@ std::size_t SampleQueue::pop(std::int16_t* out, std::size_t frames) {
 std::size_t SampleQueue::size() const {
   std::lock_guard lock(mutex_);
   return count_;
-}
-
-std::size_t SampleQueue::keeps() const {
-  std::lock_guard lock(mutex_);
-  return keep_;
 }
 
 std::uint64_t SampleQueue::dropped() const {

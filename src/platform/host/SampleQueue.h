@@ -15,11 +15,7 @@
 //   in it all that time above `keepFrames` only delays the sound, and is
 //   taken out over the next pops, one sample in 32 at most, too little to
 //   be heard as a change of pitch; more than `jumpFrames` of it (after the
-//   device stalled, or a burst) goes at once;
-// - on a busy host the program's thread may come too late for the device
-//   now and then: with adaptReserve() each underrun makes the queue keep
-//   `step` more (and start again only with that much), up to `most`, and a
-//   long calm stretch gives a step back.
+//   device stalled, or a burst) goes at once.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,18 +35,12 @@ class SampleQueue {
               std::size_t keepFrames = std::numeric_limits<std::size_t>::max(),
               std::size_t jumpFrames = std::numeric_limits<std::size_t>::max());
 
-  // Lets what the queue keeps grow, after underruns, up to `mostFrames` in
-  // steps of `stepFrames`, and shrink a step after `calmPops` pops without
-  // one.
-  void adaptReserve(std::size_t mostFrames, std::size_t stepFrames, std::size_t calmPops);
-
   void push(const std::int16_t* samples, std::size_t frames);
   // Fills `out` with `frames` samples, silence where the queue runs short.
   // Returns how many came from the queue.
   std::size_t pop(std::int16_t* out, std::size_t frames);
 
   std::size_t size() const;
-  std::size_t keeps() const;      // what the queue keeps now
   std::uint64_t dropped() const;  // samples dropped at the top, or skipped to keep the latency
   // Times the device found the queue dry while it played sound (not silence).
   std::uint64_t underruns() const;
@@ -60,10 +50,7 @@ class SampleQueue {
 
   const std::size_t start_;
   const std::size_t max_;
-  const std::size_t baseKeep_;
-  std::size_t keep_;
-  std::size_t mostKeep_ = 0, keepStep_ = 0, calmPops_ = 0;
-  std::size_t sinceUnderrun_ = 0;
+  const std::size_t keep_;
   const std::size_t jump_;
   mutable std::mutex mutex_;
   std::vector<std::int16_t> ring_;  // capacity max_

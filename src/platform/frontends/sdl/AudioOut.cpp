@@ -1,5 +1,6 @@
 #include "platform/frontends/sdl/AudioOut.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/machine/Machine.h"
@@ -30,10 +31,10 @@ bool AudioOut::open(Machine& m, std::string* error) {
   }
   machine_ = &m;
   m.audio.attach(this);
-  // This thread feeds the queue between its waits; on a busy host it must
-  // have the processor back soon after each one, or the device runs dry.
-  // SDL raises its own device thread the same way. A host that allows
-  // neither (no privilege, no RealtimeKit) leaves it as it was.
+  // This thread makes the pictures and the sound between its waits; on a
+  // busy host it should have the processor back soon after each one. SDL
+  // raises its own device thread the same way. A host that allows neither
+  // (no privilege, no RealtimeKit) leaves it as it was.
   SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -41,8 +42,8 @@ bool AudioOut::open(Machine& m, std::string* error) {
 
 void AudioOut::close() {
   if (device_ == 0) return;
-  if (machine_) machine_->audio.detach(this);
   SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  if (machine_) machine_->audio.detach(this);
   if (const std::uint64_t n = queue_.underruns())
     std::fprintf(stderr, "Sound: the device ran dry %llu times (the host was too busy to keep up).\n",
                  static_cast<unsigned long long>(n));
@@ -54,6 +55,11 @@ void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
   auto* out = static_cast<AudioOut*>(self);
   auto* mono = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  // What the program has not yet rendered is rendered here, from the chips
+  // as they stand; it reaches this queue through write().
+  const std::size_t wanted = std::max(frames, kStartFrames);
+  const std::size_t held = out->queue_.size();
+  if (held < wanted) out->machine_->audio.renderAhead(wanted - held);
   out->queue_.pop(mono, frames);
   if (out->listener_) out->listener_(out->listenerUser_, mono, frames);
 }

@@ -3,12 +3,13 @@
 // machine's mixer (the OPL2 and the PC speaker) through a bounded queue.
 // The mixer runs on the program's thread and pushes into the queue as an
 // AudioSink (at each picture, up to its retrace, before the program waits
-// for it); the device's callback only copies out of it. The queue keeps
-// what the device takes at a time and 6 ms more in reserve (more on a busy
-// host), and no more (SampleQueue.h). A register write leaves for the
-// device some 20 to 30 ms later: besides the reserve, the queue must last
-// through the frontend's late start, where the clock, and so the mixer,
-// stands still for most of a frame.
+// for it); when the device asks for more than the queue holds (the program
+// waits with the clock standing still, or the host has kept its thread
+// from running), the device's thread has the mixer render the rest from
+// the chips as they stand (Audio::renderAhead). So the device never runs
+// dry while the program keeps up within 150 ms, and a register write
+// leaves for the device with the next buffer the device takes after it,
+// or behind what little the queue holds (SampleQueue.h).
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -25,29 +26,20 @@ namespace pc::sdl {
 class AudioOut : public AudioSink {
  public:
   static constexpr int kDeviceFrames = 512;
-  // What the queue keeps at a pop: the device's buffer and a reserve for a
-  // program thread that is late (a busy host).
-  static constexpr std::size_t kKeepFrames = kDeviceFrames + Audio::kSampleRate * 6 / 1000;
-  // The device starts (again) once that much lies in the queue.
+  // What the queue keeps at a pop: the buffer the device takes. Anything
+  // that stays beyond it only delays the sound.
+  static constexpr std::size_t kKeepFrames = kDeviceFrames;
+  // The device starts (again) once that much lies in the queue; what the
+  // program has not rendered yet the device's thread renders.
   static constexpr std::size_t kStartFrames = kKeepFrames;
-  // A delay beyond the reserve longer than this is dropped at once: a
-  // sound server that runs dry on its side takes fewer samples than its
-  // rate, more than the slow skipping can follow.
+  // A delay beyond what the queue keeps longer than this is dropped at
+  // once: a sound server that runs dry on its side takes fewer samples
+  // than its rate, more than the slow skipping can follow.
   static constexpr std::size_t kJumpFrames = Audio::kSampleRate * 6 / 1000;
   // More is dropped: the device has stalled.
   static constexpr std::size_t kMaxFrames = Audio::kSampleRate * 150 / 1000;
 
-  // On a busy host the reserve grows after underruns up to 36 ms, in steps
-  // of 6 ms, and gives a step back after half a minute without one: a
-  // sound server held up there asks for several buffers at once when it
-  // goes on, and the queue must hold them.
-  static constexpr std::size_t kMostKeepFrames = kDeviceFrames + Audio::kSampleRate * 36 / 1000;
-  static constexpr std::size_t kKeepStepFrames = Audio::kSampleRate * 6 / 1000;
-  static constexpr std::size_t kCalmPops = Audio::kSampleRate * 30 / kDeviceFrames;
-
-  AudioOut() : queue_(kStartFrames, kMaxFrames, kKeepFrames, kJumpFrames) {
-    queue_.adaptReserve(kMostKeepFrames, kKeepStepFrames, kCalmPops);
-  }
+  AudioOut() : queue_(kStartFrames, kMaxFrames, kKeepFrames, kJumpFrames) {}
   ~AudioOut() override;
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -59,6 +51,7 @@ class AudioOut : public AudioSink {
   bool isOpen() const { return device_ != 0; }
 
   void write(const std::int16_t* mono, std::size_t frames) override { queue_.push(mono, frames); }
+  bool live() const override { return true; }
   const SampleQueue& queue() const { return queue_; }
   // Hears every buffer as it leaves for the device, on the device's thread
   // (a measurement of the latency listens here); set it before the device
