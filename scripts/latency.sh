@@ -38,7 +38,10 @@ echo "| from | median | goal | 95th percentile | goal | events | lost (nothing s
 echo "|---|---|---|---|---|---|---|"
 row "a key (h: the stick display) to the picture, \`skyrig -q\`" "about 11 ms" "within 2 frames (29 ms)" \
   "$bin/latency_key" "$events" sticks
-row "a key (F4, F1: the engine-power bar) to the picture, \`skyrig -q\`" "about 11 ms" "within 2 frames (29 ms)" \
+# The bar shows the engine's power, which the flight takes up from the
+# throttle after the bar is drawn: a frame after a key's own picture.
+row "a key (F4, F1: the engine-power bar) to the picture, \`skyrig -q\`" "a frame after a key's (about 25 ms)" \
+  "within 3 frames (43 ms)" \
   "$bin/latency_key" "$events" throttle
 row "a gamepad's axis (SDL's virtual gamepad, left X: the stick display's aileron mark) to the picture, \`skyrig -q\` with joystick control" \
   "about 11 ms" "within 2 frames (29 ms)" "$bin/latency_stick" "$events"

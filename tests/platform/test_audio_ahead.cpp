@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/Ports.h"
+#include "platform/host/HeldUpWatch.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
 
@@ -77,17 +78,35 @@ TEST_F(AudioAhead, TheDeviceHearsAheadAndARecordingTheTimeline) {
   EXPECT_EQ(m().audio.renderedFrames(), programFrames());
 }
 
-TEST_F(AudioAhead, GoesNoFurtherThanItsMostAheadOfTheProgram) {
-  EXPECT_EQ(m().audio.renderAhead(100000), Audio::kMostAheadFrames);
-  EXPECT_EQ(m().audio.renderAhead(512), 0u);
-  const std::size_t before = programFrames();
-  advanceMs(10);
-  EXPECT_EQ(m().audio.renderAhead(100000), programFrames() - before);
-  // Without a device, nothing is rendered ahead.
+// The live stream runs ahead as far as the device draws it (a device
+// whose clock runs fast does); without a device nothing is rendered ahead.
+TEST_F(AudioAhead, AsFarAsTheDeviceDrawsAndOnlyForADevice) {
+  EXPECT_EQ(m().audio.renderAhead(100000), 100000u);
+  EXPECT_EQ(device.samples.size(), 100000u);
   m().audio.detach(&device);
   advanceMs(200);
   EXPECT_EQ(m().audio.renderAhead(512), 0u);
   EXPECT_EQ(recording.samples.size(), programFrames());
+}
+
+// The device's thread renders on while the program's moment moves, and
+// stops once it has stood still longer than a program waiting for a
+// retrace would keep it.
+TEST(HeldUpWatch, GoesOnWhileTheProgramsMomentMoves) {
+  constexpr std::int64_t ms = 1'000'000;
+  pc::HeldUpWatch watch;
+  struct Step {
+    std::uint64_t moment;
+    std::int64_t hostMs;
+    bool goingOn;
+  } steps[] = {
+      {100, 0, true},    {100, 14, true},   // a frame's wait
+      {700, 15, true},   {700, 165, true},  // standing still up to the limit
+      {700, 166, false},                    // held up
+      {700, 400, false}, {701, 401, true},  // going on again
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(watch.goingOn(s.moment, s.hostMs * ms), s.goingOn) << s.moment << " at " << s.hostMs << " ms";
 }
 
 // A change made while the device is ahead: the device hears it in its very

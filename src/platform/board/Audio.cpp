@@ -90,12 +90,8 @@ Audio::Hold Audio::change() {
 std::size_t Audio::renderAhead(std::size_t frames) {
   Hold lock(mutex_);
   if (!heard(AudioStream::Live)) return 0;
-  const std::uint64_t most = rendered_[static_cast<int>(AudioStream::Timeline)] + kMostAheadFrames;
-  const std::uint64_t live = rendered_[static_cast<int>(AudioStream::Live)];
-  if (live >= most) return 0;
-  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, most - live));
-  mix(AudioStream::Live, n);
-  return n;
+  mix(AudioStream::Live, frames);
+  return frames;
 }
 
 std::uint64_t Audio::renderedFrames() const {

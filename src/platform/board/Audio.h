@@ -56,10 +56,6 @@ class SoundSource {
 class Audio {
  public:
   static constexpr std::uint32_t kSampleRate = 44100;
-  // How far the live stream is rendered ahead of the program's moment at
-  // most: a program held up longer than that falls silent until it goes on.
-  static constexpr std::uint64_t kMostAheadFrames = kSampleRate * 150 / 1000;
-
   using Hold = std::unique_lock<std::recursive_mutex>;
 
   explicit Audio(const Clock& clock) : clock_(clock) {}
@@ -90,9 +86,11 @@ class Audio {
   // is made from under it.
   [[nodiscard]] Hold hold() { return Hold(mutex_); }
 
-  // On the sound device's thread: renders up to `frames` more samples of
-  // the live stream, beyond the program's moment if need be; returns how
-  // many (none without a live sink, fewer at kMostAheadFrames ahead).
+  // On the sound device's thread: renders `frames` more samples of the
+  // live stream, beyond the program's moment if need be; returns how many
+  // (none without a live sink). The live stream may run ahead of the
+  // program's moment by any amount: a device whose clock runs faster than
+  // the host's draws it on, and no sound is placed by it.
   std::size_t renderAhead(std::size_t frames);
 
   // The first sample of the timeline not yet rendered: the program's moment

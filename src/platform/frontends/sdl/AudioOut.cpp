@@ -1,6 +1,7 @@
 #include "platform/frontends/sdl/AudioOut.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/machine/Machine.h"
@@ -56,10 +57,14 @@ void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
   auto* mono = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
   // What the program has not yet rendered is rendered here, from the chips
-  // as they stand; it reaches this queue through write().
+  // as they stand, while the program goes on; it reaches this queue through
+  // write().
   const std::size_t wanted = std::max(frames, kStartFrames);
   const std::size_t held = out->queue_.size();
-  if (held < wanted) out->machine_->audio.renderAhead(wanted - held);
+  const auto hostNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (out->heldUp_.goingOn(out->machine_->audio.renderedFrames(), hostNs) && held < wanted)
+    out->machine_->audio.renderAhead(wanted - held);
   out->queue_.pop(mono, frames);
   if (out->listener_) out->listener_(out->listenerUser_, mono, frames);
 }

@@ -7,7 +7,7 @@
 // waits with the clock standing still, or the host has kept its thread
 // from running), the device's thread has the mixer render the rest from
 // the chips as they stand (Audio::renderAhead). So the device never runs
-// dry while the program keeps up within 150 ms, and a register write
+// dry while the program goes on (HeldUpWatch.h), and a register write
 // leaves for the device with the next buffer the device takes after it,
 // or behind what little the queue holds (SampleQueue.h).
 #include <SDL2/SDL.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/board/Audio.h"
+#include "platform/host/HeldUpWatch.h"
 #include "platform/host/SampleQueue.h"
 
 namespace pc {
@@ -66,6 +67,7 @@ class AudioOut : public AudioSink {
   static void Callback(void* self, Uint8* stream, int bytes);
 
   SampleQueue queue_;
+  HeldUpWatch heldUp_;  // the device's thread's own
   SDL_AudioDeviceID device_ = 0;
   Machine* machine_ = nullptr;
   Listener listener_ = nullptr;
