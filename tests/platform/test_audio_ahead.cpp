@@ -158,7 +158,9 @@ std::vector<std::int16_t> PlayChips(bool withDevice) {
   stop.store(true);
   deviceThread.join();
   EXPECT_EQ(recording.samples.size(), Audio::FrameAt(m.now()));
-  if (withDevice) EXPECT_GE(device.samples.size(), recording.samples.size());
+  if (withDevice) {
+    EXPECT_GE(device.samples.size(), recording.samples.size());
+  }
   m.audio.detach(&device);
   m.audio.detach(&recording);
   return recording.samples;
