@@ -1,7 +1,8 @@
 #pragma once
 // The bounded queue between the machine's mixer and the audio device. The
-// program's thread pushes what the mixer rendered; the audio callback pops
-// what the device needs. The one lock is held for a copy only.
+// mixer pushes what it rendered (on the program's thread, or on the
+// device's when the program is behind it); the audio callback pops what the
+// device needs. The one lock is held for a copy only.
 //
 // The queue keeps the latency low and bounded:
 // - until `startFrames` have gathered (at the start, or after running dry)
@@ -15,7 +16,8 @@
 //   in it all that time above `keepFrames` only delays the sound, and is
 //   taken out over the next pops, one sample in 32 at most, too little to
 //   be heard as a change of pitch; more than `jumpFrames` of it (after the
-//   device stalled, or a burst) goes at once.
+//   device stalled, or a burst) goes at once. What is taken out never
+//   leaves a pop short.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
