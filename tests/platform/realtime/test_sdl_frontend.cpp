@@ -7,10 +7,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/dos/Ports.h"
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
@@ -109,6 +115,58 @@ TEST_F(SdlFrontendTest, WaitingTakesRealTime) {
   EXPECT_GE(ms, 100);
   EXPECT_LT(ms, 1000);
   (void)m;
+}
+
+// The sound device hears each buffer as it leaves, with the host's time.
+struct Heard {
+  std::mutex mutex;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, bool>> buffers;  // when, and whether it sounded
+  static void Listen(void* self, const std::int16_t* mono, std::size_t frames) {
+    auto* heard = static_cast<Heard*>(self);
+    const bool sounding = std::any_of(mono, mono + frames, [](std::int16_t s) { return s != 0; });
+    std::lock_guard lock(heard->mutex);
+    heard->buffers.emplace_back(std::chrono::steady_clock::now(), sounding);
+  }
+  // The buffers that left between `from` and `to` after `start`, and how
+  // many of them sounded.
+  std::pair<int, int> between(std::chrono::steady_clock::time_point start, int fromMs, int toMs) {
+    std::lock_guard lock(mutex);
+    int all = 0, sounding = 0;
+    for (const auto& [when, sounded] : buffers) {
+      const double ms = std::chrono::duration<double, std::milli>(when - start).count();
+      if (ms < fromMs || ms >= toMs) continue;
+      ++all;
+      sounding += sounded ? 1 : 0;
+    }
+    return {all, sounding};
+  }
+};
+
+// A program held up (here: the test's thread asks nothing of the machine,
+// so its clock stands still) keeps its chips sounding, as real ones do,
+// until it has been held up for longer than a program waiting for a
+// retrace would be; then the device falls silent and counts it.
+TEST_F(SdlFrontendTest, TheChipsSoundOnWhileTheProgramIsHeldUpThenFallSilent) {
+  if (!frontend_->audio().isOpen()) GTEST_SKIP() << "no sound device";
+  Heard heard;
+  frontend_->audio().setListener(&Heard::Listen, &heard);
+  pc::outp(0x43, 0xB6);  // a 1 kHz square wave on the speaker
+  pc::outp(0x42, 0xA9);
+  pc::outp(0x42, 0x04);
+  pc::outp(0x61, pc::inp(0x61) | 0x03);
+  pc::delay(100);
+  EXPECT_EQ(frontend_->audio().queue().underruns(), 0u);
+  const auto held = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const auto [during, soundedDuring] = heard.between(held, 10, 110);
+  EXPECT_GE(during, 3);
+  EXPECT_EQ(soundedDuring, during) << "the sound broke off while the program was held up";
+  const auto [after, soundedAfter] = heard.between(held, 350, 600);
+  EXPECT_GE(after, 3);
+  EXPECT_EQ(soundedAfter, 0) << "the sound went on long after the program stopped";
+  EXPECT_EQ(frontend_->audio().queue().underruns(), 1u);
+  pc::outp(0x61, pc::inp(0x61) & 0xFC);
+  frontend_->audio().setListener(nullptr, nullptr);
 }
 
 TEST_F(SdlFrontendTest, TheDisplayIsShownAtTheRetraceWhenItChanged) {

@@ -52,6 +52,13 @@ void AudioOut::close() {
   machine_ = nullptr;
 }
 
+void AudioOut::setListener(Listener listener, void* user) {
+  if (device_ != 0) SDL_LockAudioDevice(device_);  // not while the callback runs
+  listener_ = listener;
+  listenerUser_ = user;
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
 void AudioOut::Callback(void* self, Uint8* stream, int bytes) {
   auto* out = static_cast<AudioOut*>(self);
   auto* mono = reinterpret_cast<std::int16_t*>(stream);

@@ -55,13 +55,9 @@ class AudioOut : public AudioSink {
   bool live() const override { return true; }
   const SampleQueue& queue() const { return queue_; }
   // Hears every buffer as it leaves for the device, on the device's thread
-  // (a measurement of the latency listens here); set it before the device
-  // plays, or while it is paused.
+  // (a measurement of the latency listens here); it may be set at any time.
   using Listener = void (*)(void* user, const std::int16_t* mono, std::size_t frames);
-  void setListener(Listener listener, void* user) {
-    listener_ = listener;
-    listenerUser_ = user;
-  }
+  void setListener(Listener listener, void* user);
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
