@@ -39,7 +39,7 @@ else
   dpkg-deb -I "$deb" >"$scratch/info"
   libs=(libadplug-2.3.3-0 libpng16-16)
   grep -q '^SKYRIG_SDL:BOOL=ON' "$build/CMakeCache.txt" && libs+=(libsdl2-2.0-0)
-  grep -q '^SKYRIG_VIDEO:BOOL=ON' "$build/CMakeCache.txt" && libs+=(libavformat59 libavcodec59 libswscale6)
+  grep -q '^SKYRIG_VIDEO:BOOL=ON' "$build/CMakeCache.txt" && libs+=(libavformat59 libavcodec59 libswresample4)
   for lib in "${libs[@]}"; do
     check "the package depends on $lib" grep -q "Depends:.*$lib" "$scratch/info"
   done
