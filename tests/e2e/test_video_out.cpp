@@ -20,6 +20,7 @@
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
 #include "support/FlyingField.h"
+#include "support/Temporaries.h"
 #include "support/TextFile.h"
 #ifdef SKYRIG_HAVE_VIDEO
 #include "support/VideoDecode.h"
@@ -33,12 +34,7 @@ const auto& Text = support::ReadText;
 
 #ifdef SKYRIG_HAVE_VIDEO
 
-std::vector<std::string> Temporaries(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().rfind(pc::kTemporaryPrefix, 0) == 0) found.push_back(e.path().string());
-  return found;
-}
+using support::Temporaries;
 
 using support::FrameShowing;
 using support::FramesOfRun;
@@ -87,6 +83,15 @@ void ExpectNearTheScreenshots(const support::FlyingField& field, const Seen& see
   }
 }
 
+// A video that plays through without errors, with these streams at this size.
+void ExpectStreams(const support::DecodedVideo& v, const char* video, const char* audio, int width, int height) {
+  EXPECT_EQ(v.decodeErrors, 0) << "the file plays through without errors";
+  EXPECT_EQ(v.videoCodec, video);
+  EXPECT_EQ(v.audioCodec, audio);
+  EXPECT_EQ(v.width, width);
+  EXPECT_EQ(v.height, height);
+}
+
 TEST(VideoOut, TheLosslessVideoHoldsTheScreenshotsAndTheWavExactly) {
   support::FlyingField field;
   const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(), "--video-out=flight.mkv --audio-out=flight.wav");
@@ -97,11 +102,7 @@ TEST(VideoOut, TheLosslessVideoHoldsTheScreenshotsAndTheWavExactly) {
   const Seen seen = Decode(field.path("flight.mkv"));
   const support::DecodedVideo& v = seen.video;
   ASSERT_EQ(v.error, "");
-  EXPECT_EQ(v.decodeErrors, 0);
-  EXPECT_EQ(v.videoCodec, "ffv1");
-  EXPECT_EQ(v.audioCodec, "flac");
-  EXPECT_EQ(v.width, 960);
-  EXPECT_EQ(v.height, 720);
+  ExpectStreams(v, "ffv1", "flac", 960, 720);
   for (const auto& [name, ms] : kShots) {
     const e2e::Rgb shot = e2e::ReadPng(field.path(name));
     ASSERT_EQ(shot.width, 320) << name;
@@ -124,11 +125,7 @@ TEST(VideoOut, TheMp4HasItsFramesAtTheRetraceRateNearTheScreenshots) {
   const Seen seen = Decode(field.path("flight.mp4"));
   const support::DecodedVideo& v = seen.video;
   ASSERT_EQ(v.error, "");
-  EXPECT_EQ(v.decodeErrors, 0) << "the file plays through without errors";
-  EXPECT_EQ(v.videoCodec, "h264");
-  EXPECT_EQ(v.audioCodec, "aac");
-  EXPECT_EQ(v.width, 960);
-  EXPECT_EQ(v.height, 720);
+  ExpectStreams(v, "h264", "aac", 960, 720);
   EXPECT_EQ(v.rateNumerator * 1796LL, v.rateDenominator * 125875LL)
       << "the display's own rate: " << v.rateNumerator << "/" << v.rateDenominator;
   int rate = 0;
@@ -149,11 +146,7 @@ TEST(VideoOut, TheWebmIsVp9AndOpusAtTheChosenSize) {
   const Seen seen = Decode(field.path("flight.webm"));
   const support::DecodedVideo& v = seen.video;
   ASSERT_EQ(v.error, "");
-  EXPECT_EQ(v.decodeErrors, 0);
-  EXPECT_EQ(v.videoCodec, "vp9");
-  EXPECT_EQ(v.audioCodec, "opus");
-  EXPECT_EQ(v.width, 640);
-  EXPECT_EQ(v.height, 480);
+  ExpectStreams(v, "vp9", "opus", 640, 480);
   int rate = 0;
   const std::vector<std::int16_t> wav = e2e::ReadWav(field.path("flight.wav"), &rate);
   EXPECT_EQ(v.frames, FramesOfRun(wav.size()));

@@ -22,6 +22,7 @@
 #include "platform/dos/Files.h"
 #include "support/SetupFixture.h"
 #include "support/Spawned.h"
+#include "support/Temporaries.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -31,12 +32,7 @@ const auto& Text = support::ReadText;
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Temporaries(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().rfind(pc::kTemporaryPrefix, 0) == 0) found.push_back(e.path().string());
-  return found;
-}
+using support::Temporaries;
 
 std::uint32_t Le32(const std::string& b, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };

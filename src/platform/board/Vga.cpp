@@ -8,10 +8,9 @@ namespace pc {
 
 namespace {
 
-// Frame timing of the 400-line modes, in pixel clocks.
-constexpr std::uint64_t kPixelHz = 25175000;
-constexpr std::uint64_t kLineClocks = 800;
-constexpr std::uint64_t kFrameLines = 449;
+constexpr std::uint64_t kPixelHz = Vga::kPixelHz;
+constexpr std::uint64_t kLineClocks = Vga::kLineClocks;
+constexpr std::uint64_t kFrameLines = Vga::kFrameLines;
 constexpr std::uint64_t kFramePixels = kLineClocks * kFrameLines;
 constexpr std::uint64_t kShownLines = 400;
 constexpr std::uint64_t kShownColumns = 640;

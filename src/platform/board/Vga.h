@@ -27,6 +27,12 @@ struct Rgb {
 
 class Vga : public PortDevice {
  public:
+  // Frame timing of the 400-line modes, in pixel clocks: 70.086 frames a
+  // second.
+  static constexpr std::uint64_t kPixelHz = 25175000;
+  static constexpr std::uint64_t kLineClocks = 800;
+  static constexpr std::uint64_t kFrameLines = 449;
+
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 200;
   static constexpr std::size_t kGraphicsBytes = 64000;

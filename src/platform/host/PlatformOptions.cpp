@@ -23,6 +23,19 @@ struct OptionEntry {
   std::string (*take)(const std::string& value, PlatformOptions& o);
 };
 
+// A switch: sets its flag.
+template <bool PlatformOptions::*Flag>
+std::string Switch(const std::string&, PlatformOptions& o) {
+  o.*Flag = true;
+  return {};
+}
+
+// A value that must not be empty: kept, or `missing` said.
+std::string Named(std::string& field, const std::string& v, const char* missing) {
+  field = v;
+  return v.empty() ? missing : std::string();
+}
+
 std::string Scale(const std::string& v, PlatformOptions& o) {
   int n = 0;
   auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -43,21 +56,11 @@ std::string Watchdog(const std::string& v, PlatformOptions& o) {
 // Every platform option, in the order --help lists them: the parser and
 // the help both read this table and nothing else.
 const OptionEntry kOptions[] = {
-    {"--headless", nullptr, "deterministic clock, no window, no audio device",
-     [](const std::string&, PlatformOptions& o) {
-       o.headless = true;
-       return std::string();
-     }},
+    {"--headless", nullptr, "deterministic clock, no window, no audio device", Switch<&PlatformOptions::headless>},
     {"--input", "FILE", "scripted input (in a window, with the live devices)",
-     [](const std::string& v, PlatformOptions& o) {
-       o.input = v;
-       return v.empty() ? std::string("--input needs a file name") : std::string();
-     }},
-    {"--audio-out", "FILE.wav", "write all the sound chips play to a WAV file",
-     [](const std::string& v, PlatformOptions& o) {
-       o.audioOut = v;
-       return v.empty() ? std::string("--audio-out needs a file name") : std::string();
-     }},
+     [](const std::string& v, PlatformOptions& o) { return Named(o.input, v, "--input needs a file name"); }},
+    {"--audio-out", "FILE.wav", "write everything the sound chips play to a WAV file",
+     [](const std::string& v, PlatformOptions& o) { return Named(o.audioOut, v, "--audio-out needs a file name"); }},
     {"--video-out", "FILE", "write the pictures and the sound to a .mp4, .mkv or .webm video",
      [](const std::string& v, PlatformOptions& o) {
        o.videoOut = v;
@@ -85,42 +88,24 @@ const OptionEntry kOptions[] = {
      }},
     {"--ppm-device", "NAME", "the capture device for --ppm=audio (--list-devices)",
      [](const std::string& v, PlatformOptions& o) {
-       o.ppmDevice = v;
-       return v.empty() ? std::string("--ppm-device needs a device name (--list-devices shows them)") : std::string();
+       return Named(o.ppmDevice, v, "--ppm-device needs a device name (--list-devices shows them)");
      }},
     {"--list-devices", nullptr, "list the capture devices and the joysticks, and end",
-     [](const std::string&, PlatformOptions& o) {
-       o.listDevices = true;
-       return std::string();
-     }},
+     Switch<&PlatformOptions::listDevices>},
     {"--opl", "nuked|fast", "the FM chip's emulator: its true sound, or cheaper",
      [](const std::string& v, PlatformOptions& o) {
        if (v != "nuked" && v != "fast") return std::string("--opl must be nuked or fast");
        o.opl = v;
        return std::string();
      }},
-    {"--fullscreen", nullptr, "start in full screen (Alt+Enter toggles it)",
-     [](const std::string&, PlatformOptions& o) {
-       o.fullscreen = true;
-       return std::string();
-     }},
+    {"--fullscreen", nullptr, "start in full screen (Alt+Enter toggles it)", Switch<&PlatformOptions::fullscreen>},
     {"--scale", "N", "a window of 320N x 240N pixels, N from 1 to 16", Scale},
     {"--dir", "PATH", "the folder for your own files instead of the default",
-     [](const std::string& v, PlatformOptions& o) {
-       o.dir = v;
-       return v.empty() ? std::string("--dir needs a folder") : std::string();
-     }},
+     [](const std::string& v, PlatformOptions& o) { return Named(o.dir, v, "--dir needs a folder"); }},
     {"--record", "FILE", "in a window: write the live input as an input script",
-     [](const std::string& v, PlatformOptions& o) {
-       o.record = v;
-       return v.empty() ? std::string("--record needs a file name") : std::string();
-     }},
+     [](const std::string& v, PlatformOptions& o) { return Named(o.record, v, "--record needs a file name"); }},
     {"--watchdog", "SECONDS", "headless: end this long after the script's end (30)", Watchdog},
-    {"--help", nullptr, "show these options and end",
-     [](const std::string&, PlatformOptions& o) {
-       o.help = true;
-       return std::string();
-     }},
+    {"--help", nullptr, "show these options and end", Switch<&PlatformOptions::help>},
 };
 
 std::string Spelling(const OptionEntry& entry) {

@@ -163,6 +163,19 @@ struct VideoEncoder::State {
     return drain(codec, stream);
   }
 
+  // Converts `frames` samples of `mono` to the encoder's rate and adds
+  // them to `pending`; without samples, what the resampler still holds.
+  void resample(const std::int16_t* mono, int frames) {
+    const int room = swr_get_out_samples(resampler, frames);
+    if (!mono && room <= 0) return;
+    const std::size_t at = pending.size();
+    pending.resize(at + static_cast<std::size_t>(std::max(room, 0)));
+    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pending.data() + at)};
+    const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(mono)};
+    const int made = swr_convert(resampler, out, room, mono ? in : nullptr, frames);
+    pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+  }
+
   // Sends `count` samples of `pending` (padded with silence to a whole
   // frame when the encoder takes no shorter last one).
   bool sendSound(int count) {
@@ -429,13 +442,7 @@ bool VideoEncoder::writeSamples(const std::int16_t* mono, std::size_t frames) {
   if (!s_ || s_->failed || !s_->format) return false;
   State& s = *s_;
   if (s.resampler) {
-    const int room = swr_get_out_samples(s.resampler, static_cast<int>(frames));
-    const std::size_t at = s.pending.size();
-    s.pending.resize(at + static_cast<std::size_t>(std::max(room, 0)));
-    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(s.pending.data() + at)};
-    const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(mono)};
-    const int made = swr_convert(s.resampler, out, room, in, static_cast<int>(frames));
-    s.pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+    s.resample(mono, static_cast<int>(frames));
   } else {
     s.pending.insert(s.pending.end(), mono, mono + frames);
   }
@@ -448,17 +455,7 @@ bool VideoEncoder::finish(std::string* error) {
   if (!s_) return true;
   State& s = *s_;
   if (!s.failed && s.format) {
-    if (s.resampler) {
-      // What the resampler still holds.
-      const int room = swr_get_out_samples(s.resampler, 0);
-      if (room > 0) {
-        const std::size_t at = s.pending.size();
-        s.pending.resize(at + static_cast<std::size_t>(room));
-        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(s.pending.data() + at)};
-        const int made = swr_convert(s.resampler, out, room, nullptr, 0);
-        s.pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
-      }
-    }
+    if (s.resampler) s.resample(nullptr, 0);  // what the resampler still holds
     while (!s.failed && !s.pending.empty()) s.sendSound(std::min(static_cast<int>(s.pending.size()), s.audioFrame));
     if (!s.failed) s.send(s.video, s.videoStream, nullptr);
     if (!s.failed) s.send(s.audio, s.audioStream, nullptr);

@@ -6,9 +6,11 @@
 // AreaScaler) and centred between black bars when the frame is not 4:3.
 // None of this needs the encoder's libraries.
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "platform/board/Vga.h"
 #include "platform/host/AreaScaler.h"
 #include "platform/services/DisplayService.h"
 
@@ -36,8 +38,9 @@ bool ParseVideoSize(const std::string& text, VideoSize* size, std::string* error
 
 // The display's retrace rate as a fraction: frames per second, exactly
 // (25.175 MHz / 800 clocks a line / 449 lines = 125875 / 1796, 70.086 Hz).
-constexpr int kRetraceRateNumerator = 125875;
-constexpr int kRetraceRateDenominator = 1796;
+constexpr std::uint64_t kRetraceRateCommon = std::gcd(Vga::kPixelHz, Vga::kLineClocks* Vga::kFrameLines);
+constexpr int kRetraceRateNumerator = static_cast<int>(Vga::kPixelHz / kRetraceRateCommon);
+constexpr int kRetraceRateDenominator = static_cast<int>(Vga::kLineClocks * Vga::kFrameLines / kRetraceRateCommon);
 
 // Where a picture of 4:3 lands in a frame: the largest 4:3 rectangle that
 // fits, centred.

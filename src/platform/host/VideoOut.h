@@ -85,7 +85,6 @@ class VideoOut : public AudioSink {
   void retrace(Time at);
   void take();
   void queueSound();
-  void push(Item item);
   void stopThreads();
   void prepareFrames();
   void writeFrames();
