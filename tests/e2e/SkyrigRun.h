@@ -36,6 +36,19 @@ inline std::string InTimeOrder(const std::string& script) {
   return out;
 }
 
+// With -s: down to "Joystick + Keyboard", Enter; in its options Enter
+// switches on "Stick 1 - Pitch & Roll", Esc goes back; Esc leaves the
+// setup. Then the calibration: both sticks round their corners and to the
+// middle, button 1, and Esc ends the flight.
+inline constexpr const char* kChooseStick1AndCalibrate =
+    "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
+    "at 600 key Esc\n"
+    "at 600 joystick 0 0\nat 600 joystick 1 0\n"
+    "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
+    "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
+    "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
+    "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n";
+
 // Runs skyrig with args in the field's folder; script, when given, becomes
 // the --input file.
 inline Run RunSkyrig(const support::FlyingField& field, const std::string& args, const std::string& script = "",

@@ -326,17 +326,8 @@ TEST(SkyrigDevicesTest, ChoosingTheJoystickInTheSetupCalibratesAgain) {
   WriteSetup(field, support::kKeyboardOnly);
   const std::vector<char> old(148, 0);
   std::ofstream(field.path("joycal.cfg"), std::ios::binary).write(old.data(), static_cast<std::streamsize>(old.size()));
-  // Down to "Joystick + Keyboard", Enter; in its options Enter switches on
-  // "Stick 1 - Pitch & Roll", Esc goes back; Esc leaves the setup.
-  const e2e::Run run = RunSkyrig(field, "-qs",
-                                 "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
-                                 "at 600 key Esc\n"
-                                 "at 600 joystick 0 0\nat 600 joystick 1 0\n"
-                                 "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
-                                 "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
-                                 "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
-                                 "at 1600 screenshot calibration.png\n"
-                                 "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n");
+  const e2e::Run run =
+      RunSkyrig(field, "-qs", std::string(e2e::kChooseStick1AndCalibrate) + "at 1600 screenshot calibration.png\n");
   ASSERT_EQ(run.status, 0) << run.out;
   const e2e::Rgb pic = ReadPng(field.path("calibration.png"));
   ASSERT_FALSE(pic.empty());

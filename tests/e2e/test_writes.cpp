@@ -137,14 +137,7 @@ TEST(Saves, ACalibrationThatCannotBeSavedSaysSoOnceAndTheRunFails) {
     }
     // The setup screens choose the joystick ("Stick 1 - Pitch & Roll"),
     // which asks for a calibration; the stick goes round, button 1 ends it.
-    const e2e::Run run = e2e::RunSkyrig(field, "-qs",
-                                        "at 200 key Down\nat 300 key Enter\nat 400 key Enter\nat 500 key Esc\n"
-                                        "at 600 key Esc\n"
-                                        "at 600 joystick 0 0\nat 600 joystick 1 0\n"
-                                        "at 1000 joystick 0 -1\nat 1000 joystick 1 -1\n"
-                                        "at 1200 joystick 0 1\nat 1200 joystick 1 1\n"
-                                        "at 1400 joystick 0 0\nat 1400 joystick 1 0\n"
-                                        "at 1800 button 0 down\nat 1900 button 0 up\nat 2500 key Esc\n");
+    const e2e::Run run = e2e::RunSkyrig(field, "-qs", e2e::kChooseStick1AndCalibrate);
     const std::string err = Text(field.path("stderr.txt"));
     EXPECT_EQ(run.status, 1) << run.out << err;
     EXPECT_EQ(Occurrences(err, "Calibration not saved: joycal.cfg could not be written."), 1) << err;

@@ -14,32 +14,15 @@
 #include "platform/dos/Ports.h"
 #include "platform/host/HeldUpWatch.h"
 #include "platform/machine/Machine.h"
+#include "support/AudioCapture.h"
 #include "support/FreshState.h"
 
 namespace {
 
 using pc::Audio;
 
-class Capture : public pc::AudioSink {
- public:
-  explicit Capture(bool live = false) : live_(live) {}
-  void write(const std::int16_t* mono, std::size_t frames) override {
-    samples.insert(samples.end(), mono, mono + frames);
-  }
-  bool live() const override { return live_; }
-  std::vector<std::int16_t> samples;
-
- private:
-  bool live_;
-};
-
-void SpeakerTone(unsigned hz) {
-  const unsigned count = static_cast<unsigned>(pc::kPitHz / hz);
-  pc::outp(0x43, 0xB6);
-  pc::outp(0x42, static_cast<std::uint8_t>(count & 0xFF));
-  pc::outp(0x42, static_cast<std::uint8_t>(count >> 8));
-  pc::outp(0x61, pc::inp(0x61) | 0x03);
-}
+using Capture = support::CaptureSink;
+using support::SpeakerTone;
 
 class AudioAhead : public support::MachineTest {
  protected:
@@ -166,7 +149,9 @@ std::vector<std::int16_t> PlayChips(bool withDevice) {
   return recording.samples;
 }
 
-TEST_F(AudioAhead, ARecordingIsTheSameWithADeviceThreadBesideIt) {
+class AudioAheadAlone : public support::MachineTest {};
+
+TEST_F(AudioAheadAlone, ARecordingIsTheSameWithADeviceThreadBesideIt) {
   const std::vector<std::int16_t> alone = PlayChips(false);
   const std::vector<std::int16_t> beside = PlayChips(true);
   ASSERT_EQ(alone.size(), beside.size());

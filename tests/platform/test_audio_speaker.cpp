@@ -10,6 +10,7 @@
 
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
+#include "support/AudioCapture.h"
 #include "support/FreshState.h"
 
 namespace {
@@ -18,25 +19,9 @@ using pc::Audio;
 using pc::Machine;
 using pc::Time;
 
-class Capture : public pc::AudioSink {
- public:
-  void write(const std::int16_t* mono, std::size_t frames) override {
-    samples.insert(samples.end(), mono, mono + frames);
-    ++calls;
-  }
-  std::vector<std::int16_t> samples;
-  int calls = 0;
-};
-
-// Programs channel 2 as the console's sound() does, and opens the gates.
-void Tone(unsigned hz) {
-  unsigned count = static_cast<unsigned>(pc::kPitHz / hz);
-  pc::outp(0x43, 0xB6);
-  pc::outp(0x42, static_cast<std::uint8_t>(count & 0xFF));
-  pc::outp(0x42, static_cast<std::uint8_t>(count >> 8));
-  pc::outp(0x61, pc::inp(0x61) | 0x03);
-}
-void Silence() { pc::outp(0x61, pc::inp(0x61) & 0xFC); }
+using Capture = support::CaptureSink;
+const auto& Tone = support::SpeakerTone;
+const auto& Silence = support::SpeakerOff;
 
 // Rising zero crossings per second in samples [from, to).
 double Frequency(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {

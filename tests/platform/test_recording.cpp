@@ -553,6 +553,13 @@ class ReplayTest : public support::MachineTest {
     m.setFrontend(frontend_.get());
     frontend_->start();
   }
+  // The clocks one keyboard poll takes.
+  static pc::Time pollClocks() {
+    pc::Machine& m = pc::Machine::get();
+    const pc::Time before = m.now();
+    pc::kbhit();
+    return m.now() - before;
+  }
   std::unique_ptr<pc::HeadlessFrontend> frontend_;
 };
 
@@ -560,11 +567,7 @@ TEST_F(ReplayTest, ARecordingCatchesTheClockUpAndHandsEachEventOverAtItsMoment) 
   pc::Machine& m = pc::Machine::get();
   // The program polls the keyboard: every poll is a frontend call, a
   // moment the live frontend could have handed something over at.
-  const pc::Time poll = [&] {
-    const pc::Time before = m.now();
-    pc::kbhit();
-    return m.now() - before;
-  }();
+  const pc::Time poll = pollClocks();
   const pc::Time t1 = m.now() + 20 * poll, t2 = t1 + 5 * pc::kPitHz / 1000;
   play("at 0 recording\nat " + pc::ScriptTime(t1) + " catchup " + pc::ScriptTime(t2) + "\nat " + pc::ScriptTime(t2) +
        " key q\n");
@@ -579,11 +582,7 @@ TEST_F(ReplayTest, ARecordingCatchesTheClockUpAndHandsEachEventOverAtItsMoment) 
 
 TEST_F(ReplayTest, TheCatchupsAfterThenComeEachAtItsMomentAmongTheOtherEvents) {
   pc::Machine& m = pc::Machine::get();
-  const pc::Time poll = [&] {
-    const pc::Time before = m.now();
-    pc::kbhit();
-    return m.now() - before;
-  }();
+  const pc::Time poll = pollClocks();
   // A catch-up 20 polls on; a key 5 polls after it; the line's next
   // catch-up 10 polls after the first ended, the one after that at once;
   // a key at the end of the last.

@@ -10,16 +10,11 @@
 #include "platform/board/Audio.h"
 #include "platform/machine/Machine.h"
 #include "sound/Sound.h"
+#include "support/AudioCapture.h"
 
 namespace {
 
-class Recorder : public pc::AudioSink {
- public:
-  void write(const std::int16_t* mono, std::size_t frames) override {
-    samples.insert(samples.end(), mono, mono + frames);
-  }
-  std::vector<std::int16_t> samples;
-};
+using Recorder = support::CaptureSink;
 
 class EffectsAudioTest : public SoundTest {
  protected:

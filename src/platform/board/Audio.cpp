@@ -22,7 +22,7 @@ void Audio::attach(AudioSink* sink) {
   Hold lock(mutex_);
   if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return;
   const AudioStream stream = sink->live() ? AudioStream::Live : AudioStream::Timeline;
-  if (!heard(stream)) rendered_[static_cast<int>(stream)] = FrameAt(clock_.now());
+  if (!heard(stream)) rendered_[StreamIndex(stream)] = FrameAt(clock_.now());
   sinks_.push_back(sink);
 }
 
@@ -48,7 +48,7 @@ bool Audio::heard(AudioStream stream) const {
 
 void Audio::mix(AudioStream stream, std::size_t frames) {
   const bool live = stream == AudioStream::Live;
-  std::uint64_t& rendered = rendered_[static_cast<int>(stream)];
+  std::uint64_t& rendered = rendered_[StreamIndex(stream)];
   source_.resize(kChunk);
   sum_.resize(kChunk);
   mix_.resize(kChunk);
@@ -70,12 +70,12 @@ void Audio::mix(AudioStream stream, std::size_t frames) {
 void Audio::renderTo(Time until) {
   Hold lock(mutex_);
   const std::uint64_t target = FrameAt(until);
-  std::uint64_t& timeline = rendered_[static_cast<int>(AudioStream::Timeline)];
+  std::uint64_t& timeline = rendered_[StreamIndex(AudioStream::Timeline)];
   if (target > timeline) {
     if (heard(AudioStream::Timeline)) mix(AudioStream::Timeline, static_cast<std::size_t>(target - timeline));
     timeline = target;
   }
-  const std::uint64_t live = rendered_[static_cast<int>(AudioStream::Live)];
+  const std::uint64_t live = rendered_[StreamIndex(AudioStream::Live)];
   if (target > live && heard(AudioStream::Live)) mix(AudioStream::Live, static_cast<std::size_t>(target - live));
 }
 
@@ -83,7 +83,7 @@ void Audio::flush() { renderTo(clock_.now()); }
 
 Audio::Hold Audio::change() {
   Hold lock(mutex_);
-  renderTo(clock_.now());
+  flush();
   return lock;
 }
 
@@ -96,7 +96,7 @@ std::size_t Audio::renderAhead(std::size_t frames) {
 
 std::uint64_t Audio::renderedFrames() const {
   Hold lock(mutex_);
-  return rendered_[static_cast<int>(AudioStream::Timeline)];
+  return rendered_[StreamIndex(AudioStream::Timeline)];
 }
 
 }  // namespace pc

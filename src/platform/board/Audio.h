@@ -41,6 +41,8 @@ class AudioSink {
 };
 
 enum class AudioStream { Timeline, Live };
+inline constexpr int kAudioStreams = 2;
+constexpr int StreamIndex(AudioStream stream) { return static_cast<int>(stream); }
 
 // A chip's sound, as the mixer pulls it.
 class SoundSource {
@@ -71,6 +73,7 @@ class Audio {
   // keeps it alive until it is detached (or the machine goes).
   void attach(AudioSink* sink);
   void detach(AudioSink* sink);
+  // Only the program's thread changes the sinks, and only it asks this.
   bool hasSinks() const { return !sinks_.empty(); }
 
   // Renders the mixed output up to virtual time `until` into every sink
@@ -101,7 +104,6 @@ class Audio {
   static Time TimeOfFrame(std::uint64_t frame);
 
  private:
-  static constexpr int kStreams = 2;
   bool heard(AudioStream stream) const;
   // Renders `stream` on by `frames` into the sinks that hear it.
   void mix(AudioStream stream, std::size_t frames);
@@ -110,7 +112,7 @@ class Audio {
   mutable std::recursive_mutex mutex_;
   std::vector<SoundSource*> sources_;
   std::vector<AudioSink*> sinks_;
-  std::uint64_t rendered_[kStreams] = {0, 0};  // each stream's first sample not yet rendered
+  std::uint64_t rendered_[kAudioStreams] = {0, 0};  // each stream's first sample not yet rendered
   std::vector<std::int16_t> source_;
   std::vector<int> sum_;
   std::vector<std::int16_t> mix_;

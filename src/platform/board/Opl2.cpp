@@ -8,7 +8,7 @@
 namespace pc {
 
 Opl2::Opl2(Board& board) : board_(board) {
-  sound_[static_cast<int>(AudioStream::Timeline)] = std::make_unique<OplSound>(emulator_, Audio::kSampleRate);
+  sound_[StreamIndex(AudioStream::Timeline)] = std::make_unique<OplSound>(emulator_, Audio::kSampleRate);
   timers_[0].step = ClocksFromMicroseconds(80);
   timers_[1].step = ClocksFromMicroseconds(320);
   ports_ = board_.bus.map(0x388, 0x389, this);
@@ -78,7 +78,7 @@ std::unique_ptr<OplSound> Opl2::makeSound() const {
 }
 
 void Opl2::renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t) {
-  std::unique_ptr<OplSound>& sound = sound_[static_cast<int>(stream)];
+  std::unique_ptr<OplSound>& sound = sound_[StreamIndex(stream)];
   if (!sound) sound = makeSound();
   sound->render(out, frames);
 }

@@ -67,7 +67,7 @@ class Opl2 : public PortDevice, public SoundSource {
 
   Board& board_;
   OplEmulator emulator_ = OplEmulator::Nuked;
-  std::unique_ptr<OplSound> sound_[2];  // the timeline's, the live stream's
+  std::unique_ptr<OplSound> sound_[kAudioStreams];  // the timeline's, the live stream's
   std::array<std::uint8_t, 256> registers_{};
   std::uint8_t index_ = 0;
   Timer timers_[2];

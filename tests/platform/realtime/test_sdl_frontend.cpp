@@ -20,6 +20,7 @@
 #include "platform/frontends/sdl/SdlFrontend.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
+#include "support/AudioCapture.h"
 #include "support/FreshState.h"
 
 namespace {
@@ -150,10 +151,7 @@ TEST_F(SdlFrontendTest, TheChipsSoundOnWhileTheProgramIsHeldUpThenFallSilent) {
   if (!frontend_->audio().isOpen()) GTEST_SKIP() << "no sound device";
   Heard heard;
   frontend_->audio().setListener(&Heard::Listen, &heard);
-  pc::outp(0x43, 0xB6);  // a 1 kHz square wave on the speaker
-  pc::outp(0x42, 0xA9);
-  pc::outp(0x42, 0x04);
-  pc::outp(0x61, pc::inp(0x61) | 0x03);
+  support::SpeakerTone(1000);
   pc::delay(100);
   EXPECT_EQ(frontend_->audio().queue().underruns(), 0u);
   const auto held = std::chrono::steady_clock::now();
@@ -165,7 +163,7 @@ TEST_F(SdlFrontendTest, TheChipsSoundOnWhileTheProgramIsHeldUpThenFallSilent) {
   EXPECT_GE(after, 3);
   EXPECT_EQ(soundedAfter, 0) << "the sound went on long after the program stopped";
   EXPECT_EQ(frontend_->audio().queue().underruns(), 1u);
-  pc::outp(0x61, pc::inp(0x61) & 0xFC);
+  support::SpeakerOff();
   frontend_->audio().setListener(nullptr, nullptr);
 }
 

@@ -23,8 +23,9 @@ HostJoystick::~HostJoystick() {
 }
 
 std::string HostJoystick::name() const {
-  const char* name = joystick_ ? SDL_JoystickName(joystick_) : nullptr;
-  return joystick_ ? (name ? name : "(unnamed)") : "";
+  if (!joystick_) return {};
+  const char* name = SDL_JoystickName(joystick_);
+  return name ? name : "(unnamed)";
 }
 
 void HostJoystick::open(Machine& m) {
