@@ -89,24 +89,30 @@ namespace {
 // A steady producer and consumer, 64 samples a round each way, on top of
 // `extra` samples that lay in the queue from the start: what the device
 // hears, and how much lies in the queue at the end.
+// Pushes numbered samples (1 to 30000, then round again), so that what
+// the device hears shows what was skipped.
+struct Numbered {
+  int next = 1;
+  void push(SampleQueue& q, std::size_t n) {
+    std::vector<std::int16_t> v(n);
+    for (auto& x : v) x = static_cast<std::int16_t>(next++ % 30000 + 1);
+    q.push(v.data(), v.size());
+  }
+};
+
 struct Steady {
   std::vector<std::int16_t> heard;
   std::size_t left = 0;
 };
 Steady RunSteady(SampleQueue& q, int extra, int rounds) {
   Steady s;
-  int next = 1;
-  auto push = [&](int n) {
-    std::vector<std::int16_t> v(static_cast<std::size_t>(n));
-    for (auto& x : v) x = static_cast<std::int16_t>(next++ % 30000 + 1);
-    q.push(v.data(), v.size());
-  };
-  push(64 + extra);
+  Numbered numbered;
+  numbered.push(q, static_cast<std::size_t>(64 + extra));
   std::vector<std::int16_t> out(64);
   for (int i = 0; i < rounds; ++i) {
     q.pop(out.data(), out.size());
     s.heard.insert(s.heard.end(), out.begin(), out.end());
-    push(64);
+    numbered.push(q, 64);
   }
   s.left = q.size();
   return s;
@@ -141,12 +147,11 @@ TEST(SampleQueue, ALongDelayGoesAtOnce) {
 // grow to the overflow.
 TEST(SampleQueue, ADeviceThatTakesLessThanItsRateStillHearsTheRecentSound) {
   SampleQueue q(0, 8192, 64 + 16, 50);
-  int next = 1;
+  Numbered numbered;
   std::size_t most = 0;
-  std::vector<std::int16_t> in(64), out(64);
+  std::vector<std::int16_t> out(64);
   for (int round = 0; round < 4000; ++round) {
-    for (auto& x : in) x = static_cast<std::int16_t>(next++ % 30000 + 1);
-    q.push(in.data(), in.size());
+    numbered.push(q, 64);
     most = std::max(most, q.size());
     if (round % 8 != 7) q.pop(out.data(), out.size());
   }
@@ -160,16 +165,11 @@ TEST(SampleQueue, ADeviceThatTakesLessThanItsRateStillHearsTheRecentSound) {
 // a pop short.
 TEST(SampleQueue, TakingOutTheDelayNeverLeavesAPopShort) {
   SampleQueue q(64, 4096, 64);
-  int next = 1;
-  auto push = [&](std::size_t n) {
-    std::vector<std::int16_t> v(n);
-    for (auto& x : v) x = static_cast<std::int16_t>(next++ % 30000 + 1);
-    q.push(v.data(), v.size());
-  };
-  push(64 * 9 + 40);
+  Numbered numbered;
+  numbered.push(q, 64 * 9 + 40);
   std::vector<std::int16_t> out(64);
   for (int pop = 0; pop < 16; ++pop) {
-    if (q.size() < 64) push(64 - q.size());
+    if (q.size() < 64) numbered.push(q, 64 - q.size());
     ASSERT_EQ(q.pop(out.data(), out.size()), 64u) << pop;
   }
   EXPECT_EQ(q.underruns(), 0u);

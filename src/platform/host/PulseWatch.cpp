@@ -28,4 +28,13 @@ std::string PulseWatch::LostLine(const std::string& source) { return "Transmitte
 
 std::string PulseWatch::BackLine(const std::string& source) { return "Transmitter: pulses again from " + source; }
 
+std::string PulseWatch::Line(Change change, const std::string& source) {
+  switch (change) {
+    case Change::Lost: return LostLine(source);
+    case Change::Back: return BackLine(source);
+    case Change::None: break;
+  }
+  return {};
+}
+
 }  // namespace pc

@@ -29,6 +29,8 @@ class PulseWatch {
   // ("the audio input \"X\"").
   static std::string LostLine(const std::string& source);
   static std::string BackLine(const std::string& source);
+  // The line for `change`; empty for none.
+  static std::string Line(Change change, const std::string& source);
 
  private:
   bool listening_ = false;

@@ -41,6 +41,14 @@ void PulseHandler() {
   pc::outp(0x20, 0x20);
 }
 
+// The parallel port's interrupt (IRQ 7) unmasked, its pulses taken into
+// g_pulses from now on.
+void HookIrq7() {
+  g_pulses.clear();
+  pc::setvect(0x0F, PulseHandler);
+  pc::outp(0x21, pc::inp(0x21) & 0x7F);
+}
+
 using SdlPpmCapture = support::MachineTest;
 
 // SDL's disk driver reading a line input from FILE, for as long as it lives.
@@ -71,9 +79,7 @@ TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
     m.setFrontend(&frontend);
     frontend.start();
 
-    g_pulses.clear();
-    pc::setvect(0x0F, PulseHandler);
-    pc::outp(0x21, pc::inp(0x21) & 0x7F);
+    HookIrq7();
     pc::delay(300);
     EXPECT_TRUE(g_pulses.empty()) << "pulses before the port's interrupt was enabled";
     pc::outp(0x37A, 0x14);
@@ -131,9 +137,7 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     ASSERT_TRUE(frontend.open(&error)) << error;
     m.setFrontend(&frontend);
     frontend.start();
-    g_pulses.clear();
-    pc::setvect(0x0F, PulseHandler);
-    pc::outp(0x21, pc::inp(0x21) & 0x7F);
+    HookIrq7();
     testing::internal::CaptureStderr();
     // Not listening yet: however long, nothing is missing.
     pc::delay(2500);
@@ -184,9 +188,7 @@ TEST_F(SdlPpmCapture, AGamepadUnpluggedStopsItsPulsesAndThatIsSaid) {
     ASSERT_TRUE(frontend.open(&error)) << error;
     m.setFrontend(&frontend);
     frontend.start();
-    g_pulses.clear();
-    pc::setvect(0x0F, PulseHandler);
-    pc::outp(0x21, pc::inp(0x21) & 0x7F);
+    HookIrq7();
     pc::outp(0x37A, 0x14);
     pc::delay(500);
     plugged = g_pulses.size();

@@ -52,10 +52,8 @@ void HeadlessFrontend::serve(Machine& m) {
   if (watchPulses_) {
     const PulseWatch::Change change =
         pulseWatch_.update(m.now(), m.lpt.irqEnabled(), m.lpt.pulseCount(), m.lpt.lastPulseAt());
-    if (change == PulseWatch::Change::Lost)
-      std::fprintf(stderr, "%s\n", PulseWatch::LostLine("the input script").c_str());
-    else if (change == PulseWatch::Change::Back)
-      std::fprintf(stderr, "%s\n", PulseWatch::BackLine("the input script").c_str());
+    const std::string line = PulseWatch::Line(change, "the input script");
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
   }
   // The live frontend acts only with interrupts enabled, and once a moment.
   if (!serving_ || !m.interruptsEnabled() || (served_ && m.now() == servedAt_)) return;

@@ -56,15 +56,14 @@ bool PpmAudioInput::openDevice() {
 }
 
 std::string PpmAudioInput::sourceName() const {
-  if (!deviceName_.empty()) return "the audio input \"" + deviceName_ + "\"";
-  char* name = nullptr;
-  SDL_AudioSpec format{};
-  if (SDL_GetDefaultAudioInfo(&name, &format, 1) == 0 && name) {
-    std::string named = "the audio input \"" + std::string(name) + "\"";
+  std::string named = deviceName_;
+  if (named.empty()) {
+    char* name = nullptr;
+    SDL_AudioSpec format{};
+    if (SDL_GetDefaultAudioInfo(&name, &format, 1) == 0 && name) named = name;
     SDL_free(name);
-    return named;
   }
-  return "the default audio input";
+  return named.empty() ? "the default audio input" : "the audio input \"" + named + "\"";
 }
 
 void PpmAudioInput::Callback(void* self, Uint8* stream, int bytes) {
@@ -100,15 +99,19 @@ void PpmAudioInput::setRunning(bool running) {
       chunks_.clear();
       delivered_ = 0;
     }
-    finder_ = std::make_unique<PpmEdgeFinder>(rate_);
-    consumed_ = 0;
-    starts_.clear();
-    lastPosition_ = -1;
-    lead_.reset();
+    freshStream();
     SDL_PauseAudioDevice(device_, 0);
   } else if (device_) {
     SDL_PauseAudioDevice(device_, 1);
   }
+}
+
+void PpmAudioInput::freshStream() {
+  finder_ = std::make_unique<PpmEdgeFinder>(rate_);
+  consumed_ = 0;
+  starts_.clear();
+  lastPosition_ = -1;
+  lead_.reset();
 }
 
 void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
@@ -122,11 +125,7 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
     chunks.swap(chunks_);
     if (restart_) {
       restart_ = false;
-      finder_ = std::make_unique<PpmEdgeFinder>(rate_);
-      consumed_ = 0;
-      starts_.clear();
-      lastPosition_ = -1;
-      lead_.reset();
+      freshStream();
     }
   }
   // Each chunk tells when its last sample had arrived at the latest, and so

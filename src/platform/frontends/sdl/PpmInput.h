@@ -70,6 +70,8 @@ class PpmAudioInput {
   static void Callback(void* self, Uint8* stream, int bytes);
   bool openDevice();
   void setRunning(bool running);
+  // A new stream of samples: the edge finder and what it knew start over.
+  void freshStream();
 
   SDL_AudioDeviceID device_ = 0;
   bool failed_ = false;

@@ -143,8 +143,7 @@ void SdlFrontend::watchPulses(Machine& m, std::int64_t hostNs) {
   const PulseWatch::Change change =
       pulseWatch_.update(m.now(), m.lpt.irqEnabled(), m.lpt.pulseCount(), m.lpt.lastPulseAt());
   if (change == PulseWatch::Change::None) return;
-  const std::string line =
-      change == PulseWatch::Change::Lost ? PulseWatch::LostLine(pulseSource()) : PulseWatch::BackLine(pulseSource());
+  const std::string line = PulseWatch::Line(change, pulseSource());
   std::fprintf(stderr, "%s\n", line.c_str());
   setTitle(line);
   titleBackNs_ = change == PulseWatch::Change::Back ? hostNs : 0;
