@@ -193,23 +193,23 @@ void InputRecorder::add(ScriptEvent e) {
   writeSettled();
 }
 
+ScriptEvent* InputRecorder::lastLine(ScriptEvent::Kind kind) {
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
+    if (it->kind == kind) return &*it;
+  return nullptr;
+}
+
 void InputRecorder::writeSettled() {
   if (!out_.isOpen() || lines_.empty()) return;
   // A line still to come is due no earlier than the latest moment handed
   // over, or than the open frame of pulses; the last line of pulses may
   // still take more frames. Everything due before both is settled.
   Time limit = frame_.empty() ? latest_ : std::min(latest_, frameAt_);
-  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
-    if (it->kind != Kind::Pulses) continue;
-    if (it->thenFrames() < kMaxThenFrames) limit = std::min(limit, it->at);
-    break;
-  }
+  if (const ScriptEvent* pulses = lastLine(Kind::Pulses); pulses && pulses->thenFrames() < kMaxThenFrames)
+    limit = std::min(limit, pulses->at);
   // And the last catchup line may still take catch-ups.
-  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
-    if (it->kind != Kind::Catchup) continue;
-    if (takesCatchups(*it)) limit = std::min(limit, it->at);
-    break;
-  }
+  if (const ScriptEvent* catchups = lastLine(Kind::Catchup); catchups && takesCatchups(*catchups))
+    limit = std::min(limit, catchups->at);
   // Sorting keeps the lines of pulses in their order, so the last of them
   // stays the one a frame can join.
   std::stable_sort(lines_.begin(), lines_.end(), Earlier);
@@ -287,14 +287,14 @@ void InputRecorder::catchup(Time now, Time to) {
   // handed over at this moment already: the catch-up came after it, and a
   // line of its own keeps that order.
   if (!(otherSeen_ && otherAt_ >= now)) {
-    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
-      if (it->kind != Kind::Catchup) continue;
+    if (ScriptEvent* line = lastLine(Kind::Catchup)) {
       latest_ = std::max(latest_, now);
-      if (!takesCatchups(*it) || now < (it->catchups.empty() ? it->to : it->catchups.back())) break;
-      it->catchups.push_back(now);
-      it->catchups.push_back(to);
-      writeSettled();
-      return;
+      if (takesCatchups(*line) && now >= (line->catchups.empty() ? line->to : line->catchups.back())) {
+        line->catchups.push_back(now);
+        line->catchups.push_back(to);
+        writeSettled();
+        return;
+      }
     }
   }
   ScriptEvent e = At(now, Kind::Catchup);

@@ -77,6 +77,8 @@ class InputRecorder {
   void writeSettled();
   // The catchup line can still take catch-ups.
   bool takesCatchups(const ScriptEvent& line) const;
+  // The last line of `kind` so far, or null.
+  ScriptEvent* lastLine(ScriptEvent::Kind kind);
   static void mergeFrame(std::vector<ScriptEvent>& lines, Time at, std::uint64_t order,
                          const std::vector<Time>& pulses);
 
