@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 
 #include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/host/InputRecorder.h"
@@ -108,10 +109,9 @@ void PpmAudioInput::setRunning(bool running) {
 
 void PpmAudioInput::freshStream() {
   finder_ = std::make_unique<PpmEdgeFinder>(rate_);
+  placer_.freshStream(rate_);
   consumed_ = 0;
   starts_.clear();
-  lastPosition_ = -1;
-  lead_.reset();
 }
 
 void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
@@ -143,36 +143,13 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
   finder_->feed(work_.data(), work_.size(), pulses_);
   consumed_ += work_.size();
   work_.clear();
-  const double syncGap = rate_ * 0.004;
   // The program's clock as the host's: a pulse placed before it would be late.
   const std::int64_t clockNs = pacer.hostAt(m.now() + 1);
   for (double position : pulses_) {
-    const auto sinceStartNs = static_cast<std::int64_t>(position * 1e9 / rate_);
-    lead_.waited(clockNs, clockNs - (start + sinceStartNs));
-    Time keepGap = 0;
-    if (lastPosition_ < 0 || position - lastPosition_ > syncGap) {
-      // A frame moved on because it came late, or a time base taken afresh
-      // that lies earlier, must not eat the sync gap before this frame: the
-      // receiver would miss the gap and put the channels into the wrong
-      // slots. The gap keeps three quarters of its length at least, and
-      // the frames win back the lateness a quarter gap at a time.
-      if (lastPosition_ >= 0) keepGap = static_cast<Time>((position - lastPosition_) * 0.75 * kPitHz / rate_);
-      frameStartNs_ = start;
-      frameLeadNs_ = lead_.nextFrame(clockNs);
-    }
-    lastPosition_ = position;
-    std::int64_t host = frameStartNs_ + sinceStartNs + frameLeadNs_;
-    Time at = pacer.virtualAt(host);
-    const Time earliest = std::max({lastPulse_ + 1, lastPulse_ + keepGap, m.now() + 1});
-    if (at < earliest) {
-      // Late (the program was held up): the rest of this frame moves with
-      // this pulse, so its intervals stay as they were sent.
-      frameStartNs_ += static_cast<std::int64_t>((earliest - at) * 1'000'000'000 / kPitHz) + 1;
-      at = earliest;
-    }
-    lastPulse_ = at;
-    m.lpt.pulse(at);
-    if (recorder_) recorder_->pulse(m.now(), at);
+    const std::optional<Time> at = placer_.place(position, start, clockNs, m.now(), pacer);
+    if (!at) continue;
+    m.lpt.pulse(*at);
+    if (recorder_) recorder_->pulse(m.now(), *at);
   }
 }
 

@@ -5,13 +5,9 @@
 //
 // Audio: the capture callback only copies samples, with the host time of
 // their arrival, into a buffer; the program's thread runs the edge finder
-// and hands each pulse to the port at its own time. A pulse's host time is
-// worked out from its sample's place in the stream (the time base is
-// corrected only in the sync gaps, so the channel intervals are exactly the
-// sound card's), then put a lead later in virtual time so that it lies
-// ahead of the clock and every pulse reaches the program as its own
-// interrupt: the lead follows how long the pulses wait before the
-// program's thread takes them (host/PulseLead.h), short on a quiet host.
+// and hands each pulse to the port at the time host/PulsePlacer.h gives it:
+// its sample's place in the stream, a lead later, so that every pulse
+// reaches the program as its own interrupt.
 //
 // Gamepad: the stick positions become a PPM train; a new train replaces
 // the old one only in the sync gap, between the last pulse of a frame and
@@ -30,7 +26,7 @@
 #include "platform/board/Clock.h"
 #include "platform/host/PpmEdgeFinder.h"
 #include "platform/host/PpmEncoder.h"
-#include "platform/host/PulseLead.h"
+#include "platform/host/PulsePlacer.h"
 
 namespace pc {
 class InputRecorder;
@@ -91,13 +87,7 @@ class PpmAudioInput {
   // Estimates of the host time of sample 0, one per chunk, from the last
   // half second: the smallest is the one least delayed by the system.
   std::deque<std::pair<std::int64_t, std::int64_t>> starts_;  // (arrived, estimate)
-  // The estimate a frame of pulses is placed with: taken afresh only in a
-  // sync gap, so that the intervals inside a frame are the sample clock's.
-  std::int64_t frameStartNs_ = 0;
-  std::int64_t frameLeadNs_ = 0;  // the lead the frame's pulses are placed with
-  PulseLead lead_;
-  double lastPosition_ = -1;
-  Time lastPulse_ = 0;
+  PulsePlacer placer_;
   std::string deviceName_;
   InputRecorder* recorder_ = nullptr;
 };
