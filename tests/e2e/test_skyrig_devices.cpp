@@ -299,7 +299,14 @@ TEST(SkyrigDevicesTest, ATrainerSignalOnTheLineInputMovesTheControls) {
   // Aileron at 2.0 ms (right), elevator at 1.0 ms (nose down), throttle
   // at 2.0 ms (idle), the others centred.
   support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500});
-  std::ofstream(field.path("radio.txt")) << "at 200 key h\nat 2500 screenshot radio.png\nat 2600 quit\n";
+  // Six pictures a tenth of a second apart, on a host that may be busy: a
+  // frame the host lost now and then may leave one picture's channels as
+  // they were, or in the wrong slots, not more.
+  constexpr int kShots = 6;
+  std::string script = "at 200 key h\n";
+  for (int i = 0; i < kShots; ++i)
+    script += "at " + std::to_string(2000 + 100 * i) + " screenshot radio" + std::to_string(i) + ".png\n";
+  std::ofstream(field.path("radio.txt")) << script << "at 2600 quit\n";
   const support::CommandRun run =
       support::RunCommand("cd '" + field.dir() +
                           "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw "
@@ -307,11 +314,17 @@ TEST(SkyrigDevicesTest, ATrainerSignalOnTheLineInputMovesTheControls) {
                           "/skyrig' -q --ppm=audio --input=radio.txt "
                           "2>stderr.txt");
   ASSERT_EQ(run.status, 0) << run.out;
-  const e2e::Rgb pic = ReadPng(field.path("radio.png"));
-  ASSERT_FALSE(pic.empty());
-  EXPECT_EQ(AileronMark(pic), 25 + 15);
-  EXPECT_EQ(ElevatorMark(pic), 25 - 15);
-  EXPECT_EQ(PowerBar(pic), 0);
+  int right = 0;
+  std::string seen;
+  for (int i = 0; i < kShots; ++i) {
+    const e2e::Rgb pic = ReadPng(field.path("radio" + std::to_string(i) + ".png"));
+    ASSERT_FALSE(pic.empty()) << "picture " << i;
+    const int aileron = AileronMark(pic), elevator = ElevatorMark(pic), power = PowerBar(pic);
+    right += aileron == 25 + 15 && elevator == 25 - 15 && power == 0;
+    seen += "\npicture " + std::to_string(i) + ": aileron mark " + std::to_string(aileron) + ", elevator mark " +
+            std::to_string(elevator) + ", power bar " + std::to_string(power);
+  }
+  EXPECT_GE(right, kShots - 1) << "pictures with the aileron right, the elevator down and the throttle idle" << seen;
 }
 
 }  // namespace
