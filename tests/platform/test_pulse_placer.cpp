@@ -25,7 +25,9 @@ constexpr double kFrameSeconds = 0.0225;
 // Aileron right, elevator down, throttle idle, the rest centred.
 constexpr int kIntervalsUs[] = {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500};
 constexpr int kChannels = 8;
-// A receiver takes an interval longer than this for the sync gap.
+// The receiver here takes any interval longer than this for the sync gap
+// (one that counts the time in 16 bits cannot tell an interval of about
+// 15 ms and more from a channel's).
 constexpr double kSyncUs = 5700;
 
 // The sample positions of every pulse in `seconds` of signal: a frame every

@@ -15,9 +15,9 @@
 // next channel's value, or past the sync threshold, where the receiver
 // would take it for the gap and put the channels that follow into the
 // wrong slots. Beyond a few microseconds it is left out with the rest of
-// its frame, and the receiver keeps those channels as they were, as a
-// receiver does through a bad frame. Pure code: host time comes in as
-// nanoseconds.
+// its frame, and a receiver that takes the longer interval until the next
+// frame for its gap keeps those channels as they were, as it does through
+// a bad frame. Pure code: host time comes in as nanoseconds.
 #include <cstdint>
 #include <optional>
 
