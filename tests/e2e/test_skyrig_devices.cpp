@@ -297,13 +297,8 @@ TEST(SkyrigDevicesTest, ATrainerSignalOnTheLineInputMovesTheControls) {
   support::FlyingField field;
   WriteSetup(field, support::kRadioMode);
   // Aileron at 2.0 ms (right), elevator at 1.0 ms (nose down), throttle
-  // at 2.0 ms (idle), rudder centred, the four unused channels at 1.0 ms,
-  // in 18.5 ms frames: an 8 ms sync gap. SDL's disk driver hands its file
-  // over at a pace of its own, faster than real time on a quiet host and
-  // slower on a busy one; the frames follow it, and their gaps stay within
-  // what the receiver takes for a gap (5.7 to 15 ms) from three quarters of
-  // the sent pace to any faster one.
-  support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1000, 1000, 1000, 1000}, 0.0185);
+  // at 2.0 ms (idle), the others centred.
+  support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500});
   // Six pictures a tenth of a second apart, on a host that may be busy: a
   // frame the host lost now and then may leave one picture's channels as
   // they were, or in the wrong slots, not more.

@@ -1,8 +1,8 @@
 // A transmitter's trainer signal as a line input hears it, for SDL's disk
 // audio driver (SDL_DISKAUDIOFILEIN): mono float samples at 44.1 kHz,
 // inverted pulses 400 us wide on a DC offset, box-filtered into samples.
-// A frame every `frameSeconds` (22.5 ms unless given) from 5 ms on: one
-// pulse, then one after each interval.
+// A frame every 22.5 ms from 5 ms on: one pulse, then one after each
+// interval.
 #pragma once
 
 #include <algorithm>
@@ -15,10 +15,9 @@ namespace support {
 
 constexpr double kLineInRate = 44100;
 
-inline void WriteTrainerLineIn(const std::string& path, double seconds, const std::vector<int>& intervalsUs,
-                               double frameSeconds = 0.0225) {
+inline void WriteTrainerLineIn(const std::string& path, double seconds, const std::vector<int>& intervalsUs) {
   std::vector<double> edges;
-  for (double frame = 0.005; frame < seconds; frame += frameSeconds) {
+  for (double frame = 0.005; frame < seconds; frame += 0.0225) {
     double t = frame;
     edges.push_back(t);
     for (int us : intervalsUs) edges.push_back(t += us * 1e-6);
