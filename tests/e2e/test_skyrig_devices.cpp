@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "FlightPicture.h"
 #include "SkyrigRun.h"
-#include "support/LineIn.h"
 #include "support/SetupFixture.h"
 
 namespace {
 
+using e2e::AileronMark;
 using e2e::ColourOf;
+using e2e::ElevatorMark;
+using e2e::HeightBar;
+using e2e::PowerBar;
 using e2e::ReadPng;
 using e2e::RunSkyrig;
 
@@ -32,31 +36,6 @@ void WriteSetup(const support::FlyingField& field, std::uint16_t mode, std::uint
   choices.soundChoice = support::kSoundNoneChoice;
   choices.joystickOptions = joystickOptions;
   ASSERT_TRUE(support::WriteSetupFile(field.dir(), choices));
-}
-
-// Rows of column x in palette colour `colour`.
-int ColumnRows(const e2e::Rgb& pic, int x, int colour) {
-  const auto rgb = ColourOf(colour);
-  int n = 0;
-  for (int y = 0; y < pic.height; ++y) n += pic.is(x, y, rgb.data());
-  return n;
-}
-int HeightBar(const e2e::Rgb& pic) { return ColumnRows(pic, 1, 52); }
-int PowerBar(const e2e::Rgb& pic) { return ColumnRows(pic, 318, 118); }
-
-// The column of the aileron mark of the stick display (row 50), -1 without.
-int AileronMark(const e2e::Rgb& pic) {
-  const auto mark = ColourOf(31);
-  for (int x = 9; x <= 41; ++x)
-    if (pic.is(x, 50, mark.data())) return x;
-  return -1;
-}
-// The row of the elevator mark (column 25), -1 without.
-int ElevatorMark(const e2e::Rgb& pic) {
-  const auto mark = ColourOf(31);
-  for (int y = 9; y <= 42; ++y)
-    if (pic.is(24, y, mark.data())) return y;
-  return -1;
 }
 
 std::size_t FileSize(const std::string& path) {
@@ -277,54 +256,6 @@ TEST(SkyrigDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
   EXPECT_EQ(text.height, 400);
   EXPECT_EQ(back.width, 320);
   EXPECT_EQ(back.height, 200);
-}
-
-}  // namespace
-
-namespace {
-
-#ifdef SKYRIG_HAVE_SDL
-constexpr bool kHaveWindowFrontend = true;
-#else
-constexpr bool kHaveWindowFrontend = false;
-#endif
-
-// The transmitter on the line input as the window frontend hears it: SDL's
-// disk audio driver plays a synthetic trainer signal into the capture
-// device at real-time pace, on SDL's dummy video driver.
-TEST(SkyrigDevicesTest, ATrainerSignalOnTheLineInputMovesTheControls) {
-  if (!kHaveWindowFrontend) GTEST_SKIP() << "built without the window frontend";
-  support::FlyingField field;
-  WriteSetup(field, support::kRadioMode);
-  // Aileron at 2.0 ms (right), elevator at 1.0 ms (nose down), throttle
-  // at 2.0 ms (idle), the others centred.
-  support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500});
-  // Six pictures a tenth of a second apart, on a host that may be busy: a
-  // frame the host lost now and then may leave one picture's channels as
-  // they were, or in the wrong slots, not more.
-  constexpr int kShots = 6;
-  std::string script = "at 200 key h\n";
-  for (int i = 0; i < kShots; ++i)
-    script += "at " + std::to_string(2000 + 100 * i) + " screenshot radio" + std::to_string(i) + ".png\n";
-  std::ofstream(field.path("radio.txt")) << script << "at 2600 quit\n";
-  const support::CommandRun run =
-      support::RunCommand("cd '" + field.dir() +
-                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw "
-                          "SDL_DISKAUDIOFILE=audio-out.raw timeout 60 '" SKYRIG_FLY_DIR
-                          "/skyrig' -q --ppm=audio --input=radio.txt "
-                          "2>stderr.txt");
-  ASSERT_EQ(run.status, 0) << run.out;
-  int right = 0;
-  std::string seen;
-  for (int i = 0; i < kShots; ++i) {
-    const e2e::Rgb pic = ReadPng(field.path("radio" + std::to_string(i) + ".png"));
-    ASSERT_FALSE(pic.empty()) << "picture " << i;
-    const int aileron = AileronMark(pic), elevator = ElevatorMark(pic), power = PowerBar(pic);
-    right += aileron == 25 + 15 && elevator == 25 - 15 && power == 0;
-    seen += "\npicture " + std::to_string(i) + ": aileron mark " + std::to_string(aileron) + ", elevator mark " +
-            std::to_string(elevator) + ", power bar " + std::to_string(power);
-  }
-  EXPECT_GE(right, kShots - 1) << "pictures with the aileron right, the elevator down and the throttle idle" << seen;
 }
 
 }  // namespace
