@@ -8,20 +8,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "platform/host/PulsePlacer.h"
 #include "platform/host/RealTimePacer.h"
+#include "support/LineIn.h"
 
 namespace {
 
 using pc::PulsePlacer;
 using pc::Time;
 
-constexpr double kRate = 44100;
+constexpr double kRate = support::kLineInRate;
 constexpr std::int64_t kMs = 1'000'000;
-constexpr double kFrameSeconds = 0.0225;
 // Aileron right, elevator down, throttle idle, the rest centred.
 constexpr int kIntervalsUs[] = {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500};
 constexpr int kChannels = 8;
@@ -30,15 +31,11 @@ constexpr int kChannels = 8;
 // 15 ms and more from a channel's).
 constexpr double kSyncUs = 5700;
 
-// The sample positions of every pulse in `seconds` of signal: a frame every
-// 22.5 ms from 5 ms on, one pulse, then one after each interval.
+// The sample positions of every pulse in `seconds` of signal.
 std::vector<double> Pulses(double seconds) {
-  std::vector<double> positions;
-  for (double frame = 0.005; frame < seconds; frame += kFrameSeconds) {
-    double t = frame;
-    positions.push_back(t * kRate);
-    for (int us : kIntervalsUs) positions.push_back((t += us * 1e-6) * kRate);
-  }
+  std::vector<double> positions =
+      support::TrainerPulseTimes(seconds, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
+  for (double& t : positions) t *= kRate;
   return positions;
 }
 
@@ -61,9 +58,8 @@ std::vector<Time> Handed(double seconds, const Stall& stall) {
   for (std::int64_t host = 0; host < static_cast<std::int64_t>(seconds * 1e9); host += kMs) {
     if (host >= stall.atNs && host < stall.atNs + stall.lengthNs) continue;
     const Time now = pacer.virtualAt(host);
-    const std::int64_t clockNs = pacer.hostAt(now + 1);
     for (; next < pulses.size() && pulses[next] / kRate * 1e9 + 3 * kMs <= host; ++next) {
-      const std::optional<Time> at = placer.place(pulses[next], 0, clockNs, now, pacer);
+      const std::optional<Time> at = placer.place(pulses[next], 0, now, pacer);
       if (!at) continue;
       EXPECT_GT(*at, now) << "a pulse handed over behind the clock";
       if (!handed.empty()) {
@@ -142,26 +138,26 @@ TEST(PulsePlacer, ALatePulseInsideAFrameMovesALittleOrIsLeftOutWithTheRestOfTheF
   for (const Case& c : cases) {
     PulsePlacer placer;
     placer.freshStream(kRate);
-    const std::optional<Time> first = placer.place(pulses[0], 0, 0, 0, pacer);
+    const std::optional<Time> first = placer.place(pulses[0], 0, 0, pacer);
     ASSERT_TRUE(first) << c.what;
     const Time due = *first + static_cast<Time>(kIntervalsUs[0] * 1e-6 * pc::kPitHz);
     const Time now = due + static_cast<Time>(c.lateUs * 1e-6 * pc::kPitHz);
-    const std::optional<Time> second = placer.place(pulses[1], 0, pacer.hostAt(now + 1), now, pacer);
+    const std::optional<Time> second = placer.place(pulses[1], 0, now, pacer);
     ASSERT_EQ(second.has_value(), c.kept) << c.what;
     if (c.kept) {
       EXPECT_EQ(*second, now + 1) << c.what;
       // The rest of the frame moved with it.
-      const std::optional<Time> third = placer.place(pulses[2], 0, pacer.hostAt(now + 1), now, pacer);
+      const std::optional<Time> third = placer.place(pulses[2], 0, now, pacer);
       ASSERT_TRUE(third) << c.what;
       EXPECT_NEAR(Us(*third - *second), kIntervalsUs[1], 1) << c.what;
       continue;
     }
     // Left out to the end of the frame; the next frame comes whole.
     for (int i = 2; i <= kChannels; ++i)
-      EXPECT_FALSE(placer.place(pulses[i], 0, pacer.hostAt(now + 1), now, pacer)) << c.what << ", pulse " << i;
+      EXPECT_FALSE(placer.place(pulses[i], 0, now, pacer)) << c.what << ", pulse " << i;
     std::vector<Time> next;
     for (int i = kChannels + 1; i <= 2 * kChannels + 1; ++i) {
-      const std::optional<Time> at = placer.place(pulses[i], 0, pacer.hostAt(now + 1), now, pacer);
+      const std::optional<Time> at = placer.place(pulses[i], 0, now, pacer);
       ASSERT_TRUE(at) << c.what << ", pulse " << i;
       next.push_back(*at);
     }

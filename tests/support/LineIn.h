@@ -15,13 +15,19 @@ namespace support {
 
 constexpr double kLineInRate = 44100;
 
-inline void WriteTrainerLineIn(const std::string& path, double seconds, const std::vector<int>& intervalsUs) {
+// The moments (in seconds) of the train's pulses over `seconds`.
+inline std::vector<double> TrainerPulseTimes(double seconds, const std::vector<int>& intervalsUs) {
   std::vector<double> edges;
   for (double frame = 0.005; frame < seconds; frame += 0.0225) {
     double t = frame;
     edges.push_back(t);
     for (int us : intervalsUs) edges.push_back(t += us * 1e-6);
   }
+  return edges;
+}
+
+inline void WriteTrainerLineIn(const std::string& path, double seconds, const std::vector<int>& intervalsUs) {
+  const std::vector<double> edges = TrainerPulseTimes(seconds, intervalsUs);
   std::vector<float> samples(static_cast<std::size_t>(seconds * kLineInRate));
   std::size_t next = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -11,8 +11,9 @@ void PulsePlacer::freshStream(double sampleRate) {
   leavingOut_ = false;
 }
 
-std::optional<Time> PulsePlacer::place(double position, std::int64_t startNs, std::int64_t clockNs, Time now,
-                                       const RealTimePacer& pacer) {
+std::optional<Time> PulsePlacer::place(double position, std::int64_t startNs, Time now, const RealTimePacer& pacer) {
+  // The program's clock as the host's: a pulse placed before it would be late.
+  const std::int64_t clockNs = pacer.hostAt(now + 1);
   const auto sinceStartNs = static_cast<std::int64_t>(position * 1e9 / rate_);
   lead_.waited(clockNs, clockNs - (startNs + sinceStartNs));
   const bool frameStart = lastPosition_ < 0 || position - lastPosition_ > rate_ * kSyncGapSeconds;

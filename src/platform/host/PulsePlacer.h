@@ -41,11 +41,10 @@ class PulsePlacer {
   void freshStream(double sampleRate);
 
   // The pulse at sample `position` (see PpmEdgeFinder), with sample 0 taken
-  // at host time `startNs`, taken by the program's thread at host time
-  // `clockNs` with its clock at `now`: the virtual time to hand it to the
-  // port at, or none when it is left out.
-  std::optional<Time> place(double position, std::int64_t startNs, std::int64_t clockNs, Time now,
-                            const RealTimePacer& pacer);
+  // at host time `startNs`, taken by the program's thread with its clock at
+  // `now`: the virtual time to hand it to the port at, or none when it is
+  // left out.
+  std::optional<Time> place(double position, std::int64_t startNs, Time now, const RealTimePacer& pacer);
 
  private:
   double rate_ = 44100;

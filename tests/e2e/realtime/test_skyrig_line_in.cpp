@@ -21,10 +21,7 @@ using e2e::ReadPng;
 
 TEST(SkyrigLineIn, ATrainerSignalOnTheLineInputMovesTheControls) {
   support::FlyingField field;
-  support::SetupChoices choices;
-  choices.controlMode = support::kRadioMode;
-  choices.soundChoice = support::kSoundNoneChoice;
-  ASSERT_TRUE(support::WriteSetupFile(field.dir(), choices));
+  ASSERT_TRUE(support::WriteSetupFile(field.dir(), support::kRadioMode, support::kSoundNoneChoice));
   // Aileron at 2.0 ms (right), elevator at 1.0 ms (nose down), throttle
   // at 2.0 ms (idle), the others centred.
   support::WriteTrainerLineIn(field.path("line-in.raw"), 8.0, {2000, 1000, 2000, 1500, 1500, 1500, 1500, 1500});

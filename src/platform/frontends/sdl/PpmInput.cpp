@@ -110,7 +110,6 @@ void PpmAudioInput::setRunning(bool running) {
 void PpmAudioInput::freshStream() {
   finder_ = std::make_unique<PpmEdgeFinder>(rate_);
   placer_.freshStream(rate_);
-  consumed_ = 0;
   starts_.clear();
 }
 
@@ -141,12 +140,9 @@ void PpmAudioInput::poll(Machine& m, const RealTimePacer& pacer) {
 
   pulses_.clear();
   finder_->feed(work_.data(), work_.size(), pulses_);
-  consumed_ += work_.size();
   work_.clear();
-  // The program's clock as the host's: a pulse placed before it would be late.
-  const std::int64_t clockNs = pacer.hostAt(m.now() + 1);
   for (double position : pulses_) {
-    const std::optional<Time> at = placer_.place(position, start, clockNs, m.now(), pacer);
+    const std::optional<Time> at = placer_.place(position, start, m.now(), pacer);
     if (!at) continue;
     m.lpt.pulse(*at);
     if (recorder_) recorder_->pulse(m.now(), *at);

@@ -83,7 +83,6 @@ class PpmAudioInput {
 
   std::vector<float> work_;
   std::vector<double> pulses_;
-  std::uint64_t consumed_ = 0;  // samples given to the finder
   // Estimates of the host time of sample 0, one per chunk, from the last
   // half second: the smallest is the one least delayed by the system.
   std::deque<std::pair<std::int64_t, std::int64_t>> starts_;  // (arrived, estimate)
