@@ -25,6 +25,7 @@
 
 #include "platform/host/Png.h"
 #include "support/FlyFolder.h"
+#include "support/ScratchDir.h"
 #include "support/SetupFixture.h"
 #include "support/Xvfb.h"
 
@@ -60,6 +61,37 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The exit status of a run started in the background, -1 while it runs.
+int Status(const std::string& stem) {
+  const std::string text = Slurp(stem + ".rc");
+  return text.empty() ? -1 : std::atoi(text.c_str());
+}
+
+// Everything a run started in the background told: its exit status and
+// both its outputs, for the message of a check that failed.
+std::string Report(const std::string& stem) {
+  const std::string status = Slurp(stem + ".rc");
+  return "\n--- exit status: " + (status.empty() ? std::string("none yet\n") : status) + "--- standard output:\n" +
+         Slurp(stem + ".out") + "\n--- standard error:\n" + Slurp(stem + ".err") + "\n---";
+}
+
+// What a test saw, a line a look with its time since the test began: the
+// message of a check that failed tells the whole story.
+class Seen {
+ public:
+  void note(const std::string& what) {
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    char at[32];
+    std::snprintf(at, sizeof at, "%7.2f s  ", t);
+    text_ += at + what + "\n";
+  }
+  std::string text() const { return "\n--- the test saw:\n" + text_ + "---"; }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::string text_;
+};
+
 // A binary PPM (P6, maxval 255) as ImageMagick writes it.
 struct Ppm {
   int width = 0, height = 0;
@@ -83,6 +115,12 @@ Ppm ReadPpm(const std::string& path) {
 
 using support::OnPath;
 using support::Xvfb;
+
+// Each test in a scratch folder of its own: what its runs write (their
+// outputs, the screenshots of the X screen) goes there and goes with it.
+class Window : public testing::Test {
+  support::ScratchDir scratch_;
+};
 
 bool Near(const unsigned char* p, int r, int g, int b) {
   return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
@@ -113,7 +151,7 @@ Bands FindBands(const Ppm& p) {
   return b;
 }
 
-TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
+TEST_F(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -137,8 +175,8 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
     if (p.width > 0) b = FindBands(p);
   }
 
-  ASSERT_TRUE(WaitForEnd("window", 30)) << "the demo did not end after its quit";
-  EXPECT_EQ(std::stoi(Slurp("window.rc")), 0) << Slurp("window.err");
+  ASSERT_TRUE(WaitForEnd("window", 30)) << "the demo did not end after its quit" << Report("window");
+  EXPECT_EQ(Status("window"), 0) << Report("window");
   // Its normal path: back in text mode, it reports the key that ended the
   // wait, the Esc of the close request.
   EXPECT_NE(Slurp("window.out").find("pcdemo: key 27"), std::string::npos) << Slurp("window.out");
@@ -162,7 +200,9 @@ TEST(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
 // them at 960 x 720, through both ways to the screen: SDL's choice (under
 // Xvfb the window's own surface) and OpenGL (drawn by the CPU there, but
 // the graphics processor's path all the same).
-class WindowStripes : public testing::TestWithParam<const char*> {};
+class WindowStripes : public testing::TestWithParam<const char*> {
+  support::ScratchDir scratch_;
+};
 
 TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
@@ -209,8 +249,8 @@ TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
     }
   }
 
-  ASSERT_TRUE(WaitForEnd(name, 30)) << "the demo did not end after its quit";
-  EXPECT_EQ(std::stoi(Slurp(name + ".rc")), 0) << Slurp(name + ".err");
+  ASSERT_TRUE(WaitForEnd(name, 30)) << "the demo did not end after its quit" << Report(name);
+  EXPECT_EQ(Status(name), 0) << Report(name);
 
   EXPECT_NEAR(right - left + 1, 960, 1) << "the stripes cross the whole picture";
   ASSERT_EQ(runs.size(), 50u) << "50 stripes, each apart from the next";
@@ -280,7 +320,7 @@ Field FindField(const Ppm& p) {
   return f;
 }
 
-TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
+TEST_F(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -321,8 +361,8 @@ TEST(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
-  ASSERT_TRUE(WaitForEnd("field", 40)) << "skyrig did not end after its quit";
-  EXPECT_EQ(std::stoi(Slurp("field.rc")), 0) << Slurp("field.err");
+  ASSERT_TRUE(WaitForEnd("field", 40)) << "skyrig did not end after its quit" << Report("field");
+  EXPECT_EQ(Status("field"), 0) << Report("field");
   EXPECT_NE(Slurp("field.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Slurp("field.out");
 
   // Ground below, sky above it, the distance bar left of the field and the
@@ -354,7 +394,7 @@ bool Xdotool(const std::string& env, const std::string& args) {
   return std::system((env + "xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
+TEST_F(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
     GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
   Xvfb x;
@@ -369,10 +409,16 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kMouseMode, support::kSoundNoneChoice));
   ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig -q --input=" + here + "/mouse.txt", here + "/mouse"));
 
-  auto shot = [&env]() {
+  Seen seen;
+  auto shot = [&env, &seen]() {
     std::remove("mouse.ppm");
-    if (std::system((env + "import -window root -depth 8 mouse.ppm 2>/dev/null").c_str()) != 0) return -1;
-    return ElevatorMarkRow(ReadPpm("mouse.ppm"));
+    if (std::system((env + "import -window root -depth 8 mouse.ppm 2>/dev/null").c_str()) != 0) {
+      seen.note("no screenshot");
+      return -1;
+    }
+    const int row = ElevatorMarkRow(ReadPpm("mouse.ppm"));
+    seen.note("the elevator mark at row " + std::to_string(row));
+    return row;
   };
   // The pointer pulled back (downwards) in small steps every 4 ms for
   // about two seconds, by one xdotool in the background (every frame sees
@@ -380,6 +426,7 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   std::string pull = "xdotool";
   for (int i = 0; i < 400; ++i) pull += " mousemove_relative -- 0 12 sleep 0.004";
   auto pullWhileShooting = [&]() {
+    seen.note("the pointer pulled back");
     std::system((env + pull + " >/dev/null 2>&1 &").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int row = shot();
@@ -394,23 +441,24 @@ TEST(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rest = shot();
   }
-  ASSERT_GE(rest, 0) << "no stick display on the screen: " << Slurp("mouse.err");
+  ASSERT_GE(rest, 0) << "no stick display on the screen" << Report("mouse") << seen.text();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_NE(Slurp("mouse.err").find("Mouse captured"), std::string::npos) << Slurp("mouse.err");
+  EXPECT_NE(Slurp("mouse.err").find("Mouse captured"), std::string::npos) << Report("mouse");
   // Pulled: nose up, the elevator mark goes down.
   const int pulled = pullWhileShooting();
-  EXPECT_GT(pulled, rest + 8) << "rest " << rest;
+  EXPECT_GT(pulled, rest + 8) << "rest " << rest << seen.text();
   // Still: centred again.
-  EXPECT_NEAR(shot(), rest, 2);
+  EXPECT_NEAR(shot(), rest, 2) << seen.text();
   // Ctrl+F10 lets the pointer go: its motion no longer reaches the program.
+  seen.note("Ctrl+F10");
   EXPECT_TRUE(Xdotool(env, "key ctrl+F10"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int released = pullWhileShooting();
-  EXPECT_NEAR(released, rest, 2);
+  EXPECT_NEAR(released, rest, 2) << seen.text();
 
-  ASSERT_TRUE(WaitForEnd("mouse", 40)) << "skyrig did not end after its quit";
-  EXPECT_EQ(std::stoi(Slurp("mouse.rc")), 0) << Slurp("mouse.err");
-  EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos);
+  ASSERT_TRUE(WaitForEnd("mouse", 40)) << "skyrig did not end after its quit" << Report("mouse") << seen.text();
+  EXPECT_EQ(Status("mouse"), 0) << Report("mouse") << seen.text();
+  EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Report("mouse");
 }
 
 std::string Here() {
@@ -430,7 +478,7 @@ int PointerY(const std::string& env) {
   return y ? std::atoi(y + 2) : -1;
 }
 
-TEST(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
+TEST_F(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
   if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
     GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
   Xvfb x;
@@ -469,11 +517,11 @@ TEST(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
   EXPECT_LT(pointer, 871 - 24) << "the pointer stopped at the window's lower edge";
   EXPECT_GT(late, rest + 8) << "the pull no longer moved the stick, rest " << rest;
 
-  ASSERT_TRUE(WaitForEnd("edge", 40)) << "skyrig did not end after its quit";
-  EXPECT_EQ(std::stoi(Slurp("edge.rc")), 0) << Slurp("edge.err");
+  ASSERT_TRUE(WaitForEnd("edge", 40)) << "skyrig did not end after its quit" << Report("edge");
+  EXPECT_EQ(Status("edge"), 0) << Report("edge");
 }
 
-TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
+TEST_F(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
@@ -507,8 +555,8 @@ TEST(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
     if (right < 0) std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
-  ASSERT_TRUE(WaitForEnd("tx", 30)) << "txtest did not end after its Esc";
-  EXPECT_EQ(std::stoi(Slurp("tx.rc")), 0) << Slurp("tx.err");
+  ASSERT_TRUE(WaitForEnd("tx", 30)) << "txtest did not end after its Esc" << Report("tx");
+  EXPECT_EQ(Status("tx"), 0) << Report("tx");
 
   ASSERT_GE(right, 0) << "no boxes on the screen: " << Slurp("tx.import.err");
   // The boxes and bars span (50, 50)-(595, 250) of the screen.
@@ -545,7 +593,7 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
+TEST_F(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
   if (!OnPath("Xvfb") || !OnPath("import")) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
   const std::string here = Here();
   support::FlyFolder fly(SKYRIG_FLY_DIR);
@@ -610,8 +658,8 @@ TEST(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
     if (field >= 0 && ShowsFlight(p)) flight = (before + Since(start)) / 2;
     before = shotStart;
   }
-  ASSERT_TRUE(WaitForEnd("logo", 60)) << "skyrig did not end after its quit";
-  EXPECT_EQ(std::stoi(Slurp("logo.rc")), 0) << Slurp("logo.err");
+  ASSERT_TRUE(WaitForEnd("logo", 60)) << "skyrig did not end after its quit" << Report("logo");
+  EXPECT_EQ(Status("logo"), 0) << Report("logo");
   ASSERT_GE(field, 0) << "the window never showed the field";
   ASSERT_GT(flight, 0) << "the window never showed the flight";
   const double window = flight - field, expected = headlessFlight - headlessField;
@@ -620,7 +668,7 @@ TEST(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
 
 // The demo's picture on the X screen once its bands are there; not found
 // when they never came.
-Bands DemoPicture(const std::string& env, const std::string& stem) {
+Bands DemoPicture(const std::string& env, const std::string& stem, Seen& seen) {
   Bands b{0, -1, 0, -1};
   for (int attempt = 0; attempt < 20 && !b.found(); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -629,6 +677,9 @@ Bands DemoPicture(const std::string& env, const std::string& stem) {
     const Ppm p = ReadPpm(stem + ".ppm");
     if (p.width > 0) b = FindBands(p);
   }
+  seen.note(b.found() ? "the bands at x " + std::to_string(b.left) + ".." + std::to_string(b.right) + ", y " +
+                            std::to_string(b.top) + ".." + std::to_string(b.bottom)
+                      : std::string("no bands on the screen"));
   return b;
 }
 
@@ -636,41 +687,44 @@ Bands DemoPicture(const std::string& env, const std::string& stem) {
 // --fullscreen: the picture fills the screen's width at 4:3 (1280 x 960 of
 // the 1280 x 1024, in the middle), and Alt+Enter back gives the window of
 // before, in its place, pixel for pixel.
-TEST(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
+TEST_F(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
   if (!OnPath("Xvfb") || !OnPath("import") || !OnPath("xdotool"))
     GTEST_SKIP() << "Xvfb, ImageMagick's import or xdotool is not installed";
   for (const std::string start : {"", "--fullscreen"}) {
     Xvfb x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    Seen seen;
     const std::string env = "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy XAUTHORITY=/dev/null ";
     std::ofstream("full.txt") << "at 12000 quit\n";
     ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " " + start + " --input=full.txt", "full"));
-    ASSERT_EQ(std::system((env + "timeout 30 xdotool search --sync --name '^pcdemo$' >full.id 2>/dev/null").c_str()),
-              0);
+    ASSERT_EQ(std::system((env + "timeout 30 xdotool search --sync --name '^pcdemo$' >full.id 2>/dev/null").c_str()), 0)
+        << "no window" << Report("full");
     const std::string id = Slurp("full.id").substr(0, Slurp("full.id").find('\n'));
     auto toggle = [&] {
+      seen.note("Alt+Enter");
       EXPECT_TRUE(Xdotool(env, "key --window " + id + " alt+Return"));
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
     };
     Bands window{0, -1, 0, -1}, full{0, -1, 0, -1};
     if (start.empty()) {
-      window = DemoPicture(env, "full");
+      window = DemoPicture(env, "full", seen);
       toggle();
-      full = DemoPicture(env, "full");
+      full = DemoPicture(env, "full", seen);
     } else {
-      full = DemoPicture(env, "full");
+      full = DemoPicture(env, "full", seen);
     }
     toggle();
-    const Bands back = DemoPicture(env, "full");
+    const Bands back = DemoPicture(env, "full", seen);
     if (start.empty()) {  // and once more there and back
       toggle();
       toggle();
     }
-    const Bands again = DemoPicture(env, "full");
+    const Bands again = DemoPicture(env, "full", seen);
 
-    ASSERT_TRUE(WaitForEnd("full", 40)) << start << ": the demo did not end after its quit";
-    EXPECT_EQ(std::stoi(Slurp("full.rc")), 0) << Slurp("full.err");
-    ASSERT_TRUE(full.found() && back.found() && again.found()) << start << ": no picture";
+    ASSERT_TRUE(WaitForEnd("full", 40)) << start << ": the demo did not end after its quit" << Report("full")
+                                        << seen.text();
+    EXPECT_EQ(Status("full"), 0) << start << Report("full") << seen.text();
+    ASSERT_TRUE(full.found() && back.found() && again.found()) << start << ": no picture" << seen.text();
     // Full screen: the whole width, the bands' rows 16 to 79 of 200 where
     // a 960 rows high picture from row 32 puts them.
     EXPECT_EQ(full.left, 0) << start;
@@ -695,7 +749,7 @@ TEST(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
   }
 }
 
-TEST(Window, WithoutADisplayTheDemoSaysSoAndFails) {
+TEST_F(Window, WithoutADisplayTheDemoSaysSoAndFails) {
   // A script quit ends the run should a window open after all.
   std::ofstream("nodisplay.txt") << "at 3000 quit\n";
   std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ") +
