@@ -45,9 +45,10 @@ TEST(ReplayStartTest, ARecordingFliesWithItsOwnStartWhateverTheReplayIsGiven) {
   support::FlyingField all, none(bare), calm;
   const std::string setup = Slurp(all.path("skyrig.cfg"));
   ASSERT_FALSE(setup.empty());
-  const std::string start = "at 0 recording\nat 0 arguments \"-q\"\nat 0 environment SKYRIG_WIND \"4,270,2\"\n"
-                            "at 0 file skyrig.cfg " +
-                            pc::QuotedWord(setup) + "\nat 0 file joycal.cfg absent\n";
+  const std::string start =
+      "at 0 recording\nat 0 arguments \"-q\"\nat 0 environment SKYRIG_WIND \"4,270,2\"\n"
+      "at 0 file skyrig.cfg " +
+      pc::QuotedWord(setup) + "\nat 0 file joycal.cfg absent\n";
   const std::string temporary = none.path("tmp");
   std::filesystem::create_directory(temporary);
 

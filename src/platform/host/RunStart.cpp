@@ -32,8 +32,8 @@ ScriptStart CaptureStart(const std::vector<std::string>& arguments, const std::v
     if (status != FileReadStatus::Ok && status != FileReadStatus::CannotOpen && problems)
       problems->push_back(f + " " + FileReadProblem(status, kMaxStartFileBytes, "a file of the start") +
                           "; the recording holds it as absent");
-    start.files.emplace_back(f, status == FileReadStatus::Ok ? std::optional<std::string>(std::move(bytes))
-                                                             : std::nullopt);
+    start.files.emplace_back(
+        f, status == FileReadStatus::Ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt);
   }
   return start;
 }

@@ -104,10 +104,11 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
   std::int64_t gap = static_cast<std::int64_t>(e.every);
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
-    const std::string which = "\"then\" word " + std::to_string(i - first + 1) + " \"" + word + "\"";
+    // The word, for a message (made only for one).
+    const auto which = [&] { return "\"then\" word " + std::to_string(i - first + 1) + " \"" + word + "\""; };
     const std::size_t fields = static_cast<std::size_t>(std::count(word.begin(), word.end(), ',')) + 1;
     if (fields != n)
-      return which + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
+      return which() + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
              std::to_string(n - 1) + " intervals takes " + std::to_string(n) +
              ", comma-separated: the change of the gap, then of each interval";
     // The intervals of the frame before: the line's own, or the last word's.
@@ -120,14 +121,14 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
       at = comma + 1;
       int change = 0;
       if (!field.empty() && !ParseInteger(field, change))
-        return which + ": \"" + field + "\" is not a whole number of clocks";
+        return which() + ": \"" + field + "\" is not a whole number of clocks";
       if (f == 0) {
         gap += change;
         if (gap <= static_cast<std::int64_t>(length))
-          return which + " starts its frame " + std::to_string(gap) +
+          return which() + " starts its frame " + std::to_string(gap) +
                  " clocks after the frame before began, not after that one's end (frames may not overlap)";
         if (gap > static_cast<std::int64_t>(kPitHz))
-          return which + " starts its frame " + std::to_string(gap) +
+          return which() + " starts its frame " + std::to_string(gap) +
                  " clocks after the frame before began, more than a second";
         e.then.push_back(static_cast<int>(gap));
         continue;
@@ -135,7 +136,7 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
       const int previous = before == 0 ? e.intervals[f - 1] : e.then[before - n + f];
       const std::int64_t clocks = static_cast<std::int64_t>(previous) + change;
       if (clocks <= 0 || clocks > Script::kMaxPulseClocks)
-        return which + " makes interval " + std::to_string(f) + " " + std::to_string(clocks) +
+        return which() + " makes interval " + std::to_string(f) + " " + std::to_string(clocks) +
                " clocks; it must be from 1 to " + std::to_string(Script::kMaxPulseClocks);
       e.then.push_back(static_cast<int>(clocks));
       frameLength += static_cast<Time>(clocks);
@@ -157,22 +158,22 @@ std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, 
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
     const std::size_t k = i - first + 1;  // this catch-up's place in the line
-    const std::string which = "\"then\" word " + std::to_string(k) + " \"" + word + "\"";
+    const auto which = [&] { return "\"then\" word " + std::to_string(k) + " \"" + word + "\""; };
     const std::size_t comma = word.find(',');
     if (comma == std::string::npos || word.find(',', comma + 1) != std::string::npos)
-      return which + " must be two comma-separated numbers: the change of the gap, then of the length";
+      return which() + " must be two comma-separated numbers: the change of the gap, then of the length";
     std::int64_t change[2] = {0, 0};
     const std::string fields[2] = {word.substr(0, comma), word.substr(comma + 1)};
     for (int f = 0; f < 2; ++f)
       if (!fields[f].empty() && !ParseInteger(fields[f], change[f]))
-        return which + ": \"" + fields[f] + "\" is not a whole number of clocks";
+        return which() + ": \"" + fields[f] + "\" is not a whole number of clocks";
     const __int128 gap = static_cast<__int128>(k >= back ? gaps[k - back] : 0) + change[0];
     const __int128 length = static_cast<__int128>(k >= back ? lengths[k - back] : 0) + change[1];
-    if (gap < 0) return which + " comes before the catch-up before it ended";
-    if (length < 0) return which + " moves the clock back";
+    if (gap < 0) return which() + " comes before the catch-up before it ended";
+    if (length < 0) return which() + " moves the clock back";
     const __int128 at = static_cast<__int128>(end) + gap, to = at + length;
     if (to > static_cast<__int128>(kLatestTime))
-      return which + " lies later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
+      return which() + " lies later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
     gaps.push_back(static_cast<std::int64_t>(gap));
     lengths.push_back(static_cast<std::int64_t>(length));
     e.catchups.push_back(static_cast<Time>(at));
