@@ -673,14 +673,15 @@ std::optional<Script> Script::LoadStreamed(const std::string& path, std::string*
   ScriptFileLines lines(opened, script.fileBytes_);
   Checker checker;
   std::string_view line;
+  const std::string tooLarge = FileReadProblem(FileReadStatus::TooLarge, kMaxScriptBytes, "an input script") +
+                               " (only a recording, beginning \"at 0 recording\", may be larger)";
   while (lines.next(line)) {
     if (!script.check(checker, line, path, error)) return std::nullopt;
-    if (script.count_ == 1 && !script.recorded_)
-      return refuse(FileReadProblem(FileReadStatus::TooLarge, kMaxScriptBytes, "an input script") +
-                    " (only a recording, beginning \"at 0 recording\", may be larger)");
+    if (script.count_ == 1 && !script.recorded_) return refuse(tooLarge);
   }
+  // Before its first event it is no recording yet.
+  if (script.count_ == 0) return refuse(tooLarge);
   if (!lines.problem().empty()) return refuse(lines.problem());
-  if (script.count_ == 0) return refuse(FileReadProblem(FileReadStatus::TooLarge, kMaxScriptBytes, "an input script"));
   return script;
 }
 
