@@ -25,6 +25,7 @@
 #include "shell/ModelLoader.h"
 #include "shell/Scenery.h"
 #include "shell/SimState.h"
+#include "shell/StartSettings.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
@@ -225,7 +226,7 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
 }
 
 void ReadWindSetting() {
-  const char* text = pc::GetEnvironment("SKYRIG_WIND");
+  const char* text = pc::GetEnvironment(kWindVariable);
   if (text == nullptr || *text == '\0') return;
   WindSetting setting;
   if (ParseWind(text, setting)) {

@@ -4,5 +4,8 @@
 
 // TEST reads no command line of its own.
 const char* const kDosProgramOptions = "takes no options of its own.";
+// Nor does it read any setting or file when it starts.
+const char* const* const kDosStartVariables = kDosStartNone;
+const char* const* const kDosStartFiles = kDosStartNone;
 
 int DosMain(int, char**) { return TxTestMain(); }

@@ -145,9 +145,28 @@ TEST(RecordingTest, AMalformedRecordingLineNamesItsProblem) {
   std::string error;
   EXPECT_FALSE(Parse("at 0 key a\nat 0 recording\n", &error));
   EXPECT_NE(error.find("on the first line"), std::string::npos) << error;
-  // A catchup line starts after the last catch-up of the one before.
-  EXPECT_FALSE(Parse("at 5 catchup 6 then 2386,\nat 6 key a\nat 6.5 catchup 7\n", &error));
-  EXPECT_EQ(error.rfind("rec.txt:3: catchup at 6.5 comes before the last catch-up of line 1, at 7.99", 0), 0u) << error;
+  // A catchup line starts after the end of the last catch-up of the one
+  // before, a line's own catch-up or the last after its "then".
+  const struct {
+    const char* text;
+    const char* says;  // empty: accepted
+  } overlaps[] = {
+      {"at 100 catchup 200\nat 150 catchup 160\n",
+       "rec.txt:2: catchup at 150 comes before the end of the last catch-up of line 1, at 199.9997 ms"},
+      {"at 100 catchup 200\nat 199.999 catchup 300\n", "rec.txt:2: catchup at 199.999 comes before the end"},
+      {"at 100 catchup 200\nat 200 catchup 300\n", ""},
+      {"at 5 catchup 6 then 2386,\nat 6 key a\nat 6.5 catchup 7\n",
+       "rec.txt:3: catchup at 6.5 comes before the end of the last catch-up of line 1, at 9.0004 ms"},
+      {"at 5 catchup 6 then 2386,\nat 8.5 catchup 9\n", "rec.txt:2: catchup at 8.5 comes before the end"},
+      {"at 5 catchup 6 then 2386,\nat 9.0004 catchup 9.5\n", ""},
+  };
+  for (const auto& c : overlaps) {
+    const bool accepted = Parse(c.text, &error).has_value();
+    EXPECT_EQ(accepted, *c.says == 0) << c.text << " -> " << error;
+    if (*c.says) {
+      EXPECT_EQ(error.rfind(c.says, 0), 0u) << c.text << " -> " << error;
+    }
+  }
 }
 
 TEST(RecordingTest, CatchupsAfterThenChangeTheCatchupTheyLookBackTo) {
@@ -605,6 +624,41 @@ TEST_F(ReplayTest, TheCatchupsAfterThenComeEachAtItsMomentAmongTheOtherEvents) {
   EXPECT_GE(before + poll, a);
   EXPECT_EQ(m.now(), c);
   EXPECT_EQ(pc::getch(), 'b');
+}
+
+TEST_F(ReplayTest, AReplayThatPartsSaysWhatWasDueAndTheCallsTheProgramMadeInstead) {
+  pc::Machine& m = pc::Machine::get();
+  const pc::Time poll = pollClocks();
+  const pc::Time due = m.now() + 10 * poll;
+  play("at 0 recording\nat " + pc::ScriptTime(due) + " key q\nat " + pc::ScriptTime(due + 100 * poll) + " key w\n");
+  // The program polls, then runs on without a call past the key's moment.
+  pc::kbhit();
+  pc::disable();
+  m.advanceTo(due + 5 * poll);
+  pc::enable();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(pc::kbhit());
+  while (pc::kbhit()) pc::getch();
+  m.advanceTo(due + 200 * poll);
+  pc::kbhit();
+  const std::string said = testing::internal::GetCapturedStderr();
+  // What was due and when, then the calls around it: the poll before it,
+  // and the first poll after interrupts came back.
+  const std::string due_ = pc::ScriptTime(due);
+  EXPECT_EQ(said.rfind("replay: the run no longer follows the recording: the key press of line 2, due at " + due_ +
+                           " ms, came at ",
+                       0),
+            0u)
+      << said;
+  EXPECT_NE(said.find(" ms: the recorded run called the platform at " + due_ + " ms, this one made no call from "),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(" ms (waiting for input) to "), std::string::npos) << said;
+  EXPECT_NE(said.find(" ms (waiting for input); its program or its start differs from the recording's\n"),
+            std::string::npos)
+      << said;
+  // Said once, for the first event that came late.
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(ReplayTest, AWrittenScriptStillGoesOnTheClockAndItsCatchupsAreIgnored) {

@@ -22,6 +22,7 @@
 #include "platform/dos/DosMain.h"
 #include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
+#include "shell/StartSettings.h"
 #include "shell/Startup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -137,6 +138,8 @@ int Report() {
 }  // namespace
 
 const char* const kDosProgramOptions = "-? shows the simulator's own options.";
+const char* const* const kDosStartVariables = kSimulatorStartVariables;
+const char* const* const kDosStartFiles = kSimulatorStartFiles;
 
 int DosMain(int argc, char** argv) {
   watch.samples.reserve(4096);

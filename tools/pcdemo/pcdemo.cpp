@@ -130,6 +130,8 @@ void Stripes() {
 }  // namespace
 
 const char* const kDosProgramOptions = "takes one word of its own: animate or stripes, for other test pictures.";
+const char* const* const kDosStartVariables = kDosStartNone;
+const char* const* const kDosStartFiles = kDosStartNone;
 
 int DosMain(int argc, char** argv) {
   pc::BiosSetVideoMode(0x13);

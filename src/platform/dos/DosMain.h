@@ -9,3 +9,14 @@ int DosMain(int argc, char** argv);
 // following the program's name: "-? shows the simulator's own options.".
 // Every program on the virtual PC defines it.
 extern const char* const kDosProgramOptions;
+
+// What decides the program's run at its start besides its arguments: the
+// environment variables it reads then (GetEnvironment) and the files of
+// the DOS folder it reads then (plain names), each list ending in nullptr.
+// A recording (--record) keeps their values and bytes, and its replay
+// flies with those, whatever it is given. Every program on the virtual PC
+// defines both.
+extern const char* const* const kDosStartVariables;
+extern const char* const* const kDosStartFiles;
+// The list of a program that reads none.
+inline constexpr const char* kDosStartNone[] = {nullptr};

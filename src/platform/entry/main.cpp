@@ -3,6 +3,7 @@
 // (headless, or the host clock), runs the program's DosMain and, however the
 // program ends (return or exit()), renders the last of the sound and
 // finishes the WAV file and the video.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,13 @@
 #include <unistd.h>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/HostClockFrontend.h"
 #include "platform/host/Folders.h"
 #include "platform/host/InputRecorder.h"
 #include "platform/host/PlatformOptions.h"
+#include "platform/host/RunStart.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/VideoFrame.h"
 #include "platform/host/Wav.h"
@@ -39,6 +42,7 @@ struct Run {
   std::unique_ptr<pc::VideoOut> video;
 #endif
   std::unique_ptr<pc::InputRecorder> recorder;
+  std::unique_ptr<pc::ReplayStart> replayStart;  // a recording's start, served to its replay
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
 #ifdef SKYRIG_HAVE_SDL
@@ -101,6 +105,7 @@ void FinishRun() {
       run.writeFailed = true;
     }
   }
+  if (run.replayStart) run.replayStart->end();
   pc::Machine::get().setFrontend(nullptr);
 }
 
@@ -113,6 +118,37 @@ bool Failed() {
   if (run.sdl && run.sdl->failed()) return true;
 #endif
   return (run.headless && run.headless->failed()) || (run.hostClock && run.hostClock->failed());
+}
+
+// A recording takes down the run's start; a replay of one flies with the
+// recording's, saying how it differs from its own. The command line the
+// program gets goes into argc and argv. False, with the reason said, when
+// the recording's files cannot be served.
+bool TakeStart(const pc::ScriptPlayer* player, int& argc, char**& argv) {
+  Run& run = TheRun();
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (run.recorder) {
+    std::vector<std::string> problems;
+    run.recorder->start(
+        pc::CaptureStart(arguments, pc::StartNames(kDosStartVariables), pc::StartNames(kDosStartFiles), &problems));
+    for (const std::string& p : problems) std::fprintf(stderr, "record: %s\n", pc::Printable(p).c_str());
+  }
+  if (!player || !player->script().start().known) return true;
+  const pc::ScriptStart& recorded = player->script().start();
+  std::vector<std::string> variables, files;
+  for (const auto& setting : recorded.environment) variables.push_back(setting.first);
+  for (const auto& setting : recorded.files) files.push_back(setting.first);
+  const std::string differences = pc::StartDifferences(recorded, pc::CaptureStart(arguments, variables, files));
+  if (!differences.empty()) std::fprintf(stderr, "%s\n", differences.c_str());
+  run.replayStart = std::make_unique<pc::ReplayStart>();
+  std::string error;
+  if (!run.replayStart->begin(recorded, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  argv = run.replayStart->argv(argc > 0 && argv[0] ? argv[0] : "");
+  argc = run.replayStart->argc();
+  return true;
 }
 
 // The folder of a file named on the command line.
@@ -242,6 +278,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   pc::RemoveLeftoverFiles(".");
+  if (!TakeStart(player.get(), argc, argv)) return 1;
   if (options.headless) {
     const auto watchdog = static_cast<pc::Time>(options.watchdogSeconds * static_cast<double>(pc::kPitHz));
     run.headless = std::make_unique<pc::HeadlessFrontend>(machine, std::move(player), watchdog);

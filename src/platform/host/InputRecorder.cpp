@@ -101,6 +101,16 @@ std::string ScriptLine(const ScriptEvent& e) {
       break;
     case Kind::Quit: put("quit"); break;
     case Kind::Recording: put("recording"); break;
+    case Kind::Arguments:
+      put("arguments");
+      for (const std::string& a : e.arguments) put(QuotedWord(a));
+      break;
+    case Kind::Environment:
+    case Kind::File:
+      put(e.kind == Kind::File ? "file" : "environment");
+      put(e.name);
+      put(e.value ? QuotedWord(*e.value) : e.kind == Kind::File ? "absent" : "unset");
+      break;
     case Kind::Catchup: {
       put("catchup");
       put(ScriptTime(e.to));
@@ -180,6 +190,32 @@ bool InputRecorder::open(const std::string& path, std::string* error) {
   }
   std::fputs(kHeader, out_.stream());
   return true;
+}
+
+std::string StartLines(const ScriptStart& start) {
+  std::string lines;
+  ScriptEvent e;
+  e.kind = Kind::Arguments;
+  e.arguments = start.arguments;
+  lines += ScriptLine(e) + "\n";
+  for (const auto& [name, value] : start.environment) {
+    e.kind = Kind::Environment;
+    e.name = name;
+    e.value = value;
+    lines += ScriptLine(e) + "\n";
+  }
+  for (const auto& [name, bytes] : start.files) {
+    e.kind = Kind::File;
+    e.name = name;
+    e.value = bytes;
+    lines += ScriptLine(e) + "\n";
+  }
+  return lines;
+}
+
+void InputRecorder::start(const ScriptStart& start) {
+  start_ = StartLines(start);
+  if (out_.isOpen()) std::fwrite(start_.data(), 1, start_.size(), out_.stream());
 }
 
 void InputRecorder::add(ScriptEvent e) {
@@ -379,7 +415,7 @@ std::vector<ScriptEvent> InputRecorder::events() const {
 }
 
 std::string InputRecorder::text() const {
-  std::string out = kHeader;
+  std::string out = kHeader + start_;
   for (const ScriptEvent& e : events()) out += ScriptLine(e) + "\n";
   return out;
 }

@@ -49,6 +49,9 @@ class InputRecorder {
   // False, with the reason, when the file cannot be made.
   bool open(const std::string& path, std::string* error);
   bool isOpen() const { return out_.isOpen(); }
+  // What decided the run at its start, written right after the first line;
+  // before any event.
+  void start(const ScriptStart& start);
 
   // What the frontend gave the program at virtual time `now`.
   void key(Time now, KeyCode code);
@@ -83,6 +86,7 @@ class InputRecorder {
                          const std::vector<Time>& pulses);
 
   OutputFile out_;
+  std::string start_;  // the lines of the start
   std::vector<ScriptEvent> lines_;
   Time latest_ = 0;  // the latest moment anything was handed over at
   // The frame of pulses being gathered: their times, and when the first
@@ -103,5 +107,8 @@ class InputRecorder {
 
 // One line of a script, as the parser reads it back.
 std::string ScriptLine(const ScriptEvent& e);
+// The lines of a recording's start (an "arguments" line, then one for each
+// variable and file), as the parser reads them back.
+std::string StartLines(const ScriptStart& start);
 
 }  // namespace pc

@@ -1,12 +1,18 @@
 #include "platform/host/Script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
@@ -19,6 +25,13 @@ namespace {
 // of its millisecond, as ParseTime reads it.
 constexpr Time kLatestTime =
     static_cast<Time>((static_cast<unsigned __int128>(Script::kMaxMs) * 10000 + 9999) * kPitHz / 10000000);
+
+// File names as DOS compares them: without regard to case.
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -91,10 +104,11 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
   std::int64_t gap = static_cast<std::int64_t>(e.every);
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
-    const std::string which = "\"then\" word " + std::to_string(i - first + 1) + " \"" + word + "\"";
+    // The word, for a message (made only for one).
+    const auto which = [&] { return "\"then\" word " + std::to_string(i - first + 1) + " \"" + word + "\""; };
     const std::size_t fields = static_cast<std::size_t>(std::count(word.begin(), word.end(), ',')) + 1;
     if (fields != n)
-      return which + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
+      return which() + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
              std::to_string(n - 1) + " intervals takes " + std::to_string(n) +
              ", comma-separated: the change of the gap, then of each interval";
     // The intervals of the frame before: the line's own, or the last word's.
@@ -107,14 +121,14 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
       at = comma + 1;
       int change = 0;
       if (!field.empty() && !ParseInteger(field, change))
-        return which + ": \"" + field + "\" is not a whole number of clocks";
+        return which() + ": \"" + field + "\" is not a whole number of clocks";
       if (f == 0) {
         gap += change;
         if (gap <= static_cast<std::int64_t>(length))
-          return which + " starts its frame " + std::to_string(gap) +
+          return which() + " starts its frame " + std::to_string(gap) +
                  " clocks after the frame before began, not after that one's end (frames may not overlap)";
         if (gap > static_cast<std::int64_t>(kPitHz))
-          return which + " starts its frame " + std::to_string(gap) +
+          return which() + " starts its frame " + std::to_string(gap) +
                  " clocks after the frame before began, more than a second";
         e.then.push_back(static_cast<int>(gap));
         continue;
@@ -122,7 +136,7 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
       const int previous = before == 0 ? e.intervals[f - 1] : e.then[before - n + f];
       const std::int64_t clocks = static_cast<std::int64_t>(previous) + change;
       if (clocks <= 0 || clocks > Script::kMaxPulseClocks)
-        return which + " makes interval " + std::to_string(f) + " " + std::to_string(clocks) +
+        return which() + " makes interval " + std::to_string(f) + " " + std::to_string(clocks) +
                " clocks; it must be from 1 to " + std::to_string(Script::kMaxPulseClocks);
       e.then.push_back(static_cast<int>(clocks));
       frameLength += static_cast<Time>(clocks);
@@ -144,22 +158,22 @@ std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, 
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
     const std::size_t k = i - first + 1;  // this catch-up's place in the line
-    const std::string which = "\"then\" word " + std::to_string(k) + " \"" + word + "\"";
+    const auto which = [&] { return "\"then\" word " + std::to_string(k) + " \"" + word + "\""; };
     const std::size_t comma = word.find(',');
     if (comma == std::string::npos || word.find(',', comma + 1) != std::string::npos)
-      return which + " must be two comma-separated numbers: the change of the gap, then of the length";
+      return which() + " must be two comma-separated numbers: the change of the gap, then of the length";
     std::int64_t change[2] = {0, 0};
     const std::string fields[2] = {word.substr(0, comma), word.substr(comma + 1)};
     for (int f = 0; f < 2; ++f)
       if (!fields[f].empty() && !ParseInteger(fields[f], change[f]))
-        return which + ": \"" + fields[f] + "\" is not a whole number of clocks";
+        return which() + ": \"" + fields[f] + "\" is not a whole number of clocks";
     const __int128 gap = static_cast<__int128>(k >= back ? gaps[k - back] : 0) + change[0];
     const __int128 length = static_cast<__int128>(k >= back ? lengths[k - back] : 0) + change[1];
-    if (gap < 0) return which + " comes before the catch-up before it ended";
-    if (length < 0) return which + " moves the clock back";
+    if (gap < 0) return which() + " comes before the catch-up before it ended";
+    if (length < 0) return which() + " moves the clock back";
     const __int128 at = static_cast<__int128>(end) + gap, to = at + length;
     if (to > static_cast<__int128>(kLatestTime))
-      return which + " lies later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
+      return which() + " lies later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
     gaps.push_back(static_cast<std::int64_t>(gap));
     lengths.push_back(static_cast<std::int64_t>(length));
     e.catchups.push_back(static_cast<Time>(at));
@@ -333,13 +347,137 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     if (e.end() > kLatestTime)
       return "the last pulse, at " + ScriptTime(e.end()) + " ms, is later than the latest a script may name, " +
              std::to_string(Script::kMaxMs) + " ms";
+  } else if (kind == "arguments") {
+    e.kind = ScriptEvent::Kind::Arguments;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      std::string argument;
+      if (!UnquoteWord(w[i], argument))
+        return "argument " + std::to_string(i - 2) + " must be a quoted word (\"-q\", bytes as \\xHH)";
+      e.arguments.push_back(std::move(argument));
+    }
+  } else if (kind == "environment" || kind == "file") {
+    const bool file = kind == "file";
+    e.kind = file ? ScriptEvent::Kind::File : ScriptEvent::Kind::Environment;
+    if (auto bad = count(2); !bad.empty()) return bad;
+    e.name = w[3];
+    if (file && !PlainFileName(e.name))
+      return "a file of the start takes a plain file name, without a folder (\"" + e.name + "\" is not one)";
+    if (!file && (e.name.empty() || e.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                             "0123456789_") != std::string::npos))
+      return "\"" + e.name + "\" is no variable name (letters, digits and _)";
+    const char* none = file ? "absent" : "unset";
+    std::string value;
+    if (w[4] == none) {
+      e.value.reset();
+    } else if (UnquoteWord(w[4], value)) {
+      e.value = std::move(value);
+    } else {
+      return std::string(file ? "the file's bytes" : "the variable's value") + " must be a quoted word, or \"" + none +
+             "\"";
+    }
   } else {
     return "unknown event \"" + kind + "\"";
   }
+  if (e.isStart() && e.at != 0) return "\"" + kind + "\" belongs at time 0, after \"recording\"";
   return {};
 }
 
+char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::string QuotedWord(std::string_view bytes) {
+  std::string word = "\"";
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > 0x20 && u < 0x7f && c != '"' && c != '\\' && c != '#') {
+      word += c;
+    } else {
+      word += "\\x";
+      word += HexDigit(u >> 4);
+      word += HexDigit(u);
+    }
+  }
+  return word + "\"";
+}
+
+bool UnquoteWord(std::string_view word, std::string& bytes) {
+  bytes.clear();
+  if (word.size() < 2 || word.front() != '"' || word.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+    const char c = word[i];
+    if (c == '"') return false;
+    if (c != '\\') {
+      bytes += c;
+      continue;
+    }
+    // "\xHH", within the quotes.
+    if (i + 3 >= word.size() - 1 || word[i + 1] != 'x') return false;
+    const int high = HexValue(word[i + 2]), low = HexValue(word[i + 3]);
+    if (high < 0 || low < 0) return false;
+    bytes += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return true;
+}
+
+// The lines of a recording read from its open file, a piece at a time
+// (pread: readers of one file keep their own place).
+class ScriptFileLines {
+ public:
+  ScriptFileLines(std::FILE* file, std::uint64_t bytes) : fd_(::fileno(file)), bytes_(bytes) {}
+  // The next line, without its line end, as NextLine gives it; false at the
+  // end, and when a line is longer than kMaxStreamedLineBytes or the file
+  // cannot be read (`problem` says which).
+  bool next(std::string_view& line) {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', used_);
+      if (end != std::string::npos) {
+        line = std::string_view(buffer_).substr(used_, end - used_);
+        used_ = end + 1;
+        return true;
+      }
+      if (read_ >= bytes_) {
+        if (used_ >= buffer_.size()) return false;
+        line = std::string_view(buffer_).substr(used_);
+        used_ = buffer_.size();
+        return true;
+      }
+      if (buffer_.size() - used_ > Script::kMaxStreamedLineBytes) {
+        problem_ = "a line is longer than " + SizeText(Script::kMaxStreamedLineBytes);
+        return false;
+      }
+      buffer_.erase(0, used_);
+      used_ = 0;
+      char piece[65536];
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof piece, bytes_ - read_));
+      const ssize_t n = ::pread(fd_, piece, want, static_cast<off_t>(read_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        problem_ = "cannot be read";
+        return false;
+      }
+      buffer_.append(piece, static_cast<std::size_t>(n));
+      read_ += static_cast<std::uint64_t>(n);
+    }
+  }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  int fd_;
+  std::uint64_t bytes_;
+  std::uint64_t read_ = 0;  // the bytes of the file read into the buffer so far
+  std::string buffer_;
+  std::size_t used_ = 0;  // the bytes of the buffer given out as lines
+  std::string problem_;
+};
 
 Time ScriptEvent::end() const {
   if (kind == Kind::Catchup && !catchups.empty()) return catchups[catchups.size() - 2];
@@ -372,65 +510,115 @@ std::optional<Script> Script::Parse(std::istream& in, const std::string& name, s
   return Parse(std::move(text), name, error);
 }
 
+// What checking a script line by line carries from one line to the next.
+struct Script::Checker {
+  std::string previousTime;
+  Time previousAt = 0;
+  Time catchupsEnd = 0;  // where the last catch-up of the last catchup line ended
+  int catchupsLine = 0;
+  int number = 0;
+  bool startOpen = false;  // only a recording's start lines came since "recording"
+  bool argumentsSeen = false;
+};
+
+bool Script::check(Checker& c, std::string_view line, const std::string& name, std::string* error) {
+  ++c.number;
+  const std::vector<std::string> words = EventWords(line);
+  if (words.empty()) return true;
+  ScriptEvent e;
+  e.line = c.number;
+  std::string problem = ParseLine(words, e);
+  if (problem.empty() && count_ > 0 && e.at < c.previousAt)
+    problem = "time " + words[1] + " is before the previous line's " + c.previousTime + "; lines must be in time order";
+  if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && count_ > 0)
+    problem = "\"recording\" belongs at time 0, on the first line";
+  if (problem.empty() && e.isStart()) {
+    const auto same = [&](const ScriptStart::Setting& s) { return SameLetters(s.first, e.name); };
+    if (!c.startOpen)
+      problem = "\"" + words[2] + "\" belongs to a recording's start: right after \"at 0 recording\"";
+    else if (e.kind == ScriptEvent::Kind::Arguments && c.argumentsSeen)
+      problem = "a recording's start has one \"arguments\" line";
+    else if (e.kind == ScriptEvent::Kind::Environment &&
+             std::any_of(start_.environment.begin(), start_.environment.end(),
+                         [&](const ScriptStart::Setting& s) { return s.first == e.name; }))
+      problem = "the start names variable " + e.name + " twice";
+    else if (e.kind == ScriptEvent::Kind::File && std::any_of(start_.files.begin(), start_.files.end(), same))
+      problem = "the start names file " + e.name + " twice";
+  }
+  // The catch-ups of a line after "then" go on past the lines below it;
+  // the next catchup line starts after the last of them has ended.
+  if (problem.empty() && e.kind == ScriptEvent::Kind::Catchup && e.at < c.catchupsEnd)
+    problem = "catchup at " + words[1] + " comes before the end of the last catch-up of line " +
+              std::to_string(c.catchupsLine) + ", at " + ScriptTime(c.catchupsEnd) + " ms";
+  if (!problem.empty()) {
+    if (error) *error = Printable(name + ":" + std::to_string(c.number) + ": " + problem);
+    return false;
+  }
+  c.startOpen = e.kind == ScriptEvent::Kind::Recording || (c.startOpen && e.isStart());
+  switch (e.kind) {
+    case ScriptEvent::Kind::Recording: recorded_ = true; break;
+    case ScriptEvent::Kind::Ppm:
+    case ScriptEvent::Kind::Pulses: givesPulses_ = true; break;
+    case ScriptEvent::Kind::Catchup:
+      c.catchupsEnd = e.catchups.empty() ? e.to : e.catchups.back();
+      c.catchupsLine = c.number;
+      break;
+    case ScriptEvent::Kind::Joystick: axes_ |= 1u << e.index; break;
+    case ScriptEvent::Kind::Arguments:
+      start_.known = c.argumentsSeen = true;
+      start_.arguments = std::move(e.arguments);
+      break;
+    case ScriptEvent::Kind::Environment:
+      start_.known = true;
+      start_.environment.emplace_back(e.name, std::move(e.value));
+      break;
+    case ScriptEvent::Kind::File:
+      start_.known = true;
+      start_.files.emplace_back(e.name, std::move(e.value));
+      break;
+    default: break;
+  }
+  c.previousTime = words[1];
+  c.previousAt = e.at;
+  lastMs_ = e.atMs;
+  lastTime_ = std::max(lastTime_, e.end());
+  ++count_;
+  return true;
+}
+
 std::optional<Script> Script::Parse(std::string text, const std::string& name, std::string* error) {
   // Every line is checked here, once; only the text and what the player
   // needs before the first event are kept.
   Script script;
-  std::string previousTime;
-  Time previousAt = 0;
-  Time catchupsEnd = 0;
-  int catchupsLine = 0;
-  int number = 0;
+  Checker checker;
   std::size_t at = 0;
   std::string_view line;
-  while (NextLine(text, at, line)) {
-    ++number;
-    const std::vector<std::string> words = EventWords(line);
-    if (words.empty()) continue;
-    ScriptEvent e;
-    e.line = number;
-    std::string problem = ParseLine(words, e);
-    if (problem.empty() && script.count_ > 0 && e.at < previousAt)
-      problem = "time " + words[1] + " is before the previous line's " + previousTime + "; lines must be in time order";
-    if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && script.count_ > 0)
-      problem = "\"recording\" belongs at time 0, on the first line";
-    // The catch-ups of a line after "then" go on past the lines below it;
-    // the next catchup line starts after the last of them.
-    if (problem.empty() && e.kind == ScriptEvent::Kind::Catchup && e.at < catchupsEnd)
-      problem = "catchup at " + words[1] + " comes before the last catch-up of line " + std::to_string(catchupsLine) +
-                ", at " + ScriptTime(catchupsEnd) + " ms";
-    if (!problem.empty()) {
-      if (error) *error = Printable(name + ":" + std::to_string(number) + ": " + problem);
-      return std::nullopt;
-    }
-    if (e.kind == ScriptEvent::Kind::Recording) script.recorded_ = true;
-    if (e.kind == ScriptEvent::Kind::Ppm || e.kind == ScriptEvent::Kind::Pulses) script.givesPulses_ = true;
-    if (e.kind == ScriptEvent::Kind::Catchup) {
-      catchupsEnd = e.end();
-      catchupsLine = number;
-    }
-    if (e.kind == ScriptEvent::Kind::Joystick) script.axes_ |= 1u << e.index;
-    previousTime = words[1];
-    previousAt = e.at;
-    script.lastMs_ = e.atMs;
-    script.lastTime_ = std::max(script.lastTime_, e.end());
-    ++script.count_;
-  }
+  while (NextLine(text, at, line))
+    if (!script.check(checker, line, name, error)) return std::nullopt;
   script.text_ = std::move(text);
   return script;
 }
 
+Script::Reader::Reader(const Script& script) : script_(&script) {
+  if (script.file_) file_ = std::make_shared<ScriptFileLines>(script.file_.get(), script.fileBytes_);
+}
+
+bool Script::Reader::nextLine(std::string_view& line) {
+  if (file_) return file_->next(line);
+  return NextLine(script_->text_, at_, line);
+}
+
 bool Script::Reader::next(ScriptEvent& e) {
-  const std::string_view text = script_->text_;
   std::string_view line;
-  while (NextLine(text, at_, line)) {
+  while (nextLine(line)) {
     ++line_;
     const std::vector<std::string> words = EventWords(line);
     if (words.empty()) continue;
     e = ScriptEvent{};
     e.line = line_;
-    // Every line was checked when the script was parsed.
-    ParseLine(words, e);
+    // Every line was checked when the script was parsed; a recording's
+    // file that changed since ends where it no longer reads.
+    if (!ParseLine(words, e).empty()) return false;
     return true;
   }
   return false;
@@ -449,6 +637,7 @@ const std::vector<ScriptEvent>& Script::events() const {
 std::optional<Script> Script::Load(const std::string& path, std::string* error) {
   std::string text;
   const FileReadStatus status = ReadWholeFile(path, kMaxScriptBytes, text);
+  if (status == FileReadStatus::TooLarge) return LoadStreamed(path, error);
   if (status != FileReadStatus::Ok) {
     if (error) {
       *error = Printable(path) + ": " +
@@ -458,6 +647,42 @@ std::optional<Script> Script::Load(const std::string& path, std::string* error) 
     return std::nullopt;
   }
   return Parse(std::move(text), path, error);
+}
+
+}  // namespace pc
+
+namespace pc {
+
+std::optional<Script> Script::LoadStreamed(const std::string& path, std::string* error) {
+  std::FILE* opened = nullptr;
+  const FileReadStatus status = OpenForReading(path, UINT64_MAX, opened);
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = Printable(path) + ": " + why;
+    return std::nullopt;
+  };
+  if (status != FileReadStatus::Ok)
+    return refuse(status == FileReadStatus::CannotOpen ? std::string("cannot open the input script")
+                                                       : FileReadProblem(status, kMaxScriptBytes, "an input script"));
+  Script script;
+  script.file_.reset(opened, [](std::FILE* f) { std::fclose(f); });
+  struct stat info {};
+  if (::fstat(::fileno(opened), &info) != 0) return refuse("cannot be read");
+  script.fileBytes_ = static_cast<std::uint64_t>(info.st_size);
+  // Only a recording is played from its file: one the program made may be
+  // as long as its flight.
+  ScriptFileLines lines(opened, script.fileBytes_);
+  Checker checker;
+  std::string_view line;
+  const std::string tooLarge = FileReadProblem(FileReadStatus::TooLarge, kMaxScriptBytes, "an input script") +
+                               " (only a recording, beginning \"at 0 recording\", may be larger)";
+  while (lines.next(line)) {
+    if (!script.check(checker, line, path, error)) return std::nullopt;
+    if (script.count_ == 1 && !script.recorded_) return refuse(tooLarge);
+  }
+  // Before its first event it is no recording yet.
+  if (script.count_ == 0) return refuse(tooLarge);
+  if (!lines.problem().empty()) return refuse(lines.problem());
+  return script;
 }
 
 }  // namespace pc

@@ -42,12 +42,22 @@
 //                              no repeats and C is only that first gap's
 //                              reference.
 //
+// Right after "at 0 recording" a recording holds what decided the run at
+// its start, each text a quoted word (QuotedWord: any byte survives, and
+// none can end the line):
+//
+//   at 0 arguments "-q" "TRAINER"       the program's own arguments
+//   at 0 environment SKYRIG_WIND "6,90,3"   a variable it reads, or "unset"
+//   at 0 file skyrig.cfg "\xde\xad..."  a file it reads, or "absent"
+//
 // A key may also be given by its BIOS code, "key 0x2d00" (scan code, then
 // character), and a ppm train may start later than its line: "ppm ... from
 // 1262.0000".
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +69,22 @@
 namespace pc {
 
 struct ScriptEvent {
-  enum class Kind { Key, Text, Joystick, Button, Mouse, Ppm, Screenshot, Quit, Recording, Catchup, Pulses };
+  enum class Kind {
+    Key,
+    Text,
+    Joystick,
+    Button,
+    Mouse,
+    Ppm,
+    Screenshot,
+    Quit,
+    Recording,
+    Catchup,
+    Pulses,
+    Arguments,
+    Environment,
+    File
+  };
 
   std::uint64_t atMs = 0;  // whole milliseconds, for messages
   Time at = 0;             // the exact time, in PIT clocks
@@ -87,6 +112,13 @@ struct ScriptEvent {
   // Catchup: the catch-ups after the line's own ("then"), two values each:
   // the moment it came at and the time the clock moved on to.
   std::vector<Time> catchups;
+  // Arguments: the program's arguments. Environment, File: the variable's
+  // or the file's name, and its value or bytes (none: unset, absent).
+  std::vector<std::string> arguments;
+  std::string name;
+  std::optional<std::string> value;
+  // The line belongs to a recording's start (arguments, environment, file).
+  bool isStart() const { return kind == Kind::Arguments || kind == Kind::Environment || kind == Kind::File; }
   // The number of frames in `then`.
   std::size_t thenFrames() const { return then.size() / (intervals.size() + 1); }
   // The last moment this event acts at (the last pulse of its last frame,
@@ -97,6 +129,24 @@ struct ScriptEvent {
 // "1234.5678" for a time in PIT clocks: milliseconds with four decimals,
 // the shortest that reads back as the same clock.
 std::string ScriptTime(Time clocks);
+
+// Any bytes as one word of a script line: in double quotes, each byte but
+// printable ASCII (and '"', '\\', '#') as \xHH, so the word holds no
+// white space, no comment and no line end.
+std::string QuotedWord(std::string_view bytes);
+// The bytes of a quoted word; false when `word` is not one.
+bool UnquoteWord(std::string_view word, std::string& bytes);
+
+// What decided a recorded run at its start, from the lines after "at 0
+// recording": the program's arguments, the environment variables and the
+// files it reads (a value or bytes; none: unset, absent).
+struct ScriptStart {
+  using Setting = std::pair<std::string, std::optional<std::string>>;
+  bool known = false;  // the recording holds its start (made before it did, it does not)
+  std::vector<std::string> arguments;
+  std::vector<Setting> environment;
+  std::vector<Setting> files;
+};
 
 class Script {
  public:
@@ -109,8 +159,12 @@ class Script {
   static constexpr int kMaxCatchupCycle = 8;
   // Times go up to about eleven days; so does the last pulse of a line.
   static constexpr std::uint64_t kMaxMs = 1'000'000'000;
-  // The largest script file read.
+  // The largest script file read whole. A recording ("at 0 recording")
+  // may be larger: it is checked and then played from its file, line by
+  // line, as it goes.
   static constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
+  // The longest line of a recording played from its file.
+  static constexpr std::size_t kMaxStreamedLineBytes = std::size_t(1) << 20;
 
   // Parses the whole text; on the first bad line returns nothing and puts
   // "<name>:<line>: <what is wrong>" into `error`, its bytes that could
@@ -120,7 +174,9 @@ class Script {
   static std::optional<Script> Parse(std::string text, const std::string& name, std::string* error);
   // The same from a file; one that cannot be opened, is not a regular file
   // (a folder, a device, a pipe: none is waited on) or is larger than
-  // kMaxScriptBytes is refused with "<path>: <why>".
+  // kMaxScriptBytes and no recording is refused with "<path>: <why>". A
+  // larger recording is checked from the file and kept open: its events
+  // are read from it as they play, so its memory stays that of a line.
   static std::optional<Script> Load(const std::string& path, std::string* error);
 
   // A script is held as its text, checked once: a long recording takes
@@ -128,14 +184,16 @@ class Script {
   // again, in order, as they are played.
   class Reader {
    public:
-    explicit Reader(const Script& script) : script_(&script) {}
+    explicit Reader(const Script& script);
     // The next event into `e`; false after the last.
     bool next(ScriptEvent& e);
 
    private:
+    bool nextLine(std::string_view& line);
     const Script* script_;
-    std::size_t at_ = 0;  // where the next line starts in the text
-    int line_ = 0;        // the number of the line before it
+    std::size_t at_ = 0;                           // where the next line starts in the text
+    int line_ = 0;                                 // the number of the line before it
+    std::shared_ptr<class ScriptFileLines> file_;  // a recording read from its file
   };
 
   // All the events at once, read on the first call and kept (for a short
@@ -155,9 +213,20 @@ class Script {
   // The script is a source of transmitter pulses: it has a ppm or a pulses
   // line.
   bool givesPulses() const { return givesPulses_; }
+  // A recording's start (known only when it holds one).
+  const ScriptStart& start() const { return start_; }
 
  private:
+  struct Checker;
+  // Checks one line, the `number`th; false, with the message, when bad.
+  bool check(Checker& c, std::string_view line, const std::string& name, std::string* error);
+  static std::optional<Script> LoadStreamed(const std::string& path, std::string* error);
+
   std::string text_;
+  // A recording played from its file: the file open, and the bytes checked.
+  std::shared_ptr<std::FILE> file_;
+  std::uint64_t fileBytes_ = 0;
+  ScriptStart start_;
   mutable std::optional<std::vector<ScriptEvent>> all_;
   std::size_t count_ = 0;
   std::uint64_t lastMs_ = 0;

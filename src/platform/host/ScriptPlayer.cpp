@@ -27,16 +27,63 @@ void ScriptPlayer::scheduleNext() {
   });
 }
 
-void ScriptPlayer::noteLate(const char* what, int line, Time due) {
-  if (due >= machine_.now() || warnedLate_) return;
-  warnedLate_ = true;
-  std::fprintf(stderr,
-               "replay: the run no longer follows the recording: the %s of line %d, due at %s ms, came at "
-               "%s ms\n",
-               what, line, ScriptTime(due).c_str(), ScriptTime(machine_.now()).c_str());
+namespace {
+
+const char* CallName(ScriptPlayer::Call call) {
+  switch (call) {
+    case ScriptPlayer::Call::Frame: return "showing a frame";
+    case ScriptPlayer::Call::Poll: return "waiting for input";
+    case ScriptPlayer::Call::Step: break;
+  }
+  return "running on";
 }
 
-void ScriptPlayer::serve() {
+// What a line hands over, for the message of a replay that parted.
+std::string EventName(const ScriptEvent& e) {
+  using Kind = ScriptEvent::Kind;
+  switch (e.kind) {
+    case Kind::Key:
+    case Kind::Text: return "key press";
+    case Kind::Joystick: return "stick movement";
+    case Kind::Button: return "button";
+    case Kind::Mouse: return "mouse motion";
+    case Kind::Ppm:
+    case Kind::Pulses: return "transmitter pulses";
+    case Kind::Screenshot: return "screenshot";
+    case Kind::Quit: return "close request";
+    case Kind::Catchup: return "catch-up";
+    default: break;
+  }
+  return "event";
+}
+
+}  // namespace
+
+void ScriptPlayer::noteLate(const std::string& what, int line, Time due) {
+  if (due >= machine_.now() || warnedLate_) return;
+  warnedLate_ = true;
+  // The recorded run made a call to the platform at `due` and was handed
+  // the event there; this one made none from its call before to now.
+  std::string text = "replay: the run no longer follows the recording: the " + what + " of line " +
+                     std::to_string(line) + ", due at " + ScriptTime(due) + " ms, came at " +
+                     ScriptTime(machine_.now()) + " ms: the recorded run called the platform at " + ScriptTime(due) +
+                     " ms, this one ";
+  if (called_ && lastCallAt_ < due)
+    text += "made no call from " + ScriptTime(lastCallAt_) + " ms (" + CallName(lastCall_) + ") to " +
+            ScriptTime(callAt_) + " ms (" + CallName(call_) + ")";
+  else
+    text += "made its first call at " + ScriptTime(callAt_) + " ms (" + CallName(call_) + ")";
+  text += "; its program or its start differs from the recording's";
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void ScriptPlayer::serve(Call call) {
+  called_ = calls_ > 0;
+  ++calls_;
+  lastCall_ = call_;
+  lastCallAt_ = callAt_;
+  call_ = call;
+  callAt_ = machine_.now();
   // The next event is read before this one acts: a catch-up runs the
   // machine on, and the frontend's call at its new moment serves from
   // there too. A catch-up of a catchup line's "then" comes first at its
@@ -57,7 +104,7 @@ void ScriptPlayer::serve() {
     if (!eventDue) break;
     const ScriptEvent e = std::move(next_);
     readNext();
-    if (e.kind != ScriptEvent::Kind::Recording) noteLate("event", e.line, e.at);
+    if (e.kind != ScriptEvent::Kind::Recording && !e.isStart()) noteLate(EventName(e), e.line, e.at);
     apply(e);
   }
 }
@@ -98,7 +145,10 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
       break;
     }
     case Kind::Quit: machine_.console.requestClose(); break;
-    case Kind::Recording: break;
+    case Kind::Recording:
+    case Kind::Arguments:
+    case Kind::Environment:
+    case Kind::File: break;  // the start is taken before the program starts
     case Kind::Catchup:
       // Only a served recording follows the live clock; in a window the
       // real clock does its own catching up.

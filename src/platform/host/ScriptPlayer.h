@@ -11,6 +11,7 @@
 // recording played in a window goes on the clock like a written script,
 // and its catch-ups are left to the real clock.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -44,8 +45,10 @@ class ScriptPlayer {
   // A screenshot could not be written (the reason went to standard error).
   bool failed() const { return failed_; }
 
+  // The frontend's call a recording's events are served in.
+  enum class Call { Step, Frame, Poll };  // synchronise, present, idle
   // Hands over every event due by now (a recording's events, served).
-  void serve();
+  void serve(Call call = Call::Step);
   // Carries out one event now.
   void apply(const ScriptEvent& event);
 
@@ -54,8 +57,8 @@ class ScriptPlayer {
   // Reads the next event of the script into next_.
   void readNext() { pending_ = reader_.next(next_); }
   // Says once that the replay parted from the recording, when `due` has
-  // passed.
-  void noteLate(const char* what, int line, Time due);
+  // passed: what was due, and the calls this run made instead.
+  void noteLate(const std::string& what, int line, Time due);
   // The pulses of frame `k` of a pulses line, which begins `at`, the next
   // frame's put on the clock at this one's start. The line is held for as
   // long as its frames play.
@@ -71,6 +74,13 @@ class ScriptPlayer {
   bool failed_ = false;
   bool serving_ = false;
   bool warnedLate_ = false;
+  // The call being served and the one before it, with their moments.
+  Call call_ = Call::Step;
+  Time callAt_ = 0;
+  bool called_ = false;  // a call was served before this one
+  std::uint64_t calls_ = 0;
+  Call lastCall_ = Call::Step;
+  Time lastCallAt_ = 0;
   // The catchup line whose catch-ups after "then" are still to come, and
   // the place of the next in its list.
   std::shared_ptr<const ScriptEvent> catchups_;

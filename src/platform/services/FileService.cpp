@@ -21,9 +21,27 @@ std::string& DataFolderName() {
   static std::string folder;
   return folder;
 }
+
+// The files a replay's start serves from a folder of their own.
+struct Overlay {
+  std::string folder;
+  std::vector<std::string> names;
+};
+
+Overlay& TheOverlay() {
+  static Overlay overlay;
+  return overlay;
+}
+
 }  // namespace
 
 void SetDataFolder(std::string folder) { DataFolderName() = std::move(folder); }
+
+void SetFileOverlay(std::string folder, std::vector<std::string> names) {
+  TheOverlay().names = folder.empty() ? std::vector<std::string>{} : std::move(names);
+  TheOverlay().folder = std::move(folder);
+}
+
 const std::string& DataFolder() { return DataFolderName(); }
 
 std::string MakeTempFile() {
@@ -98,6 +116,11 @@ std::string HostPath(const std::string& name, FileUse use) {
   const fs::path path(name);
   const std::string wanted = path.filename().string();
   if (wanted.empty() || wanted == "." || wanted == "..") return name;
+  const Overlay& overlay = TheOverlay();
+  if (!overlay.folder.empty() && (!path.has_parent_path() || path.parent_path() == ".")) {
+    for (const std::string& n : overlay.names)
+      if (SameLetters(n, wanted)) return (fs::path(overlay.folder) / n).string();
+  }
   if (std::string here = FindIn(path); !here.empty()) return here;
   // The data beneath, for a name of the DOS folder itself.
   if (use == FileUse::Read && !DataFolder().empty() && path.is_relative()) {

@@ -52,18 +52,24 @@ int Count(const std::string& text, const std::string& what) {
 struct Flight {
   const char* program;             // in the ready-to-fly folder
   const char* args;                // besides --record and --audio-out
+  const char* env;                 // the environment of the flight ("NAME=value ..."), its replays' too
   std::vector<const char*> files;  // what a replay's folder needs
   std::vector<const char*> keys;   // typed into the window, a second apart; "Print" takes the screenshot
+  // A third replay is given none of args, env and the files of the start
+  // (skyrig.cfg): it flies the same, and says this on standard error
+  // (nothing, when empty).
+  const char* bareSays;
 };
 
 // Flies `f` in the window with --record, then plays the recording back
-// headless twice, each replay in a folder of its own; returns the
+// headless twice, each replay in a folder of its own, and once more given
+// none of the flight's arguments, environment and setup; returns the
 // recording, with failures reported on the way.
 std::string RecordAndReplay(const std::string& dir, const std::string& display, const Flight& f) {
   const std::string env = "DISPLAY=" + display + " XAUTHORITY=/dev/null ";
   const std::string live = "cd '" + dir + "' && ( " + env +
-                           "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw SDL_DISKAUDIOFILE=/dev/null ./" +
-                           f.program + " " + f.args +
+                           "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=line-in.raw SDL_DISKAUDIOFILE=/dev/null " + f.env +
+                           " ./" + f.program + " " + f.args +
                            " --record=rec.txt --audio-out=live.wav >live.out 2>live.err;"
                            " echo $? >live.rc.tmp; mv live.rc.tmp live.rc ) &";
   EXPECT_EQ(std::system(live.c_str()), 0);
@@ -90,17 +96,25 @@ std::string RecordAndReplay(const std::string& dir, const std::string& display, 
   EXPECT_GT(liveWav.size(), 44u);
   const e2e::Rgb liveShot = e2e::ReadPng(dir + "/skyrig-shot0001.png");
   EXPECT_GT(liveShot.width, 0) << "the live run's screenshot";
-  for (const char* name : {"one", "two"}) {
+  for (const std::string name : {"one", "two", "bare"}) {
+    const bool bare = name == "bare";
     const std::string folder = dir + "/" + name;
     std::string links;
-    for (const char* file : f.files) links += std::string(" && ln -s ../") + file + " .";
-    const std::string command = "mkdir '" + folder + "' && cd '" + folder + "'" + links + " && ../" + f.program + " " +
-                                f.args +
+    for (const char* file : f.files)
+      if (!bare || std::string(file) != "skyrig.cfg") links += std::string(" && ln -s ../") + file + " .";
+    const std::string command = "mkdir '" + folder + "' && cd '" + folder + "'" + links + " && env -u SKYRIG_WIND " +
+                                (bare ? "" : f.env) + " ../" + f.program + " " + (bare ? "" : f.args) +
                                 " --headless --input=../rec.txt --audio-out=replay.wav >replay.out 2>replay.err";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(folder + "/replay.err");
-    EXPECT_EQ(Slurp(folder + "/replay.err").find("no longer follows"), std::string::npos)
-        << Slurp(folder + "/replay.err");
+    const std::string said = Slurp(folder + "/replay.err");
+    EXPECT_EQ(said.find("no longer follows"), std::string::npos) << said;
+    // The recording's start: said once, when the replay's own differs.
+    const std::string line = std::string(f.bareSays) + "\n";
+    if (bare && *f.bareSays) {
+      EXPECT_EQ(said.find(line), 0u) << said;
+    }
+    EXPECT_EQ(said.find("flying with the recording's start", bare ? line.size() : 0), std::string::npos) << said;
     EXPECT_TRUE(Slurp(folder + "/replay.wav") == liveWav) << name << ": the sound differs from the live run's";
     EXPECT_EQ(Slurp(folder + "/replay.out"), Slurp(dir + "/live.out")) << name;
     const e2e::Rgb shot = e2e::ReadPng(folder + "/skyrig-shot0001.png");
@@ -123,13 +137,22 @@ TEST_F(RecordReplay, AKeyboardFlightPlaysBackToTheSameSoundTextAndScreenshot) {
   const support::FlyFolder fly(SKYRIG_FLY_DIR);
   ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
   // Full throttle, the nose up twice, the picture, the end.
+  // With -q, a wind and a setup of its own: a replay given none of them
+  // flies the same flight.
   const Flight flight{"skyrig",
                       "-q",
+                      "SKYRIG_WIND=6,90,3",
                       {"skyrig.res", "TRAINER.POL", "TRAINER.FM", "skyrig.cfg"},
-                      {"F4", "Down", "Down", "Print", "Escape"}};
+                      {"F4", "Down", "Down", "Print", "Escape"},
+                      "replay: flying with the recording's start: arguments -q (given: none), SKYRIG_WIND=6,90,3 (not "
+                      "set here), skyrig.cfg (none here)"};
   const std::string recording = RecordAndReplay(fly.dir(), x_.display(), flight);
   EXPECT_EQ(recording.rfind("# ", 0), 0u) << recording;
-  EXPECT_NE(recording.find("\nat 0.0000 recording\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("\nat 0.0000 recording\nat 0.0000 arguments \"-q\"\n"
+                           "at 0.0000 environment SKYRIG_WIND \"6,90,3\"\nat 0.0000 file skyrig.cfg \"\\xde\\xad"),
+            std::string::npos)
+      << recording;
+  EXPECT_NE(recording.find("\nat 0.0000 file joycal.cfg absent\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" key F4\n"), std::string::npos) << recording;
   EXPECT_EQ(Count(recording, " key Down\n"), 2) << recording;
   EXPECT_NE(recording.find(" screenshot skyrig-shot0001.png\n"), std::string::npos) << recording;
@@ -151,7 +174,7 @@ TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {
   const support::FlyFolder fly(SKYRIG_FLY_DIR);
   support::WriteTrainerLineIn(fly.path("line-in.raw"), 12.0, {1170, 1975, 1760, 955, 2176, 1338, 1928, 1492});
   // TEST: the offset up once, the picture of the dots, then any other key.
-  const Flight flight{"txtest", "--ppm=audio", {}, {"Up", "Print", "Escape"}};
+  const Flight flight{"txtest", "--ppm=audio", "", {}, {"Up", "Print", "Escape"}, ""};
   const std::string recording = RecordAndReplay(fly.dir(), x_.display(), flight);
   // Every frame of pulses is there, about 44 a second: a live line input's
   // frames differ by a clock or two from one to the next, so after a line's

@@ -44,7 +44,7 @@ std::string HeadlessFrontend::watchdogMessage() const {
   return text;
 }
 
-void HeadlessFrontend::serve(Machine& m) {
+void HeadlessFrontend::serve(Machine& m, ScriptPlayer::Call call) {
   if (!stopSignalSeen_ && StopSignalReceived()) {
     stopSignalSeen_ = true;
     m.console.requestClose();
@@ -59,7 +59,7 @@ void HeadlessFrontend::serve(Machine& m) {
   if (!serving_ || !m.interruptsEnabled() || (served_ && m.now() == servedAt_)) return;
   served_ = true;
   servedAt_ = m.now();
-  script_->serve();
+  script_->serve(call);
   servedAt_ = m.now();
 }
 

@@ -42,12 +42,12 @@ class HeadlessFrontend : public Frontend {
   std::uint64_t framesShown() const { return frames_; }
   // A recording is served where the live frontend handed its events over:
   // in the first of these calls at each moment.
-  void synchronise(Machine& m) override { serve(m); }
+  void synchronise(Machine& m) override { serve(m, ScriptPlayer::Call::Step); }
   void present(Machine& m) override {
     ++frames_;
-    serve(m);
+    serve(m, ScriptPlayer::Call::Frame);
   }
-  void idle(Machine& m) override { serve(m); }
+  void idle(Machine& m) override { serve(m, ScriptPlayer::Call::Poll); }
 
   bool failed() const { return script_ && script_->failed(); }
   Time watchdogTime() const;
@@ -56,7 +56,7 @@ class HeadlessFrontend : public Frontend {
 
  private:
   void fire();
-  void serve(Machine& m);
+  void serve(Machine& m, ScriptPlayer::Call call);
 
   Machine& machine_;
   std::unique_ptr<ScriptPlayer> script_;
