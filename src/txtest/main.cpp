@@ -5,4 +5,7 @@
 // TEST reads no command line of its own.
 const char* const kDosProgramOptions = "takes no options of its own.";
 
+// TEST reads and keeps no file.
+const char* const kDosProgramFiles[] = {nullptr};
+
 int DosMain(int, char**) { return TxTestMain(); }

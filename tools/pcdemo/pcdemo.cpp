@@ -131,6 +131,9 @@ void Stripes() {
 
 const char* const kDosProgramOptions = "takes one word of its own: animate or stripes, for other test pictures.";
 
+// The demonstration reads and keeps no file.
+const char* const kDosProgramFiles[] = {nullptr};
+
 int DosMain(int argc, char** argv) {
   pc::BiosSetVideoMode(0x13);
   LoadPalette();

@@ -9,3 +9,11 @@ int DosMain(int argc, char** argv);
 // following the program's name: "-? shows the simulator's own options.".
 // Every program on the virtual PC defines it.
 extern const char* const kDosProgramOptions;
+
+// The files the program keeps in its folder (the DOS current folder, and
+// the installed data beneath it), as DOS patterns ("*.POL"), ending in a
+// null pointer. Nothing the platform writes for the run (a screenshot, the
+// WAV file, the video, the recording) may take such a name there, in any
+// case: the program would read it as its own. Every program on the virtual
+// PC defines it.
+extern const char* const kDosProgramFiles[];

@@ -47,6 +47,7 @@
 // 1262.0000".
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -116,12 +117,18 @@ class Script {
   // "<name>:<line>: <what is wrong>" into `error`, its bytes that could
   // drive a terminal escaped (Printable). A time past kMaxMs is wrong, and
   // so is a pulses line whose last pulse lies past it.
+  //
+  // `screenshotCheck`, when given, says why a screenshot's name may not be
+  // written (empty when it may), the line then wrong with
+  // "screenshot <name>: <why>".
+  using NameCheck = std::function<std::string(const std::string& name)>;
   static std::optional<Script> Parse(std::istream& in, const std::string& name, std::string* error);
-  static std::optional<Script> Parse(std::string text, const std::string& name, std::string* error);
+  static std::optional<Script> Parse(std::string text, const std::string& name, std::string* error,
+                                     const NameCheck& screenshotCheck = {});
   // The same from a file; one that cannot be opened, is not a regular file
   // (a folder, a device, a pipe: none is waited on) or is larger than
   // kMaxScriptBytes is refused with "<path>: <why>".
-  static std::optional<Script> Load(const std::string& path, std::string* error);
+  static std::optional<Script> Load(const std::string& path, std::string* error, const NameCheck& screenshotCheck = {});
 
   // A script is held as its text, checked once: a long recording takes
   // little more memory than its file. Its events are read from the text

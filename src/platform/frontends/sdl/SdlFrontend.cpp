@@ -390,7 +390,10 @@ void SdlFrontend::handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64
 
 void SdlFrontend::screenshot(Machine& m) {
   std::string error;
-  std::string path = Video::Screenshot(m, &error);
+  // A name another file of the run will take is passed over.
+  std::string path = Video::Screenshot(m, &error, [this](const std::string& name) {
+    return options_.outputs && !options_.outputs->problem(name).empty();
+  });
   if (path.empty()) {
     std::fprintf(stderr, "Screenshot failed: %s\n", error.c_str());
     screenshotFailed_ = true;
