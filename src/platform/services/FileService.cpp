@@ -139,6 +139,8 @@ std::pair<std::filesystem::path, std::string> Place(const std::string& path) {
   if (ec) absolute = folder;
   fs::path resolved = fs::weakly_canonical(absolute, ec);
   if (ec) resolved = absolute.lexically_normal();
+  // "new/." of a folder yet to be made ends as "new/": the same folder.
+  if (!resolved.has_filename() && resolved.has_relative_path()) resolved = resolved.parent_path();
   return {resolved, p.filename().string()};
 }
 
