@@ -73,8 +73,9 @@ TEST(RunNames, ANameOfTheProgramsOrOfAnotherOutputIsRefusedAtStartAndNothingChan
       {"control characters", AsItIs, "-q", "a\x1b[2J\x07.png",
        "flight.txt:1: screenshot a\\x1b[2J\\x07.png: has a control character"},
       {"a name too long", AsItIs, "-q", longName + ".png",
-       "flight.txt:1: screenshot " + longName.substr(0, 200) + "...: is longer than 255 bytes, the most a file name "
-                                                               "may have"},
+       "flight.txt:1: screenshot " + longName.substr(0, 200) +
+           "...: is longer than 255 bytes, the most a file name "
+           "may have"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);

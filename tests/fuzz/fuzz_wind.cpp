@@ -42,8 +42,9 @@ std::string SaidOf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The longest a message may be: the one for a refused letter, with the
-  // longest text a message shows in its place.
-  static const std::size_t longest = SaidOf("x").size() - 1 + pc::kPrintableLength + 3;
+  // longest text a message shows in its place (characters of up to four
+  // bytes each) and "...".
+  static const std::size_t longest = SaidOf("x").size() - 1 + 4 * pc::kPrintableLength + 3;
   // An environment variable ends at its first NUL.
   const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
   const std::string message = SaidOf(text);

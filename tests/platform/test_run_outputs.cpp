@@ -52,8 +52,9 @@ TEST(RunOutputsTest, TwoFilesOfTheRunUnderOneNameAreRefused) {
     std::string first, second;
     bool refused;
   } cases[] = {
-      {"same.mkv", "same.mkv", true},       {"same.mkv", "./same.mkv", true},   {"same.wav", "SAME.WAV", true},
-      {"shots/a.wav", "shots/../shots/A.wav", true}, {"a.wav", "shots/a.wav", false}, {"a.wav", "a.mkv", false},
+      {"same.mkv", "same.mkv", true},  {"same.mkv", "./same.mkv", true},
+      {"same.wav", "SAME.WAV", true},  {"shots/a.wav", "shots/../shots/A.wav", true},
+      {"a.wav", "shots/a.wav", false}, {"a.wav", "a.mkv", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first + " / " + c.second);

@@ -7,8 +7,11 @@
 
 namespace pc {
 
-// How many characters of outside text a message shows at most.
+// How many characters of outside text a message shows at most: a piece of
+// it (a name, a word), and a whole message made with such pieces (a folder,
+// a file's name and why it cannot be written).
 inline constexpr std::size_t kPrintableLength = 200;
+inline constexpr std::size_t kPrintableMessageLength = 4 * kPrintableLength;
 
 // The text as it is, but with every byte that could drive the terminal
 // escaped: control characters (below 32, DEL, and the C1 controls

@@ -187,8 +187,9 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   const std::size_t args = w.size() - 3;
   auto count = [&](std::size_t n) -> std::string {
     if (args == n) return {};
-    return "\"" + Printable(kind) + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") +
-           ", found " + std::to_string(args);
+    const std::string shown = Printable(kind);  // a named string: GCC 12 warns on "\"" + a temporary
+    return "\"" + shown + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", found " +
+           std::to_string(args);
   };
   if (kind == "key") {
     e.kind = ScriptEvent::Kind::Key;

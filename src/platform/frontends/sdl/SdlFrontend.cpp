@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 #include "platform/frontends/sdl/KeyMap.h"
 #include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/machine/Machine.h"
@@ -395,7 +396,7 @@ void SdlFrontend::screenshot(Machine& m) {
     return options_.outputs && !options_.outputs->problem(name).empty();
   });
   if (path.empty()) {
-    std::fprintf(stderr, "Screenshot failed: %s\n", error.c_str());
+    std::fprintf(stderr, "Screenshot failed: %s\n", Printable(error, kPrintableMessageLength).c_str());
     screenshotFailed_ = true;
     return;
   }
