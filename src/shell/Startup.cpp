@@ -16,7 +16,9 @@
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
 #include "platform/dos/Display.h"
+#include "platform/dos/DosMain.h"
 #include "platform/dos/Environment.h"
+#include "platform/dos/Printable.h"
 #include "setup/SetupConfig.h"
 #include "setup/SetupScreen.h"
 #include "shell/AirplaneUpdate.h"
@@ -236,9 +238,15 @@ void ReadWindSetting() {
   std::fprintf(stderr,
                "SKYRIG_WIND=%s: not speed[,direction[,gusts]] (m/s 0 to 25, degrees it blows from 0 to 360, gusts 0 to "
                "3); flying without wind\n",
-               text);
+               pc::Printable(text).c_str());
   std::fflush(stderr);
 }
+
+// The files of the simulator's folder: its setup, its calibration, its
+// archive, and the models with their flight models (every .POL and .FM may
+// be one, the scenery's STAT*.POL too). The simulator defines this here,
+// beside its entry, for every program built on it.
+const char* const kDosProgramFiles[] = {kSetupFileName, kCalibrationFile, kResourceArchive, "*.POL", "*.FM", nullptr};
 
 int SimulatorMain(int argc, char** argv) {
   StartupOptions options;

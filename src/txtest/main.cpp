@@ -8,4 +8,7 @@ const char* const kDosProgramOptions = "takes no options of its own.";
 const char* const* const kDosStartVariables = kDosStartNone;
 const char* const* const kDosStartFiles = kDosStartNone;
 
+// TEST reads and keeps no file.
+const char* const kDosProgramFiles[] = {nullptr};
+
 int DosMain(int, char**) { return TxTestMain(); }

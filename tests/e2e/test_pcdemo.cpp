@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/Png.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -83,14 +84,19 @@ Tone Measure(const std::vector<std::int16_t>& s, int fromMs, int toMs) {
 // since ctest runs the tests side by side in one folder.
 std::string DemoScript(const std::string& shot) { return "at 200 screenshot " + shot + "\nat 1000 key F1\n"; }
 
-TEST(PcdemoTest, RunsHeadlessToItsEndAndReadsTheScriptedKey) {
+// Each run's script, output, picture and sound go to a scratch folder.
+struct PcdemoTest : testing::Test {
+  support::ScratchDir dir;
+};
+
+TEST_F(PcdemoTest, RunsHeadlessToItsEndAndReadsTheScriptedKey) {
   Result r = RunDemo("plain", DemoScript("plain.png"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "pcdemo: key 315\n");  // F1: 0, then scan code 59
   EXPECT_EQ(r.err, "");
 }
 
-TEST(PcdemoTest, TwoRunsGiveTheSamePictureAndTheSameSound) {
+TEST_F(PcdemoTest, TwoRunsGiveTheSamePictureAndTheSameSound) {
   std::vector<std::uint8_t> png[2], wav[2];
   for (int i = 0; i < 2; ++i) {
     std::remove("twice.png");
@@ -105,7 +111,7 @@ TEST(PcdemoTest, TwoRunsGiveTheSamePictureAndTheSameSound) {
   EXPECT_EQ(wav[0], wav[1]);
 }
 
-TEST(PcdemoTest, TheSoundIsAtTheFrequenciesTheDemoPlayed) {
+TEST_F(PcdemoTest, TheSoundIsAtTheFrequenciesTheDemoPlayed) {
   Result r = RunDemo("tone", DemoScript("tone.png"), "--audio-out=tone.wav");
   ASSERT_EQ(r.status, 0) << r.err;
   auto s = WavSamples(ReadAll("tone.wav"));
@@ -132,8 +138,7 @@ TEST(PcdemoTest, TheSoundIsAtTheFrequenciesTheDemoPlayed) {
   }
 }
 
-TEST(PcdemoTest, TheScreenshotShowsTheDrawing) {
-  std::remove("picture.png");
+TEST_F(PcdemoTest, TheScreenshotShowsTheDrawing) {
   Result r = RunDemo("picture", DemoScript("picture.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   Image p = ReadPng("picture.png");
@@ -166,20 +171,20 @@ TEST(PcdemoTest, TheScreenshotShowsTheDrawing) {
   EXPECT_EQ(stray, 0);
 }
 
-TEST(PcdemoTest, AWaitForAKeyThatNeverComesStopsWithAFailure) {
+TEST_F(PcdemoTest, AWaitForAKeyThatNeverComesStopsWithAFailure) {
   Result r = RunDemo("nokey", "at 200 screenshot never.png\n", "--watchdog=2");
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("waits for a key, but the input script has no more events"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 }
 
-TEST(PcdemoTest, AMalformedScriptIsRefusedWithItsLine) {
+TEST_F(PcdemoTest, AMalformedScriptIsRefusedWithItsLine) {
   Result r = RunDemo("badscript", "at 10 key F1\nat 20 kye F2\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "badscript.txt:2: unknown event \"kye\"\n");
 }
 
-TEST(PcdemoTest, QuitEndsTheDemoThroughItsKeyPath) {
+TEST_F(PcdemoTest, QuitEndsTheDemoThroughItsKeyPath) {
   Result r = RunDemo("quit", "at 1000 quit\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "pcdemo: key 27\n");

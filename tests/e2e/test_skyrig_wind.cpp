@@ -74,6 +74,29 @@ TEST(SkyrigWindTest, AMalformedValueIsSaidOnceAndTheRunFliesCalm) {
   for (const char* shot : {"a.png", "b.png"}) EXPECT_EQ(Slurp(bad.path(shot)), Slurp(calm.path(shot))) << shot;
 }
 
+// A value with control characters, or of a hundred thousand digits, is
+// said on one line, escaped and cut to a readable length.
+TEST(SkyrigWindTest, AValueFromOutsideIsShownEscapedAndCut) {
+  const std::string digits(100000, '7');
+  const struct {
+    std::string wind, shown;
+  } cases[] = {
+      {"4\x1b[2J\x07\n,90", "SKYRIG_WIND=4\\x1b[2J\\x07\\x0a,90: not speed"},
+      {digits, "SKYRIG_WIND=" + digits.substr(0, 200) + "...: not speed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    support::FlyingField field;
+    const e2e::Run run = RunInWind(field, c.wind.c_str(), "at 300 key Esc\n");
+    EXPECT_EQ(run.status, 0);
+    const std::string said = Slurp(field.path("stderr.txt"));
+    EXPECT_EQ(said.rfind(c.shown, 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos);
+    EXPECT_LT(said.size(), 400u);
+  }
+}
+
 // The message line: a run that presses the wind keys against one that does
 // not: the message shows for its ten passes after each key, and never
 // without one.

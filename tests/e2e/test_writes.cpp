@@ -77,7 +77,7 @@ struct ShotCase {
 };
 
 TEST(ScriptedScreenshots, ANameThatWouldLeaveTheFolderOrWriteThroughASymlinkIsRefusedOnce) {
-  const std::string refusedName = "flight.txt:1: a screenshot takes a plain file name, without a folder";
+  const std::string refusedName = ": a screenshot takes a plain file name, without a folder";
   const std::string leftAlone =
       "screenshot (script line 1): shot.png: is there already and is not a screenshot of this program; it is left "
       "as it is";

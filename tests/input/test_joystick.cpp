@@ -2,11 +2,9 @@
 // the virtual game port and through a stand-in game port device of the
 // test's own that holds each axis bit high for an exact number of reads.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +15,7 @@
 
 #include "input/Joystick.h"
 #include "platform/machine/Machine.h"
+#include "support/FileSizeLimit.h"
 #include "support/FreshState.h"
 #include "support/ScratchDir.h"
 
@@ -300,9 +299,7 @@ TEST_F(JoystickTest, ASaveReplacesTheFileWholeOrNotAtAll) {
 // In a child: files may grow to 100 bytes only, so the save's writing
 // fails halfway, as on a full disk; the status says what the save said.
 void SaveCalibrationWithFilesLimitedTo100Bytes() {
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{100, 100};
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(9);
+  support::LimitFileSize(100);
   Joystick j;
   const int saved = j.SaveCalibration(kCalibrationFile);
   std::_Exit(saved == 0 && j.SaveFailed ? 0 : 1);

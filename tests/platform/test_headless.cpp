@@ -20,6 +20,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/services/Console.h"
 #include "support/FreshState.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(HeadlessTest, QuitIsACloseRequestSeenAsEsc) {
 }
 
 TEST_F(HeadlessTest, ScreenshotWritesWhatTheDisplayShows) {
-  std::remove("headless_shot.png");
+  support::ScratchDir dir;
   run("at 10 screenshot headless_shot.png\n");
   pc::delay(20);
   std::FILE* f = std::fopen("headless_shot.png", "rb");
@@ -119,18 +120,17 @@ TEST_F(HeadlessTest, ScreenshotWritesWhatTheDisplayShows) {
   std::fclose(f);
   EXPECT_EQ(sig[1], 'P');
   EXPECT_FALSE(frontend->failed());
-  std::remove("headless_shot.png");
 }
 
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenMarksTheRunFailed) {
   // The name is held by a file that is not a screenshot: it stays as it is.
+  support::ScratchDir dir;
   std::ofstream("headless_taken.png") << "notes\n";
   run("at 10 screenshot headless_taken.png\n");
   pc::delay(20);
   EXPECT_TRUE(frontend->failed());
   std::ifstream in("headless_taken.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "notes\n");
-  std::remove("headless_taken.png");
 }
 
 TEST_F(HeadlessTest, WatchdogStopsAWaitForAKeyThatNeverComes) {

@@ -339,8 +339,56 @@ TEST(PlainFileNameTest, OnlyANameWithinItsFolder) {
   const std::string ours = std::string(pc::kTemporaryPrefix) + "abc";
   for (const std::string& name :
        {std::string(), std::string("."), std::string(".."), std::string("/tmp/x.png"), std::string("../x.png"),
-        std::string("sub/x.png"), std::string("x.png/"), ours, std::string(256, 'n')})
+        std::string("sub/x.png"), std::string("x.png/"), ours, std::string(256, 'n'), std::string("a\x1b.png"),
+        std::string("a\x7f"), std::string("new\nline")})
     EXPECT_FALSE(pc::PlainFileName(name)) << name;
+  EXPECT_TRUE(pc::PlainFileName(std::string(255, 'n')));
+}
+
+// What a message says of a name that is not plain: the fault it has, the
+// control character before the length, the length before a folder part.
+TEST(PlainFileNameTest, TheProblemIsTheNamesOwn) {
+  const std::string folder = "a screenshot takes a plain file name, without a folder";
+  const std::string control = "has a control character";
+  const std::string tooLong = "is longer than 255 bytes, the most a file name may have";
+  const std::pair<std::string, std::string> cases[] = {
+      {"shot.png", ""},
+      {std::string(255, 'n'), ""},
+      {std::string(256, 'n'), tooLong},
+      {std::string(300, 'n') + "/x.png", tooLong},
+      {"sub/x.png", folder},
+      {"..", folder},
+      {"", folder},
+      {std::string(pc::kTemporaryPrefix) + "x", folder},
+      {std::string("a\x1b[2J.png"), control},
+      {std::string("bell\x07"), control},
+      {std::string("tab\there"), control},
+      {std::string("del\x7f"), control},
+      {std::string("nul\0", 4), control},
+      {std::string(300, '\x1b'), control},
+      // Bytes that are not UTF-8 are a host's name still: shown escaped.
+      {std::string("caf\xe9.png"), ""},
+  };
+  for (const auto& [name, problem] : cases) EXPECT_EQ(pc::FileNameProblem(name, "a screenshot"), problem) << name;
+}
+
+// One file of one folder: the folder resolved, the name in any case.
+TEST(SameFileTest, OneFolderAndTheNameInAnyCase) {
+  support::ScratchDir dir;
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_directory_symlink("sub", "link");
+  const std::string here = std::filesystem::current_path().string();
+  const struct {
+    const char* a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {"a.wav", "a.wav", true},         {"a.wav", "./a.wav", true},         {"a.wav", "A.WAV", true},
+      {"a.wav", here + "/a.wav", true}, {"sub/a.wav", "link/A.wav", true},  {"sub/a.wav", "sub/../a.wav", false},
+      {"a.wav", "sub/../A.wav", true},  {"new/a.wav", "new/./A.wav", true}, {"a.wav", "b.wav", false},
+      {"a.wav", "sub/a.wav", false},    {"a.wav", "a.wav.png", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 }  // namespace

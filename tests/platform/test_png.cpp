@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/host/Png.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -21,6 +22,7 @@ pc::Picture ReadPng(const std::string& path) {
 }
 
 TEST(PngTest, WrittenPictureReadsBackTheSame) {
+  support::ScratchDir dir;
   pc::Picture p;
   p.width = 17;
   p.height = 5;
@@ -31,7 +33,6 @@ TEST(PngTest, WrittenPictureReadsBackTheSame) {
   EXPECT_EQ(back.width, 17);
   EXPECT_EQ(back.height, 5);
   EXPECT_EQ(back.rgb, p.rgb);
-  std::remove("png_roundtrip.png");
 }
 
 TEST(PngTest, FailuresAreReported) {
@@ -132,6 +133,55 @@ TEST(ScreenshotTest, PrtScTakesTheFirstNameNothingHoldsADanglingSymlinkIncluded)
   EXPECT_EQ(ReadPng("shots/skyrig-shot0003.png").rgb, Grey(9).rgb);
   EXPECT_EQ(Text("shots/skyrig-shot0001.png"), "not a picture\n");
   EXPECT_FALSE(fs::exists("outside/planted.png"));
+  EXPECT_TRUE(f.outsideUntouched());
+}
+
+TEST(ScreenshotTest, ANameInAnotherCaseIsTheFileItWouldBe) {
+  ShotFolders f;
+  std::string error;
+  ASSERT_TRUE(pc::WriteScreenshot("shots", "SHOT.PNG", Grey(9), &error)) << error;
+  std::ofstream("shots/NOTES.PNG") << "mine\n";
+  // One of ours in another case is replaced under its own name.
+  ASSERT_TRUE(pc::WriteScreenshot("shots", "shot.png", Grey(200), &error)) << error;
+  EXPECT_EQ(ReadPng("shots/SHOT.PNG").rgb, Grey(200).rgb);
+  // Anything else in another case is left alone, named as it is.
+  EXPECT_FALSE(pc::WriteScreenshot("shots", "notes.png", Grey(9), &error));
+  EXPECT_EQ(error, "NOTES.PNG: is there already and is not a screenshot of this program; it is left as it is");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("shots")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NOTES.PNG", "SHOT.PNG"}));
+  EXPECT_EQ(Text("shots/NOTES.PNG"), "mine\n");
+}
+
+TEST(ScreenshotTest, PrtScPassesOverANameInAnotherCaseAndOneTheRunKeeps) {
+  ShotFolders f;
+  std::ofstream("shots/SKYRIG-SHOT0001.PNG") << "not a picture\n";
+  std::string error;
+  const auto kept = [](const std::string& path) { return path == "shots/skyrig-shot0002.png"; };
+  EXPECT_EQ(pc::WriteNumberedScreenshot("shots", Grey(9), &error, kept), "skyrig-shot0003.png") << error;
+  EXPECT_EQ(Text("shots/SKYRIG-SHOT0001.PNG"), "not a picture\n");
+  EXPECT_FALSE(fs::exists("shots/skyrig-shot0002.png"));
+}
+
+// In a child: files may grow to 100 bytes only; the screenshot's writing
+// fails part way, as on a full disk, and the message says what and why.
+void ScreenshotOnAFullDisk() {
+  support::LimitFileSize(100);
+  pc::Picture noise{320, 200, std::vector<std::uint8_t>(3 * 320 * 200)};
+  std::uint32_t state = 12345;
+  for (auto& b : noise.rgb) b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  std::string error;
+  const bool written = pc::WriteScreenshot("shots", "full.png", noise, &error);
+  std::fprintf(stderr, "[%s]\n", error.c_str());
+  std::_Exit(written ? 1 : 0);
+}
+
+TEST(ScreenshotTest, AFullDiskNamesTheFileAndTheReasonAndLeavesNothing) {
+  ShotFolders f;
+  EXPECT_EXIT(ScreenshotOnAFullDisk(), testing::ExitedWithCode(0),
+              "\\[shots/full\\.png: writing it failed \\(File too large\\)\\]");
+  EXPECT_TRUE(fs::is_empty("shots"));
   EXPECT_TRUE(f.outsideUntouched());
 }
 

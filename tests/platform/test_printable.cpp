@@ -40,4 +40,42 @@ TEST(Printable, EscapesWhatCouldDriveATerminalAndKeepsTheRest) {
   for (const auto& c : cases) EXPECT_EQ(pc::Printable(c.text), c.shown) << c.shown;
 }
 
+// Long outside text is cut where it passes the length, with "...", at a
+// whole character or escape: the message stays readable and the terminal
+// is never left in the middle of a sequence.
+TEST(Printable, CutsLongTextAtAWholeCharacter) {
+  const struct {
+    std::string text;
+    std::size_t length;
+    std::string shown;
+  } cases[] = {
+      {"abcdef", 6, "abcdef"},
+      {"abcdefg", 6, "abcdef..."},
+      {"", 0, ""},
+      {"a", 0, "..."},
+      // An escape counts its four characters and is never split.
+      {"ab\x1b", 6, "ab\\x1b"},
+      {"abc\x1b"
+       "d",
+       6, "abc..."},
+      {"ab\x1b", 5, "ab..."},
+      {"\x1b\x07\n", 8, "\\x1b\\x07..."},
+      // A UTF-8 character counts one and is never split.
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
+      {"\xf0\x9f\x9b\xa9x", 1, "\xf0\x9f\x9b\xa9..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::Printable(c.text, c.length), c.shown) << c.shown;
+
+  // The default: a hundred thousand digits come out as the first of them.
+  const std::string digits(100000, '7');
+  const std::string shown = pc::Printable(digits);
+  EXPECT_EQ(shown, digits.substr(0, pc::kPrintableLength) + "...");
+  // Control bytes all the way: escapes up to the length, nothing raw.
+  const std::string controls(1000, '\x1b');
+  const std::string escaped = pc::Printable(controls);
+  EXPECT_LE(escaped.size(), pc::kPrintableLength + 3);
+  EXPECT_EQ(escaped.find('\x1b'), std::string::npos);
+  EXPECT_EQ(escaped.substr(escaped.size() - 7), "\\x1b...");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/Wav.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 TEST(WavTest, HeaderAndSamples) {
+  support::ScratchDir dir;
   {
     pc::WavWriter wav;
     std::string error;
@@ -47,7 +49,6 @@ TEST(WavTest, HeaderAndSamples) {
   EXPECT_EQ(Le32(f, 40), 12u);
   const std::int16_t expected[] = {0, 1, -1, 32767, -32768, 258};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<std::int16_t>(Le16(f, 44 + 2 * i)), expected[i]);
-  std::remove("wav_test.wav");
 }
 
 TEST(WavTest, AnUnwritablePathIsReported) {

@@ -2,13 +2,12 @@
 // choices read back as masks, invalid and short files, and a save that
 // cannot be completed leaving the file it would have replaced.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "SetupTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -172,9 +171,7 @@ TEST_F(SetupTest, ASaveThatCannotReplaceTheFileSaysSoAndLeavesNoTemporary) {
 // In a child: files may grow to 40 bytes only, so the save's writing fails
 // halfway, as on a full disk.
 void SaveWithFilesLimitedTo40Bytes() {
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{40, 40};
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(9);
+  support::LimitFileSize(40);
   setupConfig.MainTable[1].State = 0;
   setupConfig.MainTable[3].State = 1;
   std::_Exit(SaveSetup() == 0 ? 0 : 1);

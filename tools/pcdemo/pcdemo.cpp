@@ -133,6 +133,9 @@ const char* const kDosProgramOptions = "takes one word of its own: animate or st
 const char* const* const kDosStartVariables = kDosStartNone;
 const char* const* const kDosStartFiles = kDosStartNone;
 
+// The demonstration reads and keeps no file.
+const char* const kDosProgramFiles[] = {nullptr};
+
 int DosMain(int argc, char** argv) {
   pc::BiosSetVideoMode(0x13);
   LoadPalette();

@@ -20,3 +20,11 @@ extern const char* const* const kDosStartVariables;
 extern const char* const* const kDosStartFiles;
 // The list of a program that reads none.
 inline constexpr const char* kDosStartNone[] = {nullptr};
+
+// The files the program keeps in its folder (the DOS current folder, and
+// the installed data beneath it), as DOS patterns ("*.POL"), ending in a
+// null pointer. Nothing the platform writes for the run (a screenshot, the
+// WAV file, the video, the recording) may take such a name there, in any
+// case: the program would read it as its own. Every program on the virtual
+// PC defines it.
+extern const char* const kDosProgramFiles[];

@@ -100,9 +100,24 @@ class OutputFile {
 // writing them stay.
 void RemoveLeftoverFiles(const std::string& folder);
 
-// A plain file name: not empty, no folder part ("/"), not "." or "..", and
-// not one of the platform's temporary names.
+// The most bytes a file's name may have.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// A plain file name: not empty, no folder part ("/"), not "." or "..", no
+// control character, at most kMaxFileNameBytes long, and not one of the
+// platform's temporary names.
 bool PlainFileName(const std::string& name);
+
+// Why `name` is not a plain file name, as the message after the name says
+// it: "has a control character", "is longer than 255 bytes, the most a file
+// name may have", else "<what> takes a plain file name, without a folder"
+// ("a screenshot takes ..."); empty for a plain file name.
+std::string FileNameProblem(const std::string& name, const std::string& what);
+
+// Whether a and b name one file of one folder as the file services see it:
+// the same folder (each made absolute from the current folder, symlinks
+// of folders resolved) and names that differ at most in case.
+bool SameFile(const std::string& a, const std::string& b);
 
 // What SIGINT and SIGTERM do. By default (and in tools) they end the
 // process as they always do, once the temporary files are removed. With

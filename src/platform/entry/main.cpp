@@ -21,6 +21,7 @@
 #include "platform/host/InputRecorder.h"
 #include "platform/host/PlatformOptions.h"
 #include "platform/host/RunStart.h"
+#include "platform/host/RunOutputs.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/VideoFrame.h"
 #include "platform/host/Wav.h"
@@ -43,6 +44,7 @@ struct Run {
 #endif
   std::unique_ptr<pc::InputRecorder> recorder;
   std::unique_ptr<pc::ReplayStart> replayStart;  // a recording's start, served to its replay
+  pc::RunOutputs outputs;  // the files the run writes, each one of its own
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
 #ifdef SKYRIG_HAVE_SDL
@@ -216,6 +218,14 @@ int main(int argc, char** argv) {
   }
   std::error_code cwdError;
   const std::string startFolder = std::filesystem::current_path(cwdError).string();
+  // Two files of the run under one name, or one over a file the program
+  // keeps, are refused before anything is written.
+  Run& run = TheRun();
+  run.outputs = pc::RunOutputs(pc::KeptFolders(folders), kDosProgramFiles);
+  if (!pc::ClaimOptionFiles(options, run.outputs, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
 
   std::unique_ptr<pc::ScriptPlayer> player;
   pc::Machine& machine = pc::Machine::get();
@@ -223,7 +233,8 @@ int main(int argc, char** argv) {
   pc::OplEmulatorFromName(options.opl, &opl);
   machine.opl2.useEmulator(opl);
   if (!options.input.empty()) {
-    auto script = pc::Script::Load(options.input, &error);
+    auto script = pc::Script::Load(
+        options.input, &error, [&](const std::string& name) { return run.outputs.problem(startFolder + "/" + name); });
     if (!script) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
@@ -237,7 +248,6 @@ int main(int argc, char** argv) {
   if (!options.audioOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.audioOut));
   if (!options.record.empty()) pc::RemoveLeftoverFiles(FolderOf(options.record));
   if (!options.videoOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.videoOut));
-  Run& run = TheRun();
   if (!options.audioOut.empty()) {
     run.wav = std::make_unique<pc::WavWriter>();
     if (!run.wav->open(options.audioOut, &error)) {
@@ -296,6 +306,7 @@ int main(int argc, char** argv) {
     sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
     sdlOptions.ppmDevice = options.ppmDevice;
     sdlOptions.recorder = run.recorder.get();
+    sdlOptions.outputs = &run.outputs;
     run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
     machine.setFrontend(run.sdl.get());
 #else

@@ -54,6 +54,13 @@ bool EnterFolders(const Folders& folders, std::string* error) {
   return true;
 }
 
+std::vector<std::string> KeptFolders(const Folders& folders) {
+  std::error_code ec;
+  std::vector<std::string> kept{fs::absolute(folders.user.empty() ? fs::path(".") : fs::path(folders.user), ec)};
+  if (!folders.data.empty()) kept.push_back(fs::absolute(folders.data, ec));
+  return kept;
+}
+
 std::string ProgramFolder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);

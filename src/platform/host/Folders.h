@@ -9,6 +9,7 @@
 // the folder named by --dir=PATH; with --dir a program of the build tree
 // sees that folder over its own.
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -35,6 +36,11 @@ bool ChooseFolders(const FolderInputs& in, Folders& out, std::string* error);
 // Makes the user's folder (on first use) and moves the process into it,
 // with the data folder beneath it for the file services.
 bool EnterFolders(const Folders& folders, std::string* error);
+
+// The folders the program keeps its files in, absolute: the user's (the
+// current one when there is none) and the data beneath it. Called before
+// EnterFolders, from the folder the program was started in.
+std::vector<std::string> KeptFolders(const Folders& folders);
 
 // The folder of the running executable.
 std::string ProgramFolder();

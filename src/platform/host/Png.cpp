@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 namespace pc {
 
@@ -23,6 +25,23 @@ void OnPngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// libpng's writes into a stream: one that fails ends libpng's work with
+// "writing it failed (<the system's reason>)", a full disk's "No space
+// left on device" say.
+void WriteToStream(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, length, file) == length) return;
+  char message[160] = "writing it failed";
+  if (errno != 0) std::snprintf(message, sizeof message, "writing it failed (%s)", std::strerror(errno));
+  png_error(png, message);
+}
+// What the stream still holds goes with the file's commit, which says
+// when it fails.
+void FlushStream(png_structp) {}
+
+void WriteInto(png_structp png, std::FILE* file) { png_set_write_fn(png, file, WriteToStream, FlushStream); }
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -55,7 +74,7 @@ bool WritePngTo(std::FILE* file, const Picture& picture, std::string& problem) {
   // volatile: it is read after a longjmp out of libpng.
   volatile bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    WriteInto(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_text(png, info, &text, 1);
@@ -128,16 +147,19 @@ bool IsScreenshotOfOurs(const std::string& path) {
 }
 
 bool WriteScreenshot(const std::string& folder, const std::string& name, const Picture& picture, std::string* error) {
-  if (!PlainFileName(name)) {
-    if (error) *error = name + ": a screenshot takes a plain file name, without a folder";
+  if (const std::string problem = FileNameProblem(name, "a screenshot"); !problem.empty()) {
+    if (error) *error = Printable(name) + ": " + problem;
     return false;
   }
-  const std::string path = InFolder(folder, name);
+  // A file of the name in another case is the one the screenshot would be.
+  const std::string path = HostPath(InFolder(folder, name), FileUse::Replace);
   struct stat there {};
   OutputFile::Mode mode = OutputFile::Mode::CreateNew;
   if (::lstat(path.c_str(), &there) == 0) {
     if (!IsScreenshotOfOurs(path)) {
-      if (error) *error = name + ": is there already and is not a screenshot of this program; it is left as it is";
+      if (error)
+        *error = Printable(path.substr(path.size() - name.size())) +
+                 ": is there already and is not a screenshot of this program; it is left as it is";
       return false;
     }
     mode = OutputFile::Mode::Replace;
@@ -145,14 +167,17 @@ bool WriteScreenshot(const std::string& folder, const std::string& name, const P
   return WriteWhole(path, picture, mode, error);
 }
 
-std::string WriteNumberedScreenshot(const std::string& folder, const Picture& picture, std::string* error) {
+std::string WriteNumberedScreenshot(const std::string& folder, const Picture& picture, std::string* error,
+                                    const std::function<bool(const std::string& path)>& kept) {
   for (int n = 1; n <= 9999; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "skyrig-shot%04d.png", n);
     const std::string path = InFolder(folder, name);
-    // Anything of that name, a dangling symlink too, keeps it.
+    // Anything of that name in any case, a dangling symlink too, keeps it,
+    // and so does a file the run is writing.
     struct stat there {};
     if (::lstat(path.c_str(), &there) == 0 || errno != ENOENT) continue;
+    if (HostPath(path, FileUse::Replace) != path || (kept && kept(path))) continue;
     bool taken = false;
     if (WriteWhole(path, picture, OutputFile::Mode::CreateNew, error, &taken)) return name;
     if (!taken) return "";
@@ -221,7 +246,7 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 bool WriteAll(png_structp png, png_infop info, std::FILE* f, int width, int height, png_colorp colours, int count,
               png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
+  WriteInto(png, f);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colours, count);

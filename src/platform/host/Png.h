@@ -4,6 +4,7 @@
 // for the art and the tests for their golden pictures.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@ bool WritePng(const std::string& path, const Picture& picture, std::string* erro
 
 // A screenshot NAME, a plain file name, in `folder` (empty: the current
 // one): made new, or in place of a screenshot this program wrote before
-// (its PNGs carry the program's name); any other file of that name, a
-// symlink too, is left alone and the screenshot refused. False, with
-// "<name>: <why>" in `error`, when it is not written.
+// (its PNGs carry the program's name) under that name in any case; any
+// other file of that name, a symlink too, is left alone and the screenshot
+// refused. False, with "<name>: <why>" in `error`, when it is not written.
 bool WriteScreenshot(const std::string& folder, const std::string& name, const Picture& picture, std::string* error);
 // The window's PrtSc: a new file in `folder` under the first name
-// skyrig-shotNNNN.png that nothing holds (not even a dangling symlink).
-// Returns that name, or "" with the reason in `error`.
-std::string WriteNumberedScreenshot(const std::string& folder, const Picture& picture, std::string* error);
+// skyrig-shotNNNN.png that nothing holds in any case (not even a dangling
+// symlink) and that `kept` (when given) does not keep for another file of
+// the run. Returns that name, or "" with the reason in `error`.
+std::string WriteNumberedScreenshot(const std::string& folder, const Picture& picture, std::string* error,
+                                    const std::function<bool(const std::string& path)>& kept = {});
 // The file `path` (not what a symlink of that name points to) is a
 // screenshot this program wrote.
 bool IsScreenshotOfOurs(const std::string& path);

@@ -105,7 +105,7 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
     // The word, for a message (made only for one).
-    const auto which = [&] { return "\"then\" word " + std::to_string(i - first + 1) + " \"" + word + "\""; };
+    const auto which = [&] { return "\"then\" word " + std::to_string(i - first + 1) + " \"" + Printable(word) + "\""; };
     const std::size_t fields = static_cast<std::size_t>(std::count(word.begin(), word.end(), ',')) + 1;
     if (fields != n)
       return which() + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
@@ -158,7 +158,7 @@ std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, 
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
     const std::size_t k = i - first + 1;  // this catch-up's place in the line
-    const auto which = [&] { return "\"then\" word " + std::to_string(k) + " \"" + word + "\""; };
+    const auto which = [&] { return "\"then\" word " + std::to_string(k) + " \"" + Printable(word) + "\""; };
     const std::size_t comma = word.find(',');
     if (comma == std::string::npos || word.find(',', comma + 1) != std::string::npos)
       return which() + " must be two comma-separated numbers: the change of the gap, then of the length";
@@ -166,7 +166,7 @@ std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, 
     const std::string fields[2] = {word.substr(0, comma), word.substr(comma + 1)};
     for (int f = 0; f < 2; ++f)
       if (!fields[f].empty() && !ParseInteger(fields[f], change[f]))
-        return which() + ": \"" + fields[f] + "\" is not a whole number of clocks";
+        return which() + ": \"" + Printable(fields[f]) + "\" is not a whole number of clocks";
     const __int128 gap = static_cast<__int128>(k >= back ? gaps[k - back] : 0) + change[0];
     const __int128 length = static_cast<__int128>(k >= back ? lengths[k - back] : 0) + change[1];
     if (gap < 0) return which() + " comes before the catch-up before it ended";
@@ -186,13 +186,14 @@ std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, 
 // Parses one event line (comment removed, not blank) into `e`; returns the
 // problem or an empty string.
 std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
-  if (w[0] != "at") return "expected \"at <milliseconds> <event>\", found \"" + w[0] + "\"";
+  if (w[0] != "at") return "expected \"at <milliseconds> <event>\", found \"" + Printable(w[0]) + "\"";
   if (w.size() < 2 || !ParseTime(w[1], e.at, &e.atMs)) {
     // Digits the clock of a script cannot hold, or more than any number.
     const std::string whole = w.size() < 2 ? "" : w[1].substr(0, w[1].find('.'));
     if (!whole.empty() && whole.find_first_not_of("0123456789") == std::string::npos &&
         whole.find_first_not_of('0') != std::string::npos && (whole.size() > 10 || std::stoull(whole) > Script::kMaxMs))
-      return "time " + w[1] + " is later than the latest a script may name, " + std::to_string(Script::kMaxMs) + " ms";
+      return "time " + Printable(w[1]) + " is later than the latest a script may name, " +
+             std::to_string(Script::kMaxMs) + " ms";
     return "the time after \"at\" must be whole milliseconds, or with up to four decimals";
   }
   if (w.size() < 3) return "no event after the time";
@@ -200,7 +201,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
   const std::size_t args = w.size() - 3;
   auto count = [&](std::size_t n) -> std::string {
     if (args == n) return {};
-    return "\"" + kind + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", found " +
+    const std::string shown = Printable(kind);  // a named string: GCC 12 warns on "\"" + a temporary
+    return "\"" + shown + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", found " +
            std::to_string(args);
   };
   if (kind == "key") {
@@ -214,7 +216,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
       auto [p, ec] = std::from_chars(first, first + 4, raw, 16);
       if (ec == std::errc() && p == first + 4) code = raw;
     }
-    if (!code) return "unknown key \"" + w[3] + "\"";
+    if (!code) return "unknown key \"" + Printable(w[3]) + "\"";
     e.keys.push_back(*code);
   } else if (kind == "text") {
     e.kind = ScriptEvent::Kind::Text;
@@ -260,15 +262,15 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     for (std::size_t i = 3; i < last; ++i) {
       int us = 0;
       if (!ParseInteger(w[i], us) || us <= 0 || us > Script::kMaxPpmIntervalUs)
-        return "ppm interval \"" + w[i] + "\" must be whole microseconds from 1 to " +
+        return "ppm interval \"" + Printable(w[i]) + "\" must be whole microseconds from 1 to " +
                std::to_string(Script::kMaxPpmIntervalUs);
       e.intervals.push_back(us);
     }
   } else if (kind == "screenshot") {
     e.kind = ScriptEvent::Kind::Screenshot;
     if (auto bad = count(1); !bad.empty()) return bad;
-    if (!PlainFileName(w[3]))
-      return "a screenshot takes a plain file name, without a folder (\"" + w[3] + "\" is not one)";
+    if (const std::string problem = FileNameProblem(w[3], "a screenshot"); !problem.empty())
+      return "screenshot " + Printable(w[3]) + ": " + problem;
     e.path = w[3];
   } else if (kind == "quit") {
     e.kind = ScriptEvent::Kind::Quit;
@@ -297,7 +299,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
       if (w[next] != "then")
         return "after its time \"catchup\" takes only \"then\" (or \"cycle P then\") and the catch-ups after it, "
                "found \"" +
-               w[next] + "\"";
+               Printable(w[next]) + "\"";
       if (w.size() == next + 1) return "\"then\" needs at least one catch-up after it";
       if (auto bad = ParseCatchups(w, next + 1, cycle, e); !bad.empty()) return bad;
     }
@@ -333,7 +335,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     for (std::size_t i = 4; i < last; ++i) {
       int clocks = 0;
       if (!ParseInteger(w[i], clocks) || clocks <= 0 || clocks > Script::kMaxPulseClocks)
-        return "pulse interval \"" + w[i] + "\" must be whole PIT clocks from 1 to " +
+        return "pulse interval \"" + Printable(w[i]) + "\" must be whole PIT clocks from 1 to " +
                std::to_string(Script::kMaxPulseClocks);
       e.intervals.push_back(clocks);
       sum += static_cast<Time>(clocks);
@@ -361,10 +363,10 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     if (auto bad = count(2); !bad.empty()) return bad;
     e.name = w[3];
     if (file && !PlainFileName(e.name))
-      return "a file of the start takes a plain file name, without a folder (\"" + e.name + "\" is not one)";
+      return "a file of the start takes a plain file name, without a folder (\"" + Printable(e.name) + "\" is not one)";
     if (!file && (e.name.empty() || e.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                                              "0123456789_") != std::string::npos))
-      return "\"" + e.name + "\" is no variable name (letters, digits and _)";
+      return "\"" + Printable(e.name) + "\" is no variable name (letters, digits and _)";
     const char* none = file ? "absent" : "unset";
     std::string value;
     if (w[4] == none) {
@@ -376,7 +378,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
              "\"";
     }
   } else {
-    return "unknown event \"" + kind + "\"";
+    return "unknown event \"" + Printable(kind) + "\"";
   }
   if (e.isStart() && e.at != 0) return "\"" + kind + "\" belongs at time 0, after \"recording\"";
   return {};
@@ -521,15 +523,21 @@ struct Script::Checker {
   bool argumentsSeen = false;
 };
 
-bool Script::check(Checker& c, std::string_view line, const std::string& name, std::string* error) {
+bool Script::check(Checker& c, std::string_view line, const std::string& name, std::string* error,
+                   const NameCheck& screenshotCheck) {
   ++c.number;
   const std::vector<std::string> words = EventWords(line);
   if (words.empty()) return true;
   ScriptEvent e;
   e.line = c.number;
   std::string problem = ParseLine(words, e);
+  if (problem.empty() && e.kind == ScriptEvent::Kind::Screenshot && screenshotCheck) {
+    if (const std::string why = screenshotCheck(e.path); !why.empty())
+      problem = "screenshot " + Printable(e.path) + ": " + why;
+  }
   if (problem.empty() && count_ > 0 && e.at < c.previousAt)
-    problem = "time " + words[1] + " is before the previous line's " + c.previousTime + "; lines must be in time order";
+    problem = "time " + Printable(words[1]) + " is before the previous line's " + Printable(c.previousTime) +
+              "; lines must be in time order";
   if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && count_ > 0)
     problem = "\"recording\" belongs at time 0, on the first line";
   if (problem.empty() && e.isStart()) {
@@ -541,17 +549,17 @@ bool Script::check(Checker& c, std::string_view line, const std::string& name, s
     else if (e.kind == ScriptEvent::Kind::Environment &&
              std::any_of(start_.environment.begin(), start_.environment.end(),
                          [&](const ScriptStart::Setting& s) { return s.first == e.name; }))
-      problem = "the start names variable " + e.name + " twice";
+      problem = "the start names variable " + Printable(e.name) + " twice";
     else if (e.kind == ScriptEvent::Kind::File && std::any_of(start_.files.begin(), start_.files.end(), same))
-      problem = "the start names file " + e.name + " twice";
+      problem = "the start names file " + Printable(e.name) + " twice";
   }
   // The catch-ups of a line after "then" go on past the lines below it;
   // the next catchup line starts after the last of them has ended.
   if (problem.empty() && e.kind == ScriptEvent::Kind::Catchup && e.at < c.catchupsEnd)
-    problem = "catchup at " + words[1] + " comes before the end of the last catch-up of line " +
+    problem = "catchup at " + Printable(words[1]) + " comes before the end of the last catch-up of line " +
               std::to_string(c.catchupsLine) + ", at " + ScriptTime(c.catchupsEnd) + " ms";
   if (!problem.empty()) {
-    if (error) *error = Printable(name + ":" + std::to_string(c.number) + ": " + problem);
+    if (error) *error = Printable(name) + ":" + std::to_string(c.number) + ": " + problem;
     return false;
   }
   c.startOpen = e.kind == ScriptEvent::Kind::Recording || (c.startOpen && e.isStart());
@@ -586,7 +594,8 @@ bool Script::check(Checker& c, std::string_view line, const std::string& name, s
   return true;
 }
 
-std::optional<Script> Script::Parse(std::string text, const std::string& name, std::string* error) {
+std::optional<Script> Script::Parse(std::string text, const std::string& name, std::string* error,
+                                    const NameCheck& screenshotCheck) {
   // Every line is checked here, once; only the text and what the player
   // needs before the first event are kept.
   Script script;
@@ -594,7 +603,7 @@ std::optional<Script> Script::Parse(std::string text, const std::string& name, s
   std::size_t at = 0;
   std::string_view line;
   while (NextLine(text, at, line))
-    if (!script.check(checker, line, name, error)) return std::nullopt;
+    if (!script.check(checker, line, name, error, screenshotCheck)) return std::nullopt;
   script.text_ = std::move(text);
   return script;
 }
@@ -634,10 +643,10 @@ const std::vector<ScriptEvent>& Script::events() const {
   return *all_;
 }
 
-std::optional<Script> Script::Load(const std::string& path, std::string* error) {
+std::optional<Script> Script::Load(const std::string& path, std::string* error, const NameCheck& screenshotCheck) {
   std::string text;
   const FileReadStatus status = ReadWholeFile(path, kMaxScriptBytes, text);
-  if (status == FileReadStatus::TooLarge) return LoadStreamed(path, error);
+  if (status == FileReadStatus::TooLarge) return LoadStreamed(path, error, screenshotCheck);
   if (status != FileReadStatus::Ok) {
     if (error) {
       *error = Printable(path) + ": " +
@@ -646,14 +655,15 @@ std::optional<Script> Script::Load(const std::string& path, std::string* error) 
     }
     return std::nullopt;
   }
-  return Parse(std::move(text), path, error);
+  return Parse(std::move(text), path, error, screenshotCheck);
 }
 
 }  // namespace pc
 
 namespace pc {
 
-std::optional<Script> Script::LoadStreamed(const std::string& path, std::string* error) {
+std::optional<Script> Script::LoadStreamed(const std::string& path, std::string* error,
+                                           const NameCheck& screenshotCheck) {
   std::FILE* opened = nullptr;
   const FileReadStatus status = OpenForReading(path, UINT64_MAX, opened);
   auto refuse = [&](const std::string& why) {
@@ -676,7 +686,7 @@ std::optional<Script> Script::LoadStreamed(const std::string& path, std::string*
   const std::string tooLarge = FileReadProblem(FileReadStatus::TooLarge, kMaxScriptBytes, "an input script") +
                                " (only a recording, beginning \"at 0 recording\", may be larger)";
   while (lines.next(line)) {
-    if (!script.check(checker, line, path, error)) return std::nullopt;
+    if (!script.check(checker, line, path, error, screenshotCheck)) return std::nullopt;
     if (script.count_ == 1 && !script.recorded_) return refuse(tooLarge);
   }
   // Before its first event it is no recording yet.

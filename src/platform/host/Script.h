@@ -56,6 +56,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -170,14 +171,20 @@ class Script {
   // "<name>:<line>: <what is wrong>" into `error`, its bytes that could
   // drive a terminal escaped (Printable). A time past kMaxMs is wrong, and
   // so is a pulses line whose last pulse lies past it.
+  //
+  // `screenshotCheck`, when given, says why a screenshot's name may not be
+  // written (empty when it may), the line then wrong with
+  // "screenshot <name>: <why>".
+  using NameCheck = std::function<std::string(const std::string& name)>;
   static std::optional<Script> Parse(std::istream& in, const std::string& name, std::string* error);
-  static std::optional<Script> Parse(std::string text, const std::string& name, std::string* error);
+  static std::optional<Script> Parse(std::string text, const std::string& name, std::string* error,
+                                     const NameCheck& screenshotCheck = {});
   // The same from a file; one that cannot be opened, is not a regular file
   // (a folder, a device, a pipe: none is waited on) or is larger than
   // kMaxScriptBytes and no recording is refused with "<path>: <why>". A
   // larger recording is checked from the file and kept open: its events
   // are read from it as they play, so its memory stays that of a line.
-  static std::optional<Script> Load(const std::string& path, std::string* error);
+  static std::optional<Script> Load(const std::string& path, std::string* error, const NameCheck& screenshotCheck = {});
 
   // A script is held as its text, checked once: a long recording takes
   // little more memory than its file. Its events are read from the text
@@ -219,8 +226,10 @@ class Script {
  private:
   struct Checker;
   // Checks one line, the `number`th; false, with the message, when bad.
-  bool check(Checker& c, std::string_view line, const std::string& name, std::string* error);
-  static std::optional<Script> LoadStreamed(const std::string& path, std::string* error);
+  bool check(Checker& c, std::string_view line, const std::string& name, std::string* error,
+             const NameCheck& screenshotCheck);
+  static std::optional<Script> LoadStreamed(const std::string& path, std::string* error,
+                                            const NameCheck& screenshotCheck);
 
   std::string text_;
   // A recording played from its file: the file open, and the bytes checked.

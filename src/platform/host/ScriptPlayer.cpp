@@ -139,7 +139,8 @@ void ScriptPlayer::apply(const ScriptEvent& e) {
     case Kind::Screenshot: {
       std::string error;
       if (!WriteScreenshot(hostFolder_, e.path, machine_.display.snapshot(), &error)) {
-        std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line, Printable(error).c_str());
+        std::fprintf(stderr, "screenshot (script line %d): %s\n", e.line,
+                     Printable(error, kPrintableMessageLength).c_str());
         failed_ = true;
       }
       break;

@@ -1,5 +1,6 @@
 #include "platform/services/FileService.h"
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -135,6 +138,41 @@ std::vector<std::string> ReadFolders() {
   std::vector<std::string> folders{ec ? std::filesystem::path(".") : here};
   if (!DataFolder().empty()) folders.push_back(DataFolder());
   return folders;
+}
+
+std::string FileNameProblem(const std::string& name, const std::string& what) {
+  if (PlainFileName(name)) return {};
+  if (HasControlCharacter(name)) return "has a control character";
+  if (name.size() > kMaxFileNameBytes)
+    return "is longer than " + std::to_string(kMaxFileNameBytes) + " bytes, the most a file name may have";
+  return what + " takes a plain file name, without a folder";
+}
+
+namespace {
+
+// The folder of a path, absolute and with its symlinks resolved as far as
+// it exists, and the name in it.
+std::pair<std::filesystem::path, std::string> Place(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  fs::path folder = p.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  fs::path absolute = fs::absolute(folder, ec);
+  if (ec) absolute = folder;
+  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  if (ec) resolved = absolute.lexically_normal();
+  // "new/." of a folder yet to be made ends as "new/": the same folder.
+  if (!resolved.has_filename() && resolved.has_relative_path()) resolved = resolved.parent_path();
+  return {resolved, p.filename().string()};
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto [folderA, nameA] = Place(a);
+  const auto [folderB, nameB] = Place(b);
+  return SameLetters(nameA, nameB) && folderA == folderB;
 }
 
 bool RemoveFile(const std::string& name) { return std::remove(HostPath(name, FileUse::Replace).c_str()) == 0; }

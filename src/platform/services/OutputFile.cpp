@@ -9,6 +9,7 @@
 // without allocating; both remove whatever is still listed. A later run
 // removes a listed name it finds unlocked: its writer is gone.
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 
 #include <atomic>
 #include <cerrno>
@@ -166,8 +167,9 @@ void HandleStopSignals(StopSignals how) {
 bool StopSignalReceived() { return signalReceived != 0; }
 
 bool PlainFileName(const std::string& name) {
-  return !name.empty() && name.size() <= 255 && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos && name.compare(0, std::strlen(kTemporaryPrefix), kTemporaryPrefix) != 0;
+  return !name.empty() && name.size() <= kMaxFileNameBytes && name != "." && name != ".." &&
+         name.find('/') == std::string::npos && !HasControlCharacter(name) &&
+         name.compare(0, std::strlen(kTemporaryPrefix), kTemporaryPrefix) != 0;
 }
 
 OutputFile::~OutputFile() { discard(); }

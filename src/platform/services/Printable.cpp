@@ -1,5 +1,6 @@
 #include "platform/dos/Printable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -39,27 +40,41 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string Printable(std::string_view text) {
+std::string Printable(std::string_view text, std::size_t maxLength) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(std::min(text.size(), maxLength) + 3);
+  std::size_t shown = 0;  // characters so far
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<std::uint8_t>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    if (const std::size_t n = c >= 0x80 ? Utf8Length(text, i) : 0; n > 0) {
-      out.append(text.substr(i, n));
-      i += n;
-      continue;
-    }
+    std::size_t bytes = 1;  // of the text, for this character
+    std::string_view piece;
     char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
-    out += escaped;
-    ++i;
+    if (c >= 0x20 && c < 0x7F) {
+      piece = text.substr(i, 1);
+    } else if (const std::size_t n = c >= 0x80 ? Utf8Length(text, i) : 0; n > 0) {
+      bytes = n;
+      piece = text.substr(i, n);
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
+      piece = escaped;
+    }
+    const std::size_t width = piece.size() == bytes ? 1 : piece.size();  // a character, or the four of an escape
+    if (shown + width > maxLength) {
+      out += "...";
+      break;
+    }
+    out += piece;
+    shown += width;
+    i += bytes;
   }
   return out;
+}
+
+bool HasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    return b < 0x20 || b == 0x7F;
+  });
 }
 
 }  // namespace pc

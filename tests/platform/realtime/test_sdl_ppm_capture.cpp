@@ -26,6 +26,7 @@
 #include "platform/services/Console.h"
 #include "support/FreshState.h"
 #include "support/LineIn.h"
+#include "support/ScratchDir.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -49,7 +50,11 @@ void HookIrq7() {
   pc::outp(0x21, pc::inp(0x21) & 0x7F);
 }
 
-using SdlPpmCapture = support::MachineTest;
+// The line input's files and what SDL's disk driver writes go to a
+// scratch folder of the test's own.
+struct SdlPpmCapture : support::MachineTest {
+  support::ScratchDir dir;
+};
 
 // SDL's disk driver reading a line input from FILE, for as long as it lives.
 struct DiskLineIn {
@@ -154,8 +159,6 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     m.setFrontend(nullptr);
   }
   lineIn.reset();
-  std::remove("ppm-signal.raw");
-  std::remove("ppm-late-line-in.raw");
 
   // The capture device is named: the default input here.
   const std::string source = "the default audio input";

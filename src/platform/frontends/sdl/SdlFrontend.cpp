@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Printable.h"
 #include "platform/frontends/sdl/KeyMap.h"
 #include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/machine/Machine.h"
@@ -390,9 +391,12 @@ void SdlFrontend::handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64
 
 void SdlFrontend::screenshot(Machine& m) {
   std::string error;
-  std::string path = Video::Screenshot(m, &error);
+  // A name another file of the run will take is passed over.
+  std::string path = Video::Screenshot(m, &error, [this](const std::string& name) {
+    return options_.outputs && !options_.outputs->problem(name).empty();
+  });
   if (path.empty()) {
-    std::fprintf(stderr, "Screenshot failed: %s\n", error.c_str());
+    std::fprintf(stderr, "Screenshot failed: %s\n", Printable(error, kPrintableMessageLength).c_str());
     screenshotFailed_ = true;
     return;
   }

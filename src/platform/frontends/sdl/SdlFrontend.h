@@ -36,6 +36,7 @@
 #include "platform/host/InputRecorder.h"
 #include "platform/host/PulseWatch.h"
 #include "platform/host/RealTimePacer.h"
+#include "platform/host/RunOutputs.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
 #include "platform/services/Frontend.h"
@@ -49,8 +50,9 @@ struct SdlOptions {
   int scale = 0;  // 0: the default, 960 x 720
   bool fullscreen = false;
   PpmSource ppm = PpmSource::Audio;
-  std::string ppmDevice;              // the capture device for Audio; empty: the default
-  InputRecorder* recorder = nullptr;  // --record: notes everything the devices give the program
+  std::string ppmDevice;                // the capture device for Audio; empty: the default
+  InputRecorder* recorder = nullptr;    // --record: notes everything the devices give the program
+  const RunOutputs* outputs = nullptr;  // the run's other files, which a screenshot must not take
 };
 
 // Prints the capture devices and the joysticks SDL sees; false when SDL

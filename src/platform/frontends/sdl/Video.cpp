@@ -453,8 +453,9 @@ void Video::setFullscreen(bool on) {
   invalidate();
 }
 
-std::string Video::Screenshot(const Machine& m, std::string* error) {
-  const std::string name = WriteNumberedScreenshot("", m.display.snapshot(), error);
+std::string Video::Screenshot(const Machine& m, std::string* error,
+                              const std::function<bool(const std::string& path)>& kept) {
+  const std::string name = WriteNumberedScreenshot("", m.display.snapshot(), error, kept);
   if (name.empty()) return "";
   std::error_code ec;
   auto absolute = std::filesystem::absolute(name, ec);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ class Video {
   // Writes what the display shows as a new PNG in the current directory,
   // under the first name skyrig-shotNNNN.png that nothing holds. Returns
   // the path, or "" with the reason in `error`.
-  static std::string Screenshot(const Machine& m, std::string* error);
+  static std::string Screenshot(const Machine& m, std::string* error,
+                                const std::function<bool(const std::string& path)>& kept = {});
 
  private:
   // A 32-bit pixel layout of 8-bit channels: where red, green and blue go,
