@@ -20,8 +20,8 @@
 #include "platform/host/Folders.h"
 #include "platform/host/InputRecorder.h"
 #include "platform/host/PlatformOptions.h"
-#include "platform/host/RunStart.h"
 #include "platform/host/RunOutputs.h"
+#include "platform/host/RunStart.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/VideoFrame.h"
 #include "platform/host/Wav.h"
@@ -44,7 +44,7 @@ struct Run {
 #endif
   std::unique_ptr<pc::InputRecorder> recorder;
   std::unique_ptr<pc::ReplayStart> replayStart;  // a recording's start, served to its replay
-  pc::RunOutputs outputs;  // the files the run writes, each one of its own
+  pc::RunOutputs outputs;                        // the files the run writes, each one of its own
   std::unique_ptr<pc::HeadlessFrontend> headless;
   std::unique_ptr<pc::HostClockFrontend> hostClock;
 #ifdef SKYRIG_HAVE_SDL

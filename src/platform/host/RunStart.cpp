@@ -61,30 +61,32 @@ const std::optional<std::string>* Find(const std::vector<ScriptStart::Setting>& 
 std::string StartDifferences(const ScriptStart& recorded, const ScriptStart& own) {
   std::vector<std::string> parts;
   if (recorded.arguments != own.arguments)
-    parts.push_back("arguments " + Joined(recorded.arguments) + " (given: " + Joined(own.arguments) + ")");
+    parts.push_back("arguments " + Printable(Joined(recorded.arguments)) +
+                    " (given: " + Printable(Joined(own.arguments)) + ")");
   for (const auto& [name, value] : recorded.environment) {
     const std::optional<std::string>* here = Find(own.environment, name);
     const std::optional<std::string> mine = here ? *here : std::nullopt;
     if (mine == value) continue;
-    std::string part = value ? name + "=" + *value : name + " unset";
-    part += mine ? " (here: " + *mine + ")" : " (not set here)";
+    std::string part = value ? Printable(name) + "=" + Printable(*value) : Printable(name) + " unset";
+    part += mine ? " (here: " + Printable(*mine) + ")" : " (not set here)";
     parts.push_back(part);
   }
   for (const auto& [name, bytes] : recorded.files) {
     const std::optional<std::string>* here = Find(own.files, name);
     const bool mineThere = here && here->has_value();
     if (here && *here == bytes) continue;
+    const std::string file = Printable(name);
     if (bytes && mineThere)
-      parts.push_back(name + " (differs)");
+      parts.push_back(file + " (differs)");
     else if (bytes)
-      parts.push_back(name + " (none here)");
+      parts.push_back(file + " (none here)");
     else
-      parts.push_back(name + " absent (there is one here)");
+      parts.push_back(file + " absent (there is one here)");
   }
   if (parts.empty()) return {};
   std::string line = "replay: flying with the recording's start:";
   for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " " : ", ") + parts[i];
-  return Printable(line);
+  return line;  // each outside word escaped and cut on its own, the line whole
 }
 
 bool ReplayStart::begin(const ScriptStart& recorded, std::string* error) {

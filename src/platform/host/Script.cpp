@@ -105,7 +105,9 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
   for (std::size_t i = first; i < w.size(); ++i) {
     const std::string& word = w[i];
     // The word, for a message (made only for one).
-    const auto which = [&] { return "\"then\" word " + std::to_string(i - first + 1) + " \"" + Printable(word) + "\""; };
+    const auto which = [&] {
+      return "\"then\" word " + std::to_string(i - first + 1) + " \"" + Printable(word) + "\"";
+    };
     const std::size_t fields = static_cast<std::size_t>(std::count(word.begin(), word.end(), ',')) + 1;
     if (fields != n)
       return which() + " holds " + std::to_string(fields) + (fields == 1 ? " number" : " numbers") + "; a frame of " +
