@@ -2,8 +2,10 @@
 # Writes docs/benchmarks.md: the benchmarks (Google Benchmark) each as a
 # ratio to its yardstick measured in the same run, the instructions one
 # frame of the simulator costs (callgrind), the CPU share of skyrig and of
-# TEST in the window (under Xvfb), and the wall time of a 60-second
-# headless flight. Builds optimised into build/bench.
+# TEST in the window (under Xvfb), the wall time of a 60-second
+# headless flight, and the wall time and memory of long flights written to
+# videos (scripts/video-length-bench.sh; SKYRIG_VIDEO_LENGTHS for other
+# lengths than 150 1200 4800). Builds optimised into build/bench.
 #
 #   scripts/bench-report.sh [OUTPUT]       (default docs/benchmarks.md)
 set -euo pipefail
@@ -171,6 +173,10 @@ latency_load=$(cut -d' ' -f1-3 /proc/loadavg)
 latency_table=$(scripts/latency.sh 200 | sed -n '/^|/p')
 soak_line=$(SKYRIG_BUSY_CORES=${SKYRIG_BUSY_CORES:-12} scripts/sound-soak.sh "${SKYRIG_SOAK_SECONDS:-600}" | tail -1)
 
+# --- Long flights to .mp4, silent and with FM (scripts/video-length-bench.sh).
+# shellcheck disable=SC2086 # the lengths are words
+video_lengths=$(SKYRIG_BENCH_BUILD=$build scripts/video-length-bench.sh ${SKYRIG_VIDEO_LENGTHS:-150 1200 4800})
+
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
 mkdir -p "$(dirname "$out")"
 cat >"$out" <<REPORT
@@ -203,6 +209,17 @@ moment.
 | of it, the sound: the engine at full throttle through the mixer, libadplug's Nuked emulator and the resampler (\`BM_EngineSound/0\`) | $sound_share % of one CPU |
 | of it, the picture: a frame of flight shown at 960 x 720 on the window surface under Xvfb, 70 a second (\`BM_ShowFlightFrame/0\`) | $picture_share % of one CPU |
 | CPU share of \`txtest\` in the window under Xvfb (16 s after start-up) | $cpu_txtest % of one CPU |
+
+## Long videos
+
+Headless flights written to .mp4 at 320 x 240 (\`scripts/video-length-bench.sh\`),
+each once with the sound choice None and once with the FM chip; peak memory
+is the run's maximum resident set. A silent flight costs no more than one
+with sound, and the time grows with the length alone.
+
+$(sed -n '/^load average/s/^/The /p' <<<"$video_lengths").
+
+$(sed -n '/^|/p' <<<"$video_lengths")
 
 ## Latency
 

@@ -1,10 +1,11 @@
 # Sourced by the measuring scripts: the flying field and the flight they fly.
 
-# flight_field FLY DIR: the build's ready-to-fly folder FLY's archive and
-# trainer in DIR, with a setup that flies with the keyboard and the FM chip.
+# flight_field FLY DIR [SOUND]: the build's ready-to-fly folder FLY's
+# archive and trainer in DIR, with a setup that flies with the keyboard and
+# the sound choice SOUND (fm unless told; none or speaker).
 flight_field() {
   cp "$1/skyrig.res" "$1/TRAINER.POL" "$1/TRAINER.FM" "$2/"
-  (cd "$2" && "$1/../tests/soak/soak_script" keyboard 2 1 && rm soak.txt)
+  (cd "$2" && "$1/../tests/soak/soak_script" keyboard 2 1 "${3:-fm}" && rm soak.txt)
 }
 
 # flight_script SECONDS: an input script of full throttle, a climb, then

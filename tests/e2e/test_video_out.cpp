@@ -1,9 +1,10 @@
 // --video-out end to end: scripted flights written to each kind of video and
 // read back through FFmpeg's decoders. The lossless .mkv holds exactly the
 // screenshots (scaled as the window scales them) and exactly the sound of
-// --audio-out; the .mp4 and .webm come near enough; TEST's screen lands in
-// the same frame; a run is the same twice; and a video that cannot be
-// written is said once, leaving no file half written.
+// --audio-out; the .mp4 and .webm come near enough; each kind reads back
+// without a warning, its sound beside its pictures, a silent flight's too;
+// TEST's screen lands in the same frame; a run is the same twice; and a
+// video that cannot be written is said once, leaving no file half written.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
 #include "support/FlyingField.h"
+#include "support/SetupFixture.h"
 #include "support/Temporaries.h"
 #include "support/TextFile.h"
 #ifdef SKYRIG_HAVE_VIDEO
@@ -205,10 +208,72 @@ TEST(VideoOut, ProgressShowsOnATerminalOnly) {
       "' && script -qec \"'" SKYRIG_FLY_DIR
       "/skyrig' --headless -q --input=flight.txt --video-out=f.mp4 --video-size=320x240\" /dev/null");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("video-out: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" of 2.0 s, "), std::string::npos) << "against the script's last event: " << r.out;
-  EXPECT_NE(r.out.find(" frames written"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" times real time"), std::string::npos) << r.out;
+  // One line written over and over, however fast the machine: the time
+  // reached against the script's last event, never past it; the last word
+  // at the end of the script, with the speed.
+  const std::regex line(
+      R"(\rvideo-out: (\d+\.\d) of 2\.0 s, \d+ frames written(, \d+\.\d times real time)?\x1b\[K(\r?\n)?)");
+  int lines = 0;
+  std::smatch last;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
+    ++lines;
+    EXPECT_LE(std::stod((*it)[1]), 2.0) << "past its total: " << it->str();
+    last = *it;
+  }
+  ASSERT_GE(lines, 1) << r.out;
+  EXPECT_EQ(last[1].str(), "2.0") << r.out;
+  EXPECT_TRUE(last[2].matched) << "the last word has the speed: " << r.out;
+  EXPECT_TRUE(last[3].matched) << "and ends the line: " << r.out;
+}
+
+// Each kind of video reads back through FFmpeg's libraries without a word
+// from them: no warning, no packet out of order in its stream, the picture
+// from zero and the sound beside it in the file.
+class VideoKinds : public testing::TestWithParam<const char*> {};
+
+TEST_P(VideoKinds, DecodesWithoutAWarningItsSoundBesideItsPictures) {
+  support::FlyingField field;
+  const std::string name = std::string("flight.") + GetParam();
+  const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(), "--video-out=" + name + " --video-size=320x240");
+  ASSERT_EQ(run.status, 0) << Text(field.path("stderr.txt"));
+  std::uint64_t visited = 0;
+  const support::DecodedVideo v =
+      support::DecodeVideo(field.path(name), [&](std::uint64_t, const std::vector<std::uint8_t>&) { ++visited; });
+  ASSERT_EQ(v.error, "");
+  EXPECT_EQ(v.decodeErrors, 0);
+  EXPECT_EQ(visited, v.frames);
+  std::string said;
+  for (const std::string& w : v.warnings) said += w + "\n";
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(v.pictureStart, 0.0);
+  EXPECT_LT(v.soundBehind, 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, VideoKinds, testing::Values("mp4", "mkv", "webm"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A flight without sound makes no change that renders the mixer: its
+// sound is rendered at every retrace all the same, so the file has it
+// beside its pictures from the first seconds on (the muxer holds packets
+// back to interleave them for 10 s only: the flight is longer).
+TEST(VideoOut, ASilentFlightsSoundLiesBesideItsPictures) {
+  support::FlyingField field;
+  ASSERT_TRUE(support::WriteSetupFile(field.dir(), support::kKeyboardOnly, support::kSoundNoneChoice));
+  const e2e::Run run = e2e::RunSkyrig(field, "-q", "at 300 key F4\nat 14000 key Esc\n",
+                                      "--video-out=flight.mkv --video-size=320x240 --audio-out=flight.wav");
+  ASSERT_EQ(run.status, 0) << Text(field.path("stderr.txt"));
+  std::uint64_t visited = 0;
+  const support::DecodedVideo v = support::DecodeVideo(
+      field.path("flight.mkv"), [&](std::uint64_t, const std::vector<std::uint8_t>&) { ++visited; });
+  ASSERT_EQ(v.error, "");
+  EXPECT_EQ(v.decodeErrors, 0);
+  EXPECT_TRUE(v.warnings.empty()) << v.warnings.front();
+  EXPECT_LT(v.soundBehind, 0.25) << "the sound comes after the pictures";
+  int rate = 0;
+  const std::vector<std::int16_t> wav = e2e::ReadWav(field.path("flight.wav"), &rate);
+  ASSERT_GT(wav.size(), 14u * 44100u);
+  EXPECT_EQ(visited, FramesOfRun(wav.size()));
+  EXPECT_TRUE(v.samples == wav) << v.samples.size() << " samples against the WAV's " << wav.size();
 }
 
 struct Refusal {
@@ -254,6 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"FolderInItsPlace",
                             [](const support::FlyingField& f) { fs::create_directories(f.path("flight.mp4/in")); },
                             "--video-out=flight.mp4", 2, "is not a regular file", ""},
+                    Refusal{"SizeWithoutAVideo", [](const support::FlyingField&) {}, "--video-size=320x240", 2,
+                            "--video-size is the size of a video: it needs --video-out=FILE", ""},
                     Refusal{"BadSize", [](const support::FlyingField&) {},
                             "--video-out=flight.mp4 --video-size=961x720", 2, "--video-size must be WIDTHxHEIGHT",
                             "flight.mp4"},

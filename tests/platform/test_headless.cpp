@@ -192,6 +192,7 @@ TEST(PlatformOptionsTest, BadOptionsAreNamed) {
                           {"--video-out=", "--video-out needs a file name"},
                           {"--video-out=run.avi", "--video-out=run.avi: the kind of video follows the name"},
                           {"--video-size=960", "--video-size must be WIDTHxHEIGHT"},
+                          {"--video-size=640x480", "--video-size is the size of a video: it needs --video-out=FILE"},
                           {"--\x1b[2J", "unknown platform option --\\x1b[2J"},
                           {"--headless=yes", "--headless takes no value"},
                           {"--input", "--input needs a file name"},

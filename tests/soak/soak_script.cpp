@@ -1,8 +1,9 @@
 // Writes what a soak run of the simulator needs into the current folder:
 //
-//   soak_script MODE SECONDS SEED
+//   soak_script MODE SECONDS SEED [SOUND]
 //
-// skyrig.cfg for control mode MODE (keyboard, joystick, mouse or radio),
+// skyrig.cfg for control mode MODE (keyboard, joystick, mouse or radio)
+// and the sound choice SOUND (fm unless told; none or speaker),
 // joycal.cfg for the joystick, and soak.txt: an input script of SECONDS
 // virtual seconds of random but valid input for that mode (the flight keys:
 // throttle, stick, rudder, centring, levelling, instructor mode, restarts,
@@ -22,7 +23,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: soak_script keyboard|joystick|mouse|radio SECONDS SEED\n");
+  std::fprintf(stderr, "usage: soak_script keyboard|joystick|mouse|radio SECONDS SEED [fm|none|speaker]\n");
   return 2;
 }
 
@@ -55,14 +56,22 @@ bool WriteCalibration() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Usage();
+  if (argc != 4 && argc != 5) return Usage();
   const std::string mode = argv[1];
   const long seconds = std::strtol(argv[2], nullptr, 10);
   const unsigned seed = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
   if (seconds < 2) return Usage();
 
   support::SetupChoices choices;
-  choices.soundChoice = support::kSoundFmChoice;
+  const std::string sound = argc == 5 ? argv[4] : "fm";
+  if (sound == "fm")
+    choices.soundChoice = support::kSoundFmChoice;
+  else if (sound == "none")
+    choices.soundChoice = support::kSoundNoneChoice;
+  else if (sound == "speaker")
+    choices.soundChoice = support::kSoundSpeakerChoice;
+  else
+    return Usage();
   if (mode == "keyboard") {
     choices.controlMode = support::kKeyboardOnly;
   } else if (mode == "joystick") {

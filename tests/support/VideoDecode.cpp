@@ -1,6 +1,8 @@
 #include "support/VideoDecode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <limits>
 
 #include "platform/board/Clock.h"
@@ -42,6 +44,9 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
   AVCodecContext* c = avcodec_alloc_context3(codec);
+  // The packets' time base, as a player gives it: a decoder that drops
+  // samples (Opus's delay) moves its frames' times by what it dropped.
+  if (c) c->pkt_timebase = stream->time_base;
   if (!c || avcodec_parameters_to_context(c, stream->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
     avcodec_free_context(&c);
     return nullptr;
@@ -49,11 +54,40 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
   return c;
 }
 
+// The warnings of the decoding under way (FFmpeg's log is the process's
+// own: it is taken only while DecodeVideo runs).
+std::vector<std::string>* gWarnings = nullptr;
+
+void TakeWarning(void* context, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_WARNING || !gWarnings) return;
+  char line[1024];
+  int prefix = 1;
+  av_log_format_line(context, level, format, arguments, line, sizeof line, &prefix);
+  std::string text = line;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  gWarnings->push_back(text);
+}
+
+// Takes FFmpeg's log for as long as it lives.
+struct LogTaken {
+  explicit LogTaken(std::vector<std::string>* warnings) {
+    gWarnings = warnings;
+    av_log_set_callback(TakeWarning);
+  }
+  ~LogTaken() {
+    av_log_set_callback(av_log_default_callback);
+    gWarnings = nullptr;
+  }
+  LogTaken(const LogTaken&) = delete;
+  LogTaken& operator=(const LogTaken&) = delete;
+};
+
 }  // namespace
 
 DecodedVideo DecodeVideo(const std::string& path, const FrameVisitor& visit) {
   av_log_set_level(AV_LOG_QUIET);
   DecodedVideo out;
+  const LogTaken log(&out.warnings);
   Decoder d;
   if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0) {
     out.error = path + ": cannot be opened as a video";
@@ -90,13 +124,15 @@ DecodedVideo DecodeVideo(const std::string& path, const FrameVisitor& visit) {
   d.packet = av_packet_alloc();
   const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : AVRational{70, 1};
   std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(out.width) * out.height);
-  double lastEnd = 0, firstStart = -1;
+  double lastEnd = 0, firstStart = 0;
+  bool started = false;
 
   auto takeVideo = [&]() {
     const std::int64_t pts = d.frame->best_effort_timestamp;
     const double start = pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts) * av_q2d(vs->time_base);
     const double frameSeconds = av_q2d(av_inv_q(rate));
-    if (firstStart < 0) firstStart = start;
+    if (!started) firstStart = start;
+    started = true;
     lastEnd = std::max(lastEnd, start + frameSeconds);
     ++out.frames;
     if (!visit) return;
@@ -153,12 +189,30 @@ DecodedVideo DecodeVideo(const std::string& path, const FrameVisitor& visit) {
       av_frame_unref(d.frame);
     }
   };
+  std::int64_t lastDts[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};  // the picture's, the sound's
+  double readTo[2] = {0, 0};                                   // the end of the last packet read
   for (;;) {
     const int r = av_read_frame(d.format, d.packet);
     if (r == AVERROR_EOF) break;
     if (r < 0) {
       out.error = path + ": reading it failed";
       break;
+    }
+    const int which = d.packet->stream_index == vi ? 0 : d.packet->stream_index == ai ? 1 : -1;
+    if (which >= 0) {
+      const AVStream* st = d.format->streams[d.packet->stream_index];
+      const std::int64_t dts = d.packet->dts;
+      if (dts != AV_NOPTS_VALUE) {
+        if (lastDts[which] != AV_NOPTS_VALUE && dts <= lastDts[which])
+          out.warnings.push_back(std::string(which ? "sound" : "picture") + ": a packet's decoding time " +
+                                 std::to_string(dts) + " is not after the one before, " +
+                                 std::to_string(lastDts[which]));
+        lastDts[which] = dts;
+      }
+      const std::int64_t pts = d.packet->pts != AV_NOPTS_VALUE ? d.packet->pts : dts;
+      if (pts != AV_NOPTS_VALUE)
+        readTo[which] = std::max(readTo[which], static_cast<double>(pts + d.packet->duration) * av_q2d(st->time_base));
+      out.soundBehind = std::max(out.soundBehind, readTo[0] - readTo[1]);
     }
     AVCodecContext* c = d.packet->stream_index == vi ? d.video : d.packet->stream_index == ai ? d.audio : nullptr;
     if (c) {
@@ -171,7 +225,8 @@ DecodedVideo DecodeVideo(const std::string& path, const FrameVisitor& visit) {
   receive(d.video, true);
   avcodec_send_packet(d.audio, nullptr);
   receive(d.audio, false);
-  out.videoSeconds = firstStart < 0 ? 0 : lastEnd - firstStart;
+  out.videoSeconds = started ? lastEnd - firstStart : 0;
+  out.pictureStart = firstStart;
   return out;
 }
 

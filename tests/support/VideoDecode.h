@@ -21,9 +21,20 @@ struct DecodedVideo {
   int rateNumerator = 0, rateDenominator = 1;  // the video stream's frame rate
   std::uint64_t frames = 0;
   double videoSeconds = 0;  // from the first frame's start to the last one's end
+  double pictureStart = 0;  // the first frame's start, in seconds
   int sampleRate = 0;
   int channels = 0;
   std::vector<std::int16_t> samples;  // the first channel
+  // What FFmpeg's libraries said while reading and decoding it, warnings
+  // and errors, one a line; and a packet whose decoding time is not after
+  // the one before it in its stream, which a program that copies or
+  // converts the file would be warned of.
+  std::vector<std::string> warnings;
+  // How far, at most, the sound read so far trailed the picture read so
+  // far, in seconds of the streams' time: about a frame when the file
+  // keeps its sound beside its pictures, the whole run when the sound
+  // comes after them.
+  double soundBehind = 0;
 };
 
 // `frame` (may be empty) is called with each frame's number (its start

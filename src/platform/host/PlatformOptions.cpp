@@ -70,8 +70,9 @@ const OptionEntry kOptions[] = {
        VideoKindOf(v, &kind, &problem);
        return problem;
      }},
-    {"--video-size", "WxH", "the video's frame size (960x720)",
+    {"--video-size", "WxH", "the frame size of --video-out's video (960x720)",
      [](const std::string& v, PlatformOptions& o) {
+       o.videoSizeGiven = true;
        VideoSize size;
        std::string problem;
        if (ParseVideoSize(v, &size, &problem)) {
@@ -139,6 +140,11 @@ bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& o, std::string
       ok = false;
       if (error) *error = problem;
     }
+  }
+  // A size for no video would be dropped without a word.
+  if (ok && o.videoSizeGiven && o.videoOut.empty()) {
+    ok = false;
+    if (error) *error = "--video-size is the size of a video: it needs --video-out=FILE";
   }
   argv[kept] = nullptr;
   argc = kept;

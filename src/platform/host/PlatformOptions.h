@@ -23,13 +23,15 @@ struct PlatformOptions {
   bool listDevices = false;  // --list-devices
   bool help = false;         // --help: the options are listed and the run ends
   std::string videoOut;      // --video-out=FILE: .mp4, .mkv or .webm
-  int videoWidth = 960;      // --video-size=WxH
+  int videoWidth = 960;      // --video-size=WxH, only with --video-out
   int videoHeight = 720;
+  bool videoSizeGiven = false;
 };
 
 // Takes every argument that begins with "--" out of argv (argv[0] stays)
 // and updates argc. Returns false with a message in `error` for an option
-// it does not know or a bad value.
+// it does not know, a bad value, or an option that needs another one that
+// was not given (--video-size without --video-out).
 bool TakePlatformOptions(int& argc, char** argv, PlatformOptions& options, std::string* error);
 
 // What --help prints: a usage line for `program` and every option the

@@ -77,8 +77,12 @@ struct VideoEncoder::State {
   AVPacket* packet = nullptr;
   std::int64_t videoPts = 0;
   std::int64_t audioPts = 0;
-  std::vector<std::int16_t> pending;  // samples at the encoder's rate, short of a frame
-  int audioFrame = 0;                 // samples in each frame the audio encoder takes
+  // The sound goes straight into the frame being filled, `filled` samples
+  // of it so far; nothing is kept anywhere else, so no sample is moved
+  // twice, however the machine hands the sound over.
+  int filled = 0;
+  int audioFrame = 0;                   // samples in each frame the audio encoder takes
+  std::vector<std::int16_t> resampled;  // one call's samples at the encoder's rate, passed on at once
   bool failed = false;
   int writeErrno = 0;
   std::string error;
@@ -163,40 +167,59 @@ struct VideoEncoder::State {
     return drain(codec, stream);
   }
 
-  // Converts `frames` samples of `mono` to the encoder's rate and adds
-  // them to `pending`; without samples, what the resampler still holds.
-  void resample(const std::int16_t* mono, int frames) {
+  // Converts `frames` samples of `mono` to the encoder's rate and passes
+  // them on; without samples, what the resampler still holds.
+  bool resample(const std::int16_t* mono, int frames) {
     const int room = swr_get_out_samples(resampler, frames);
-    if (!mono && room <= 0) return;
-    const std::size_t at = pending.size();
-    pending.resize(at + static_cast<std::size_t>(std::max(room, 0)));
-    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pending.data() + at)};
+    if (!mono && room <= 0) return true;
+    resampled.resize(static_cast<std::size_t>(std::max(room, 0)));
+    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(resampled.data())};
     const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(mono)};
     const int made = swr_convert(resampler, out, room, mono ? in : nullptr, frames);
-    pending.resize(at + static_cast<std::size_t>(std::max(made, 0)));
+    if (made < 0) return fail(path + ": the sound cannot be resampled (" + AvError(made) + ")");
+    return fill(resampled.data(), static_cast<std::size_t>(made));
   }
 
-  // Sends `count` samples of `pending` (padded with silence to a whole
-  // frame when the encoder takes no shorter last one).
-  bool sendSound(int count) {
-    int r = av_frame_make_writable(sound);
-    if (r < 0) return fail(path + ": " + AvError(r));
+  // Copies `count` samples into the frame being filled, sending each frame
+  // as it fills up.
+  bool fill(const std::int16_t* mono, std::size_t count) {
+    while (count > 0) {
+      if (filled == 0) {
+        // The encoder may still hold the frame sent before.
+        const int r = av_frame_make_writable(sound);
+        if (r < 0) return fail(path + ": " + AvError(r));
+      }
+      const std::size_t n = std::min(count, static_cast<std::size_t>(audioFrame - filled));
+      if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+        float* out = reinterpret_cast<float*>(sound->data[0]) + filled;
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(mono[i]) / 32768.0f;
+      } else {
+        std::memcpy(reinterpret_cast<std::int16_t*>(sound->data[0]) + filled, mono, n * sizeof *mono);
+      }
+      filled += static_cast<int>(n);
+      mono += n;
+      count -= n;
+      if (filled == audioFrame && !sendSound()) return false;
+    }
+    return true;
+  }
+
+  // Sends the frame being filled (padded with silence to a whole frame
+  // when the encoder takes no shorter last one).
+  bool sendSound() {
     const bool shortLast =
         audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-    const int samples = count < audioFrame && !shortLast ? audioFrame : count;
+    const int samples = filled < audioFrame && !shortLast ? audioFrame : filled;
+    const std::size_t bytes = audio->sample_fmt == AV_SAMPLE_FMT_FLTP ? sizeof(float) : sizeof(std::int16_t);
+    std::memset(sound->data[0] + static_cast<std::size_t>(filled) * bytes, 0,
+                static_cast<std::size_t>(samples - filled) * bytes);
     sound->nb_samples = samples;
-    if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-      auto* out = reinterpret_cast<float*>(sound->data[0]);
-      for (int i = 0; i < samples; ++i)
-        out[i] = i < count ? static_cast<float>(pending[static_cast<std::size_t>(i)]) / 32768.0f : 0.0f;
-    } else {
-      auto* out = reinterpret_cast<std::int16_t*>(sound->data[0]);
-      for (int i = 0; i < samples; ++i) out[i] = i < count ? pending[static_cast<std::size_t>(i)] : 0;
-    }
     sound->pts = audioPts;
     audioPts += samples;
-    pending.erase(pending.begin(), pending.begin() + count);
-    return send(audio, audioStream, sound);
+    filled = 0;
+    const bool sent = send(audio, audioStream, sound);
+    sound->nb_samples = audioFrame;
+    return sent;
   }
 };
 
@@ -328,6 +351,14 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   av_dict_free(&audioOptions);
   if (r < 0) return refuse(path + ": the " + codecs.audio + " encoder cannot start (" + AvError(r) + ")");
   s.audioFrame = s.audio->frame_size > 0 ? s.audio->frame_size : 4096;
+  // Opus's first packet begins with samples of its own that the player
+  // drops (the codec's delay). Matroska names that delay in its header and
+  // times each block from the first sample kept, so the frames are timed
+  // from the delay on: the first packet then comes at zero like the
+  // picture's, where one at minus the delay had the muxer move every
+  // stream on by it, the picture a delay behind the sound. MP4 says the
+  // same with an edit list and takes the packets as the encoder times them.
+  if (kind == VideoKind::WebM) s.audioPts = s.audio->initial_padding;
   if (rate != static_cast<int>(Audio::kSampleRate)) {
     AVChannelLayout mono;
     av_channel_layout_default(&mono, 1);
@@ -441,13 +472,14 @@ bool VideoEncoder::repeatFrame() {
 bool VideoEncoder::writeSamples(const std::int16_t* mono, std::size_t frames) {
   if (!s_ || s_->failed || !s_->format) return false;
   State& s = *s_;
-  if (s.resampler) {
-    s.resample(mono, static_cast<int>(frames));
-  } else {
-    s.pending.insert(s.pending.end(), mono, mono + frames);
+  // The resampler takes an int's worth of samples at a time.
+  constexpr std::size_t kMost = 1 << 20;
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kMost);
+    if (!(s.resampler ? s.resample(mono, static_cast<int>(n)) : s.fill(mono, n))) return false;
+    mono += n;
+    frames -= n;
   }
-  while (static_cast<int>(s.pending.size()) >= s.audioFrame)
-    if (!s.sendSound(s.audioFrame)) return false;
   return true;
 }
 
@@ -456,7 +488,7 @@ bool VideoEncoder::finish(std::string* error) {
   State& s = *s_;
   if (!s.failed && s.format) {
     if (s.resampler) s.resample(nullptr, 0);  // what the resampler still holds
-    while (!s.failed && !s.pending.empty()) s.sendSound(std::min(static_cast<int>(s.pending.size()), s.audioFrame));
+    if (!s.failed && s.filled > 0) s.sendSound();
     if (!s.failed) s.send(s.video, s.videoStream, nullptr);
     if (!s.failed) s.send(s.audio, s.audioStream, nullptr);
     if (!s.failed) {

@@ -203,14 +203,20 @@ void VideoOut::showProgress(bool last) {
     std::lock_guard<std::mutex> lock(mutex_);
     encoded = encoded_;
   }
-  const double reached = static_cast<double>(machine_.now()) / static_cast<double>(kPitHz);
-  const double flown = static_cast<double>(machine_.now() - startedAt_) / static_cast<double>(kPitHz);
+  // Against the script, the run's moment counts up to the script's last
+  // event and stays there while the program ends its own way after it.
+  const Time end = settings_.scriptEnd;
+  const Time now = machine_.now();
+  const double reached = static_cast<double>(end > 0 ? std::min(now, end) : now) / static_cast<double>(kPitHz);
+  const double flown = static_cast<double>(now - startedAt_) / static_cast<double>(kPitHz);
   const double hostSeconds = static_cast<double>(host - hostStartNs_) / 1e9;
   char of[48] = "";
-  if (settings_.scriptEnd > 0)
-    std::snprintf(of, sizeof of, " of %.1f", static_cast<double>(settings_.scriptEnd) / static_cast<double>(kPitHz));
+  if (end > 0) std::snprintf(of, sizeof of, " of %.1f", static_cast<double>(end) / static_cast<double>(kPitHz));
+  // The speed once there is enough of the run to measure it, and in the
+  // last word however short the run was.
   char speed[48] = "";
-  if (hostSeconds > 0.05) std::snprintf(speed, sizeof speed, ", %.1f times real time", flown / hostSeconds);
+  if (hostSeconds > 0.05 || (last && hostSeconds > 0))
+    std::snprintf(speed, sizeof speed, ", %.1f times real time", flown / hostSeconds);
   std::fprintf(stderr, "\rvideo-out: %.1f%s s, %llu frames written%s\x1b[K%s", reached, of,
                static_cast<unsigned long long>(encoded), speed, last ? "\n" : "");
   std::fflush(stderr);

@@ -1,7 +1,8 @@
 #pragma once
 // The headless frontend: no window and no audio device; the clock moves
 // only by modelled costs, so a run is the same on any machine. Input comes
-// from a script; screenshots and sound go to files.
+// from a script; screenshots and sound go to files, the sound rendered
+// once a retrace (RetraceSound) as the window renders it for its device.
 //
 // SIGINT and SIGTERM are a close request, as closing the window is: the
 // program ends its normal way, its files completed.
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "platform/board/Clock.h"
+#include "platform/frontends/headless/RetraceSound.h"
 #include "platform/host/PulseWatch.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/services/Frontend.h"
@@ -42,7 +44,10 @@ class HeadlessFrontend : public Frontend {
   std::uint64_t framesShown() const { return frames_; }
   // A recording is served where the live frontend handed its events over:
   // in the first of these calls at each moment.
-  void synchronise(Machine& m) override { serve(m, ScriptPlayer::Call::Step); }
+  void synchronise(Machine& m) override {
+    serve(m, ScriptPlayer::Call::Step);
+    sound_.serve(m);
+  }
   void present(Machine& m) override {
     ++frames_;
     serve(m, ScriptPlayer::Call::Frame);
@@ -69,6 +74,7 @@ class HeadlessFrontend : public Frontend {
   bool stopSignalSeen_ = false;
   bool watchPulses_ = false;  // the script is the pulse source
   PulseWatch pulseWatch_;
+  RetraceSound sound_;
 };
 
 }  // namespace pc

@@ -35,6 +35,7 @@ void HostClockFrontend::synchronise(Machine& machine) {
   // polling for it.
   if (step.advanceTo > machine.now())
     machine.advanceTo(std::min(step.advanceTo, machine.vga.nextRetraceStart(machine.now())));
+  sound_.serve(machine);
   if (step.sleepNs > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(step.sleepNs));
 }
 

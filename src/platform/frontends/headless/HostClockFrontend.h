@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/frontends/headless/RetraceSound.h"
 #include "platform/host/RealTimePacer.h"
 #include "platform/host/ScriptPlayer.h"
 #include "platform/host/TerminalKeys.h"
@@ -37,6 +38,7 @@ class HostClockFrontend : public Frontend {
   bool terminalKeys_ = false;
   bool stopSignalSeen_ = false;  // SIGINT or SIGTERM, made a close request
   TerminalKeys terminal_;
+  RetraceSound sound_;
 };
 
 }  // namespace pc
