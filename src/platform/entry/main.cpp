@@ -115,12 +115,6 @@ bool Failed() {
   return (run.headless && run.headless->failed()) || (run.hostClock && run.hostClock->failed());
 }
 
-// The folder of a file named on the command line.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,11 +190,12 @@ int main(int argc, char** argv) {
     player->setHostFolder(startFolder);
   }
   // What a run that was killed left half written: its temporary files in
-  // the folders this one writes to.
+  // the folders this one writes to (where a name is a symlink, also the
+  // folder of the file it leads to).
   pc::RemoveLeftoverFiles(".");
-  if (!options.audioOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.audioOut));
-  if (!options.record.empty()) pc::RemoveLeftoverFiles(FolderOf(options.record));
-  if (!options.videoOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.videoOut));
+  if (!options.audioOut.empty()) pc::RemoveLeftoverFilesBeside(options.audioOut);
+  if (!options.record.empty()) pc::RemoveLeftoverFilesBeside(options.record);
+  if (!options.videoOut.empty()) pc::RemoveLeftoverFilesBeside(options.videoOut);
   Run& run = TheRun();
   if (!options.audioOut.empty()) {
     run.wav = std::make_unique<pc::WavWriter>();
