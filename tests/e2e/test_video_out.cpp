@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "nowhere/flight.mp4", ""},
                     Refusal{"FolderInItsPlace",
                             [](const support::FlyingField& f) { fs::create_directories(f.path("flight.mp4/in")); },
-                            "--video-out=flight.mp4", 2, "is not a regular file", ""},
+                            "--video-out=flight.mp4", 2, "flight.mp4: is a folder", ""},
                     Refusal{"BadSize", [](const support::FlyingField&) {},
                             "--video-out=flight.mp4 --video-size=961x720", 2, "--video-size must be WIDTHxHEIGHT",
                             "flight.mp4"},

@@ -362,10 +362,12 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.sound, 0) < 0)
     return refuse(path + ": out of memory");
   // An MP4 goes back to its start at the end, to write its index there; to
-  // a stream it goes as fragments, each with its own index, from a first
-  // index without samples. Matroska and WebM stream as they are.
+  // a stream it goes as fragments, each with its own index, a fragment a
+  // key frame. The first index waits for the first fragment, so that it can
+  // mark where the sound starts past the AAC encoder's priming, as the file
+  // does. Matroska and WebM stream as they are.
   AVDictionary* muxerOptions = nullptr;
-  if (stream && kind == VideoKind::Mp4) av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov", 0);
+  if (stream && kind == VideoKind::Mp4) av_dict_set(&muxerOptions, "movflags", "frag_keyframe+delay_moov", 0);
   r = avformat_write_header(s.format, &muxerOptions);
   av_dict_free(&muxerOptions);
   if (r < 0) {
