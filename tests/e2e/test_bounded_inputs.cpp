@@ -13,12 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "SkyrigRun.h"
+#include "support/FifoReader.h"
 #include "support/ScratchDir.h"
 #include "support/SetupFixture.h"
 #include "support/TextFile.h"
@@ -123,8 +125,8 @@ std::vector<Case> Cases() {
        "1000000000 ms"},
       {"a key name that would clear the terminal", [](const support::FlyingField&) {}, "-q",
        "at 100 key \x1b[2J\x1b]0;x\x07\n" + kShortFlight, 2, "flight.txt:1: unknown key \"\\x1b[2J\\x1b]0;x\\x07\""},
-      {"a device as the WAV file", [](const support::FlyingField&) {}, "-q --audio-out=/dev/full", kShortFlight, 2,
-       "/dev/full: is not a regular file"},
+      {"a folder as the WAV file", [](const support::FlyingField& f) { fs::create_directory(f.path("flight.wav")); },
+       "-q --audio-out=flight.wav", kShortFlight, 2, "flight.wav: is a folder (the WAV file cannot be written)"},
       {"a screenshot that cannot be written",
        [](const support::FlyingField& f) { std::ofstream(f.path("shot.png")) << "notes\n"; }, "-q",
        "at 300 screenshot shot.png\n" + kShortFlight, 1, "screenshot (script line 1): "},
@@ -185,8 +187,8 @@ struct PipeCase {
   int status;
   std::string message;  // exactly once
   // A file the program writes itself is taken as missing, and its save
-  // replaces the pipe: the size of the file then, 0 for none.
-  std::uintmax_t savedBytes = 0;
+  // goes into the pipe, which stays: the bytes its reader gets, 0 for none.
+  std::size_t savedBytes = 0;
 };
 
 TEST(BoundedInputs, APipeInPlaceOfAFileIsRefusedNotWaitedOn) {
@@ -228,13 +230,14 @@ TEST(BoundedInputs, APipeInPlaceOfAFileIsRefusedNotWaitedOn) {
     c.prepare(field);
     std::ofstream(field.path("flight.txt")) << c.script;
     Pipe(field.path(c.file));
+    std::unique_ptr<support::FifoReader> reader;
+    if (c.savedBytes > 0) reader = std::make_unique<support::FifoReader>(field.path(c.file), 120);
     const support::CommandRun run = Guarded(field.dir(), "'" SKYRIG_FLY_DIR "/skyrig' --headless " + c.args);
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_EQ(Occurrences(run.out, c.message), 1) << run.out;
-    if (c.savedBytes > 0) {
-      EXPECT_TRUE(fs::is_regular_file(field.path(c.file)));
-      std::error_code ec;
-      EXPECT_EQ(fs::file_size(field.path(c.file), ec), c.savedBytes);
+    if (reader) {
+      EXPECT_EQ(reader->bytes().size(), c.savedBytes);
+      EXPECT_TRUE(fs::is_fifo(field.path(c.file)));
     }
   }
 }

@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "nowhere/flight.mp4", ""},
                     Refusal{"FolderInItsPlace",
                             [](const support::FlyingField& f) { fs::create_directories(f.path("flight.mp4/in")); },
-                            "--video-out=flight.mp4", 2, "is not a regular file", ""},
+                            "--video-out=flight.mp4", 2, "flight.mp4: is a folder", ""},
                     Refusal{"SizeWithoutAVideo", [](const support::FlyingField&) {}, "--video-size=320x240", 2,
                             "--video-size is the size of a video: it needs --video-out=FILE", ""},
                     Refusal{"BadSize", [](const support::FlyingField&) {},

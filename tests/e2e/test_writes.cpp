@@ -3,10 +3,15 @@
 // every file that is not one of the program's screenshots; a save that
 // fails says so once, fails the run and leaves the old file whole; SIGTERM
 // and SIGINT end a headless flight its normal way with the WAV complete;
-// and no temporary file is left behind.
+// an output the user names goes through a symlink to its file or into a
+// pipe, and neither is replaced; and no temporary file is left behind.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -14,16 +19,21 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SkyrigRun.h"
 #include "platform/dos/Files.h"
+#include "support/FifoReader.h"
 #include "support/SetupFixture.h"
 #include "support/Spawned.h"
 #include "support/Temporaries.h"
 #include "support/TextFile.h"
+#ifdef SKYRIG_HAVE_VIDEO
+#include "support/VideoDecode.h"
+#endif
 
 namespace {
 
@@ -239,5 +249,170 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
                          });
+
+// What the shell's `>` does with a name, the WAV of --audio-out does: a
+// symlink leads to the file written, a pipe is written into.
+struct WavThrough {
+  const char* what;
+  // Makes "flight.wav" in the field; the pipe to read, or "" for a file.
+  std::function<std::string(const support::FlyingField&)> prepare;
+  const char* written;  // the file the WAV lands in, for a file
+};
+
+TEST(UsersOutputs, AWavGoesThroughASymlinkToItsFileOrIntoAPipeWhichStay) {
+  const std::string script = "at 300 key F4\nat 1500 key Esc\n";
+  support::FlyingField plain;
+  ASSERT_EQ(e2e::RunSkyrig(plain, "-q", script, "--audio-out=flight.wav").status, 0) << Text(plain.path("stderr.txt"));
+  const std::string wav = Text(plain.path("flight.wav"));
+  ASSERT_TRUE(WholeWav(wav)) << wav.size();
+  // Streamed, the header cannot be gone back to: its sizes are the largest.
+  std::string streamed = wav;
+  streamed.replace(4, 4, "\xff\xff\xff\xff");
+  streamed.replace(40, 4, "\xff\xff\xff\xff");
+  const std::vector<WavThrough> cases = {
+      {"a symlink to a file in another folder",
+       [](const support::FlyingField& f) {
+         fs::create_directory(f.path("sound"));
+         std::ofstream(f.path("sound/old.wav")) << "an earlier flight";
+         fs::create_symlink("sound/old.wav", f.path("flight.wav"));
+         return std::string();
+       },
+       "sound/old.wav"},
+      {"a dangling symlink",
+       [](const support::FlyingField& f) {
+         fs::create_directory(f.path("sound"));
+         fs::create_symlink("sound/new.wav", f.path("flight.wav"));
+         return std::string();
+       },
+       "sound/new.wav"},
+      {"a pipe",
+       [](const support::FlyingField& f) {
+         EXPECT_EQ(::mkfifo(f.path("flight.wav").c_str(), 0600), 0);
+         return f.path("flight.wav");
+       },
+       ""},
+      {"a symlink to a pipe",
+       [](const support::FlyingField& f) {
+         EXPECT_EQ(::mkfifo(f.path("pipe").c_str(), 0600), 0);
+         fs::create_symlink("pipe", f.path("flight.wav"));
+         return f.path("pipe");
+       },
+       ""},
+  };
+  for (const WavThrough& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::FlyingField field;
+    const std::string pipe = c.prepare(field);
+    const std::string link = fs::is_symlink(field.path("flight.wav")) ? fs::read_symlink(field.path("flight.wav")) : "";
+    std::unique_ptr<support::FifoReader> reader;
+    if (!pipe.empty()) reader = std::make_unique<support::FifoReader>(pipe, 120);
+    const e2e::Run run = e2e::RunSkyrig(field, "-q", script, "--audio-out=flight.wav");
+    EXPECT_EQ(run.status, 0) << Text(field.path("stderr.txt"));
+    EXPECT_EQ(Text(field.path("stderr.txt")), "");
+    if (reader) {
+      EXPECT_TRUE(reader->bytes() == streamed) << reader->bytes().size() << " bytes of " << streamed.size();
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+    } else {
+      EXPECT_TRUE(Text(field.path(c.written)) == wav) << "the file the link leads to holds the WAV";
+    }
+    if (!link.empty()) {
+      EXPECT_EQ(fs::read_symlink(field.path("flight.wav")), link);
+    }
+    EXPECT_TRUE(Temporaries(field.dir()).empty());
+    if (fs::exists(field.path("sound"))) {
+      EXPECT_TRUE(Temporaries(field.path("sound")).empty());
+    }
+  }
+}
+
+TEST(UsersOutputs, AWavIntoADeviceThatIsFullSaysSoOnceAndTheDeviceStays) {
+  // A device of the test's own, of /dev/full's kind (mknod needs root).
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make device files";
+  support::FlyingField field;
+  if (::mknod(field.path("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) GTEST_SKIP() << "no devices here";
+  const e2e::Run run = e2e::RunSkyrig(field, "-q", "at 300 key F4\nat 1500 key Esc\n", "--audio-out=full");
+  const std::string err = Text(field.path("stderr.txt"));
+  EXPECT_EQ(run.status, 1) << err;
+  EXPECT_EQ(err, "audio-out: writing the WAV file failed: full: writing it failed (No space left on device)\n");
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(field.path("full"))));
+  EXPECT_TRUE(Temporaries(field.dir()).empty());
+}
+
+#ifdef SKYRIG_HAVE_VIDEO
+
+// A video into a pipe cannot go back to its start: Matroska and WebM go as
+// they are, an MP4 as fragments; each reads back as the file does.
+TEST(UsersOutputs, AVideoIntoAPipeReadsBackAsTheFileDoes) {
+  const std::string script = "at 300 key F4\nat 1500 key Esc\n";
+  for (const char* kind : {"mkv", "webm", "mp4"}) {
+    SCOPED_TRACE(kind);
+    support::FlyingField field;
+    const std::string file = std::string("flight.") + kind, pipe = std::string("pipe.") + kind;
+    ASSERT_EQ(::mkfifo(field.path(pipe).c_str(), 0600), 0);
+    auto frames = [&](const std::string& path, support::DecodedVideo& v) {
+      std::vector<std::size_t> digests;
+      v = support::DecodeVideo(path, [&](std::uint64_t, const std::vector<std::uint8_t>& rgb) {
+        digests.push_back(std::hash<std::string>{}(std::string(rgb.begin(), rgb.end())));
+      });
+      return digests;
+    };
+    e2e::Run run = e2e::RunSkyrig(field, "-q", script, "--video-size=320x240 --video-out=" + file);
+    ASSERT_EQ(run.status, 0) << Text(field.path("stderr.txt"));
+    support::FifoReader reader(field.path(pipe), 120);
+    run = e2e::RunSkyrig(field, "-q", script, "--video-size=320x240 --video-out=" + pipe);
+    EXPECT_EQ(run.status, 0) << Text(field.path("stderr.txt"));
+    EXPECT_TRUE(fs::is_fifo(field.path(pipe)));
+    EXPECT_TRUE(Temporaries(field.dir()).empty());
+    std::ofstream(field.path("streamed"), std::ios::binary) << reader.bytes();
+    support::DecodedVideo fromFile, fromPipe;
+    const std::vector<std::size_t> fileFrames = frames(field.path(file), fromFile);
+    const std::vector<std::size_t> pipeFrames = frames(field.path("streamed"), fromPipe);
+    EXPECT_EQ(fromPipe.error, "");
+    EXPECT_EQ(fromPipe.decodeErrors, 0);
+    EXPECT_GT(fromFile.frames, 100u);
+    EXPECT_EQ(fromPipe.frames, fromFile.frames);
+    EXPECT_EQ(fromPipe.width, 320);
+    EXPECT_NEAR(fromPipe.videoSeconds, fromFile.videoSeconds, 0.001);
+    // The same sound. An MP4's fragments mark the AAC encoder's first
+    // frame of priming in an edit list, as the file does, and FFmpeg's own
+    // reader leaves that aside in fragments: the priming may come first.
+    const std::size_t priming = std::string(kind) == "mp4" ? 1024 : 0;
+    const std::size_t skipped = fromPipe.samples.size() == fromFile.samples.size() + priming ? priming : 0;
+    EXPECT_EQ(fromPipe.samples.size(), fromFile.samples.size() + skipped);
+    EXPECT_TRUE(std::equal(fromFile.samples.begin(), fromFile.samples.end(), fromPipe.samples.begin() + skipped,
+                           fromPipe.samples.end()))
+        << "sound differs";
+    // The lossless kind: the very same pictures.
+    if (std::string(kind) == "mkv") {
+      EXPECT_TRUE(pipeFrames == fileFrames) << "frames differ";
+    }
+  }
+}
+
+#endif
+
+TEST(UsersOutputs, SkyresWritesAPictureThroughASymlinkToItsStandardOutputAndTheLinkStays) {
+  support::FlyingField field;
+  const std::string skyres = "cd '" + field.dir() + "' && '" SKYRES_BIN "' topng skyrig.res sky ";
+  ASSERT_EQ(support::RunCommand(skyres + "plain.png").status, 0);
+  const std::string png = Text(field.path("plain.png"));
+  ASSERT_FALSE(png.empty());
+  // The link of the name leads to the tool's standard output, a pipe here.
+  fs::create_symlink("/proc/self/fd/1", field.path("out.png"));
+  const e2e::Run piped = support::RunCommand(skyres + "out.png | cat > piped.png");
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  EXPECT_TRUE(Text(field.path("piped.png")) == png);
+  EXPECT_EQ(fs::read_symlink(field.path("out.png")), "/proc/self/fd/1");
+  // To a file in another folder, through a link: that file is replaced.
+  fs::create_directory(field.path("pictures"));
+  std::ofstream(field.path("pictures/sky.png")) << "old";
+  fs::create_symlink("pictures/sky.png", field.path("linked.png"));
+  const e2e::Run linked = support::RunCommand(skyres + "linked.png");
+  EXPECT_EQ(linked.status, 0) << linked.out;
+  EXPECT_TRUE(Text(field.path("pictures/sky.png")) == png);
+  EXPECT_EQ(fs::read_symlink(field.path("linked.png")), "pictures/sky.png");
+  EXPECT_TRUE(Temporaries(field.dir()).empty());
+  EXPECT_TRUE(Temporaries(field.path("pictures")).empty());
+}
 
 }  // namespace

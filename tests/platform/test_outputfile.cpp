@@ -1,24 +1,37 @@
 // Files written whole or not at all: a temporary file of its own beside the
-// target until commit, nothing through a symlink, nothing left behind on
-// any way out that runs code, and the leftovers of a killed run removed by
-// the next one.
+// file it becomes until commit; a user's name followed through symlinks and
+// streamed into a device or a pipe, a name from outside never followed;
+// nothing ever in place of a symlink or a special file; nothing left behind
+// on any way out that runs code, and the leftovers of a killed run removed
+// by the next one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/dos/Files.h"
+#include "support/FifoReader.h"
 #include "support/ScratchDir.h"
+#include "support/Temporaries.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -73,40 +86,302 @@ TEST(OutputFileTest, AFileNotCommittedLeavesTheTargetAsItWasAndNothingBesideIt) 
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bin"});
 }
 
-TEST(OutputFileTest, ASymlinkOfTheNameIsReplacedNotWrittenThrough) {
+std::string LinkOf(const std::string& path) { return fs::is_symlink(path) ? fs::read_symlink(path).string() : ""; }
+
+// A terminal of the test's own: a pseudo-terminal's two ends, the one a
+// program writes to (a character device with a name) raw, so that what
+// arrives at the other is byte for byte what was written.
+class Terminal {
+ public:
+  Terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    name_ = ::ptsname(master_);
+    slave_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &raw) != 0) return;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave_, TCSANOW, &raw);
+  }
+  ~Terminal() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  bool ready() const { return slave_ >= 0; }
+  const std::string& name() const { return name_; }
+  // What has arrived, waiting up to `ms` for the first byte.
+  std::string received(int ms = 2000) const {
+    std::string got;
+    pollfd p{master_, POLLIN, 0};
+    char buffer[256];
+    while (::poll(&p, 1, got.empty() ? ms : 100) > 0) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::string name_;
+};
+
+// A name the user gave: through every symlink to the file it names, which is
+// replaced whole; a device or a pipe written as a stream; nothing ever in
+// place of a symlink or a special file.
+struct Followed {
+  const char* what;
+  // Makes "out.bin" (and what it leads to) in the scratch folder; the
+  // path the bytes must arrive at, or "" when the open is refused.
+  std::function<std::string()> prepare;
+  std::string refusal;  // the error when refused: "out.bin: is a folder"
+};
+
+TEST(OutputFileTest, AUsersNameIsFollowedToItsFileWhichAloneIsReplaced) {
+  const std::vector<Followed> cases = {
+      {"a symlink to a file in another folder",
+       [] {
+         fs::create_directory("sub");
+         Put("sub/target.bin", "old");
+         fs::create_symlink("sub/target.bin", "out.bin");
+         return std::string("sub/target.bin");
+       },
+       ""},
+      {"a chain of symlinks, each relative to its own folder",
+       [] {
+         fs::create_directories("a/b");
+         Put("a/b/target.bin", "old");
+         fs::create_symlink("b/middle", "a/first");
+         fs::create_symlink("target.bin", "a/b/middle");
+         fs::create_symlink("a/first", "out.bin");
+         return std::string("a/b/target.bin");
+       },
+       ""},
+      {"an absolute symlink",
+       [] {
+         fs::create_directory("sub");
+         Put("sub/target.bin", "old");
+         fs::create_symlink(fs::absolute("sub/target.bin"), "out.bin");
+         return std::string("sub/target.bin");
+       },
+       ""},
+      {"a dangling symlink: the file is made where it points",
+       [] {
+         fs::create_directory("sub");
+         fs::create_symlink("sub/new.bin", "out.bin");
+         return std::string("sub/new.bin");
+       },
+       ""},
+      {"a plain new name", [] { return std::string("out.bin"); }, ""},
+      {"a dangling symlink into no folder",
+       [] {
+         fs::create_symlink("nowhere/new.bin", "out.bin");
+         return std::string();
+       },
+       "out.bin: is a symlink into nowhere, which cannot be opened (No such file or directory)"},
+      {"a symlink loop",
+       [] {
+         fs::create_symlink("other.bin", "out.bin");
+         fs::create_symlink("out.bin", "other.bin");
+         return std::string();
+       },
+       "out.bin: is a symlink that leads round in a loop"},
+      {"a folder",
+       [] {
+         fs::create_directory("out.bin");
+         return std::string();
+       },
+       "out.bin: is a folder"},
+      {"a symlink to a folder",
+       [] {
+         fs::create_directory("sub");
+         fs::create_symlink("sub", "out.bin");
+         return std::string();
+       },
+       "out.bin: is a folder"},
+      {"a socket",
+       [] {
+         const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "out.bin");
+         EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(s);
+         return std::string();
+       },
+       "out.bin: is a socket"},
+  };
+  for (const Followed& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScratchDir dir;
+    const std::string target = c.prepare();
+    const std::string link = LinkOf("out.bin");
+    const auto kind = fs::symlink_status("out.bin").type();
+    pc::OutputFile out;
+    std::string error;
+    if (target.empty()) {
+      EXPECT_FALSE(out.open("out.bin", pc::OutputFile::Mode::Replace, &error));
+      EXPECT_EQ(error, c.refusal);
+      EXPECT_FALSE(out.isOpen());
+    } else {
+      ASSERT_TRUE(out.open("out.bin", pc::OutputFile::Mode::Replace, &error)) << error;
+      EXPECT_FALSE(out.isStream());
+      std::fputs("new bytes", out.stream());
+      std::fflush(out.stream());
+      // The temporary file is beside the file it becomes, and until commit
+      // that file is as it was.
+      const fs::path folder = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
+      ASSERT_EQ(support::Temporaries(folder).size(), 1u);
+      EXPECT_NE(Text(target), "new bytes");
+      ASSERT_TRUE(out.commit(&error)) << error;
+      EXPECT_EQ(Text(target), "new bytes");
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    }
+    // The name is what it was: the same symlink, or the same kind of thing.
+    EXPECT_EQ(LinkOf("out.bin"), link);
+    if (target != "out.bin") {
+      EXPECT_EQ(fs::symlink_status("out.bin").type(), kind);
+    }
+    for (const auto& e : fs::recursive_directory_iterator(".", fs::directory_options::none))
+      EXPECT_NE(e.path().filename().string().rfind(pc::kTemporaryPrefix, 0), 0u) << e.path();
+  }
+}
+
+// Writes "bytes" through `path` as a user's name, into a device or a pipe.
+void WriteStream(const std::string& path) {
+  pc::OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.open(path, pc::OutputFile::Mode::Replace, &error)) << error;
+  EXPECT_TRUE(out.isStream());
+  std::fputs("bytes", out.stream());
+  EXPECT_TRUE(out.commit(&error)) << error;
+}
+
+TEST(OutputFileTest, APipeItsNameOrASymlinkToItIsWrittenStraightThrough) {
+  for (const bool throughALink : {false, true}) {
+    SCOPED_TRACE(throughALink ? "a symlink to the pipe" : "the pipe");
+    support::ScratchDir dir;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    if (throughALink) fs::create_symlink("pipe", "out.bin");
+    support::FifoReader reader("pipe");
+    ASSERT_TRUE(reader.opened());
+    WriteStream(throughALink ? "out.bin" : "pipe");
+    EXPECT_EQ(reader.bytes(), "bytes");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status("pipe")));
+    if (throughALink) {
+      EXPECT_EQ(LinkOf("out.bin"), "pipe");
+    }
+    EXPECT_TRUE(Temporaries(dir).empty());
+  }
+}
+
+TEST(OutputFileTest, ATerminalItsNameOrASymlinkToItIsWrittenStraightThrough) {
+  Terminal terminal;
+  if (!terminal.ready()) GTEST_SKIP() << "no pseudo-terminal here";
+  for (const bool throughALink : {false, true}) {
+    SCOPED_TRACE(throughALink ? "a symlink to the terminal" : "the terminal");
+    support::ScratchDir dir;
+    if (throughALink) fs::create_symlink(terminal.name(), "out.bin");
+    WriteStream(throughALink ? "out.bin" : terminal.name());
+    EXPECT_EQ(terminal.received(), "bytes");
+    EXPECT_TRUE(fs::is_character_file(terminal.name()));
+    if (throughALink) {
+      EXPECT_EQ(LinkOf("out.bin"), terminal.name());
+    }
+    EXPECT_TRUE(Temporaries(dir).empty());
+  }
+}
+
+// Devices of the test's own (mknod needs root): /dev/null's and /dev/full's
+// kind made in the scratch folder, never the machine's own.
+TEST(OutputFileTest, ADevicesFailedWriteIsSaidAndABlockDeviceIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may make device files";
   support::ScratchDir dir;
+  if (::mknod("null", S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << "no devices here: " << strerror(errno);
+  ASSERT_EQ(::mknod("full", S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  ASSERT_EQ(::mknod("block", S_IFBLK | 0600, ::makedev(7, 0)), 0);
+  fs::create_symlink("null", "to-null");
+  WriteStream("to-null");
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("null")));
+  EXPECT_EQ(LinkOf("to-null"), "null");
+  pc::OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.open("full", pc::OutputFile::Mode::Replace, &error)) << error;
+  std::fputs("bytes", out.stream());
+  EXPECT_FALSE(out.commit(&error));
+  EXPECT_EQ(error, "full: writing it failed (No space left on device)");
+  EXPECT_FALSE(out.open("block", pc::OutputFile::Mode::Replace, &error));
+  EXPECT_EQ(error, "block: is a block device");
+  EXPECT_TRUE(fs::is_block_file("block"));
+  EXPECT_TRUE(Temporaries(dir).empty());
+}
+
+TEST(OutputFileTest, AFileMadeASymlinkWhileItWasWrittenIsNotReplaced) {
+  support::ScratchDir dir;
+  Put("real.bin", "old");
   Put("victim.txt", "keep me");
-  fs::create_symlink("victim.txt", "out.bin");
+  fs::create_symlink("real.bin", "out.bin");
   pc::OutputFile out;
   ASSERT_TRUE(out.open("out.bin", pc::OutputFile::Mode::Replace, nullptr));
   std::fputs("new", out.stream());
-  ASSERT_TRUE(out.commit(nullptr));
-  EXPECT_FALSE(fs::is_symlink("out.bin"));
-  EXPECT_EQ(Text("out.bin"), "new");
+  fs::remove("real.bin");
+  fs::create_symlink("victim.txt", "real.bin");
+  std::string error;
+  EXPECT_FALSE(out.commit(&error));
+  EXPECT_EQ(error, "out.bin: is a symlink");
+  EXPECT_EQ(LinkOf("real.bin"), "victim.txt");
   EXPECT_EQ(Text("victim.txt"), "keep me");
+  EXPECT_TRUE(Temporaries(dir).empty());
 }
 
-TEST(OutputFileTest, AFolderOrADeviceOfTheNameIsRefusedAtOnceAPipeIsReplaced) {
-  support::ScratchDir dir;
-  fs::create_directory("folder");
-  for (const char* path : {"folder", "/dev/null"}) {
-    SCOPED_TRACE(path);
+// A name from outside input: only a regular file of the name itself is
+// replaced; nothing else is written to, waited on or replaced.
+TEST(OutputFileTest, ANameFromOutsideIsNeverFollowedNorWrittenThrough) {
+  Terminal terminal;
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    std::string refusal;  // "" when the file is replaced
+  } cases[] = {
+      {"a regular file", [] { Put("out.bin", "old"); }, ""},
+      {"a new name", [] {}, ""},
+      {"a symlink to a file", [] { fs::create_symlink("victim.txt", "out.bin"); }, "out.bin: is a symlink"},
+      {"a dangling symlink", [] { fs::create_symlink("new.bin", "out.bin"); }, "out.bin: is a symlink"},
+      {"a pipe without a reader", [] { ASSERT_EQ(::mkfifo("out.bin", 0600), 0); }, "out.bin: is a pipe"},
+      {"a symlink to a terminal",
+       [&] { fs::create_symlink(terminal.ready() ? terminal.name() : "nowhere", "out.bin"); }, "out.bin: is a symlink"},
+      {"a folder", [] { fs::create_directory("out.bin"); }, "out.bin: is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScratchDir dir;
+    Put("victim.txt", "keep me");
+    c.prepare();
+    const std::string link = LinkOf("out.bin");
+    const auto kind = fs::symlink_status("out.bin").type();
     pc::OutputFile out;
     std::string error;
-    EXPECT_FALSE(out.open(path, pc::OutputFile::Mode::Replace, &error));
-    EXPECT_EQ(error, std::string(path) + ": is not a regular file");
-    EXPECT_FALSE(out.isOpen());
+    const bool opened = out.open("out.bin", pc::OutputFile::Mode::ReplaceHere, &error);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(opened) << error;
+      std::fputs("new", out.stream());
+      ASSERT_TRUE(out.commit(&error)) << error;
+      EXPECT_EQ(Text("out.bin"), "new");
+    } else {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(error, c.refusal);
+      EXPECT_EQ(LinkOf("out.bin"), link);
+      EXPECT_EQ(fs::symlink_status("out.bin").type(), kind);
+    }
+    EXPECT_EQ(Text("victim.txt"), "keep me");
+    EXPECT_TRUE(Temporaries(dir).empty());
   }
-  EXPECT_TRUE(Temporaries(dir).empty());
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  // A pipe is only a name: nothing is written into it, a file takes its place.
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  pc::OutputFile out;
-  ASSERT_TRUE(out.open("pipe", pc::OutputFile::Mode::Replace, nullptr));
-  std::fputs("bytes", out.stream());
-  ASSERT_TRUE(out.commit(nullptr));
-  EXPECT_TRUE(fs::is_regular_file("pipe"));
-  EXPECT_EQ(Text("pipe"), "bytes");
+  if (terminal.ready()) {
+    EXPECT_EQ(terminal.received(200), "");
+  }
 }
 
 TEST(OutputFileTest, ANewFileNeverTakesANameThatIsHeld) {
@@ -163,6 +438,19 @@ TEST(OutputFileTest, LeftoversOfARunThatIsGoneAreRemovedThoseInUseAndOtherFilesS
   ASSERT_TRUE(writing.commit(nullptr));
 }
 
+TEST(OutputFileTest, LeftoversBesideASymlinkAreRemovedInItsFolderAndInItsTargets) {
+  support::ScratchDir dir;
+  const std::string left = std::string(pc::kTemporaryPrefix) + "left";
+  fs::create_directories("sub");
+  fs::create_directories("other");
+  for (const char* folder : {".", "sub", "other"}) Put(std::string(folder) + "/" + left, "half a file");
+  fs::create_symlink("sub/target.bin", "out.bin");
+  pc::RemoveLeftoverFilesBeside("out.bin");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_FALSE(fs::exists("sub/" + left));
+  EXPECT_TRUE(fs::exists("other/" + left)) << "a folder no output is written to is left alone";
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat s {};
   return ::lstat(path.c_str(), &s) == 0 ? s.st_mode & 07777 : 0;
@@ -198,7 +486,7 @@ TEST(OutputFileTest, AReplacedFileKeepsItsModeANewOneGets0644UnderTheUmask) {
       {"new file, umask 0", 0, -1, pc::OutputFile::Mode::Replace, 0644},
       {"new file, umask 077", 077, -1, pc::OutputFile::Mode::Replace, 0600},
       {"new file, umask 026", 026, -1, pc::OutputFile::Mode::CreateNew, 0640},
-      {"symlink", 022, -2, pc::OutputFile::Mode::Replace, 0644},
+      {"symlink to a private file", 022, -2, pc::OutputFile::Mode::Replace, 0600},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,12 +509,11 @@ TEST(OutputFileTest, AReplacedFileKeepsItsModeANewOneGets0644UnderTheUmask) {
     ASSERT_EQ(Temporaries(dir).size(), 1u);
     EXPECT_EQ(ModeOf(Temporaries(dir)[0]), 0600u);
     ASSERT_TRUE(out.commit(&error)) << error;
-    EXPECT_EQ(ModeOf("out.bin"), c.after) << std::oct << ModeOf("out.bin");
-    if (c.existing == -2) {
-      EXPECT_EQ(ModeOf("elsewhere.bin"), 0600u);
-    }
-    ::chmod("out.bin", 0600);
-    EXPECT_EQ(Text("out.bin"), "new");
+    // Through a symlink, the file it leads to is the one replaced.
+    const std::string written = c.existing == -2 ? "elsewhere.bin" : "out.bin";
+    EXPECT_EQ(ModeOf(written), c.after) << std::oct << ModeOf(written);
+    ::chmod(written.c_str(), 0600);
+    EXPECT_EQ(Text(written), "new");
     fs::remove("elsewhere.bin");
   }
 }

@@ -158,14 +158,11 @@ int ToPng(const std::string& archive, const std::string& name, const std::string
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
-  // What a run that was killed left of an archive it was writing.
-  if (argc > 2) {
-    const std::string archive = argv[2];
-    const std::size_t slash = archive.rfind('/');
-    pc::RemoveLeftoverFiles(slash == std::string::npos ? "." : slash == 0 ? "/" : archive.substr(0, slash));
-  }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
+  // What a run that was killed left of an archive or a file it was writing.
+  if (!args.empty()) pc::RemoveLeftoverFilesBeside(args[0]);
+  if ((command == "extract" || command == "topng") && args.size() == 3) pc::RemoveLeftoverFilesBeside(args[2]);
   if (command == "add" && args.size() == 3) return AddFile(args[0], args[1], args[2]);
   if (command == "addpng" && args.size() == 3) return AddPng(args[0], args[1], args[2]);
   if (command == "addpal" && args.size() == 3) return AddPalette(args[0], args[1], args[2]);

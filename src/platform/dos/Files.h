@@ -40,24 +40,41 @@ std::string MakeTempFile();
 inline constexpr const char* kTemporaryPrefix = ".skyrig-tmp-";
 
 // A file written whole or not at all: its bytes go to a temporary file of
-// its own, made exclusively beside the target (never through a symlink),
-// and only commit() gives it the target's name. Until then, and whenever
-// the file is not completed (a write or the commit failed, the object goes
-// without commit, the program returns or calls exit, or SIGINT or SIGTERM
-// ends it), the target stays as it was and the temporary file is removed.
+// its own, made exclusively beside the file it will be (never through a
+// symlink), and only commit() gives it that file's name. Until then, and
+// whenever the file is not completed (a write or the commit failed, the
+// object goes without commit, the program returns or calls exit, or SIGINT
+// or SIGTERM ends it), the file stays as it was and the temporary file is
+// removed.
+//
+// Nothing ever replaces a symlink or a special file. A name the user gave
+// (Mode::Replace) is taken as a shell's `>` takes it: a symlink is followed
+// to the file it finally names, which is replaced whole while the link stays
+// as it is (a dangling one names the file to make, where its folder is
+// there); a character device (a terminal, /dev/null) or a pipe is written
+// straight through as a stream, with no temporary file (isStream()); a
+// folder, a socket or a block device is refused ("is a folder"). A name
+// from outside input (a script's screenshot, Mode::ReplaceHere or
+// Mode::CreateNew) is never followed: only a regular file of the name
+// itself may be replaced, and anything else there is refused.
 //
 // The file keeps the mode of the one it replaces (and its owner and group,
-// where the process may give them); a new one, and one in place of a
-// symlink or a pipe, gets 0644 under the umask. A regular file that may not
-// be written (no write bit at all, or none for this process) is not
-// replaced: open, or a commit after it became so, fails with "is read-only".
+// where the process may give them); a new one gets 0644 under the umask. A
+// regular file that may not be written (no write bit at all, or none for
+// this process) is not replaced: open, or a commit after it became so,
+// fails with "is read-only".
 class OutputFile {
  public:
   enum class Mode {
-    // The file takes the name's place: a regular file of that name is
-    // replaced, a symlink or a pipe of that name too (never written
-    // through); a folder or a device there is refused.
+    // A name the user gave (an option, a tool's argument, the programs' own
+    // skyrig.cfg and joycal.cfg): symlinks followed, a regular file
+    // replaced, a character device or a pipe written as a stream; anything
+    // else refused.
     Replace,
+    // A name from outside input that may hold a file to replace: a regular
+    // file of the name itself is replaced; a symlink (dangling too), a
+    // device, a pipe or a folder there is refused, never written through.
+    ReplaceHere,
     // The name must be free (not even a dangling symlink may hold it);
     // commit fails, nameTaken() saying so, when something took it since.
     CreateNew,
@@ -68,9 +85,15 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Makes the temporary file beside `path`; false with "<path>: <why>".
+  // Makes the temporary file beside the file `path` names, or opens the
+  // device or pipe it names; false with "<path>: <why>". A pipe's open waits
+  // for its reader, as a shell's `>` does.
   bool open(const std::string& path, Mode mode, std::string* error);
   bool isOpen() const { return stream_ != nullptr; }
+  // The bytes go straight to a device or a pipe: the stream cannot seek,
+  // commit() only flushes and closes it, and neither a failed write nor
+  // discard() can take back what was written.
+  bool isStream() const { return isOpen() && temporary_.empty(); }
   // Where the bytes go until commit.
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
@@ -84,10 +107,12 @@ class OutputFile {
   bool nameTaken() const { return nameTaken_; }
 
  private:
+  bool openStream(const std::string& path, std::string* error);
+
   std::FILE* stream_ = nullptr;
-  int folder_ = -1;   // the target's folder
+  int folder_ = -1;   // the folder of the file written
   int slot_ = -1;     // the temporary file's place in the list of those to remove
-  std::string name_;  // the target's name in its folder
+  std::string name_;  // the file's name in that folder
   std::string temporary_;
   std::string path_;
   Mode mode_ = Mode::Replace;
@@ -99,6 +124,10 @@ class OutputFile {
 // removing them (killed, or the machine went down); the files of a run still
 // writing them stay.
 void RemoveLeftoverFiles(const std::string& folder);
+// The same for the folders an OutputFile of `path` (Mode::Replace) writes
+// its temporary file in: the folder of the name and, where the name is a
+// symlink, the folder of the file it leads to.
+void RemoveLeftoverFilesBeside(const std::string& path);
 
 // The most bytes a file's name may have.
 inline constexpr std::size_t kMaxFileNameBytes = 255;

@@ -153,12 +153,6 @@ bool TakeStart(const pc::ScriptPlayer* player, int& argc, char**& argv) {
   return true;
 }
 
-// The folder of a file named on the command line.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,11 +237,12 @@ int main(int argc, char** argv) {
     player->setHostFolder(startFolder);
   }
   // What a run that was killed left half written: its temporary files in
-  // the folders this one writes to.
+  // the folders this one writes to (where a name is a symlink, also the
+  // folder of the file it leads to).
   pc::RemoveLeftoverFiles(".");
-  if (!options.audioOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.audioOut));
-  if (!options.record.empty()) pc::RemoveLeftoverFiles(FolderOf(options.record));
-  if (!options.videoOut.empty()) pc::RemoveLeftoverFiles(FolderOf(options.videoOut));
+  if (!options.audioOut.empty()) pc::RemoveLeftoverFilesBeside(options.audioOut);
+  if (!options.record.empty()) pc::RemoveLeftoverFilesBeside(options.record);
+  if (!options.videoOut.empty()) pc::RemoveLeftoverFilesBeside(options.videoOut);
   if (!options.audioOut.empty()) {
     run.wav = std::make_unique<pc::WavWriter>();
     if (!run.wav->open(options.audioOut, &error)) {

@@ -162,7 +162,9 @@ bool WriteScreenshot(const std::string& folder, const std::string& name, const P
                  ": is there already and is not a screenshot of this program; it is left as it is";
       return false;
     }
-    mode = OutputFile::Mode::Replace;
+    // Only that file, in this folder: should a symlink or anything else
+    // take its place meanwhile, the screenshot is refused.
+    mode = OutputFile::Mode::ReplaceHere;
   }
   return WriteWhole(path, picture, mode, error);
 }

@@ -13,15 +13,18 @@
 namespace pc {
 
 // False, with the reason in `error`, when the file cannot be written. The
-// file is written whole or not at all (see OutputFile), in place of what
-// had the name.
+// file is written whole or not at all, as a name the user gave is
+// (OutputFile::Mode::Replace: through a symlink to its file, into a device
+// or a pipe as a stream).
 bool WritePng(const std::string& path, const Picture& picture, std::string* error);
 
 // A screenshot NAME, a plain file name, in `folder` (empty: the current
 // one): made new, or in place of a screenshot this program wrote before
 // (its PNGs carry the program's name) under that name in any case; any
-// other file of that name, a symlink too, is left alone and the screenshot
-// refused. False, with "<name>: <why>" in `error`, when it is not written.
+// other file of that name, a symlink, a device or a pipe too, is left alone
+// and the screenshot refused: a script's name is never followed
+// (OutputFile::Mode::ReplaceHere). False, with "<name>: <why>" in `error`,
+// when it is not written.
 bool WriteScreenshot(const std::string& folder, const std::string& name, const Picture& picture, std::string* error);
 // The window's PrtSc: a new file in `folder` under the first name
 // skyrig-shotNNNN.png that nothing holds in any case (not even a dangling

@@ -257,7 +257,12 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
 
   constexpr int kIoBuffer = 1 << 16;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-  s.io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, &s, &State::Read, &State::Write, &State::Seek) : nullptr;
+  // A pipe or a device cannot seek: without the calls that would, the
+  // muxer writes its container as a stream (see the header's options).
+  const bool stream = s.out.isStream();
+  s.io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, &s, stream ? nullptr : &State::Read, &State::Write,
+                                     stream ? nullptr : &State::Seek)
+                : nullptr;
   if (!s.io) {
     av_free(buffer);
     return refuse(path + ": out of memory");
@@ -387,7 +392,15 @@ bool VideoEncoder::open(const std::string& path, VideoKind kind, VideoSize size,
   s.sound->nb_samples = s.audioFrame;
   if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.sound, 0) < 0)
     return refuse(path + ": out of memory");
-  r = avformat_write_header(s.format, nullptr);
+  // An MP4 goes back to its start at the end, to write its index there; to
+  // a stream it goes as fragments, each with its own index, a fragment a
+  // key frame. The first index waits for the first fragment, so that it can
+  // mark where the sound starts past the AAC encoder's priming, as the file
+  // does. Matroska and WebM stream as they are.
+  AVDictionary* muxerOptions = nullptr;
+  if (stream && kind == VideoKind::Mp4) av_dict_set(&muxerOptions, "movflags", "frag_keyframe+delay_moov", 0);
+  r = avformat_write_header(s.format, &muxerOptions);
+  av_dict_free(&muxerOptions);
   if (r < 0) {
     s.failWriting(r);
     return refuse(s.error);

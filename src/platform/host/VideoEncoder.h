@@ -3,7 +3,9 @@
 // one a retrace, and the machine's sound, muxed into the container the
 // kind names (VideoFrame.h). The bytes go to a temporary file beside the
 // target (OutputFile); finish() gives the file its name only when all of it
-// was written, so the name holds a whole video or what it held before.
+// was written, so the name holds a whole video or what it held before. To a
+// pipe or a device (OutputFile) the video goes as a stream: Matroska and
+// WebM as they are, an MP4 as fragments.
 // One thread writes; another may prepare the frames (prepare() touches
 // nothing the writing does), so that converting a frame and encoding the
 // one before go on side by side.

@@ -10,6 +10,10 @@ namespace pc {
 namespace {
 // A WAV's sizes are 32-bit: the data stops growing short of 4 GiB.
 constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+// The sizes of a WAV written to a pipe or a device, which cannot be gone
+// back to: the largest there is, which readers of a stream take for "up to
+// the end".
+constexpr std::uint32_t kStreamSizes = 0xFFFFFFFF;
 
 void Put16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -30,14 +34,17 @@ bool WavWriter::open(const std::string& path, std::string* error) {
     return false;
   }
   frames_ = 0;
-  writeHeader(0);
+  if (out_.isStream())
+    writeHeader(kStreamSizes, kStreamSizes);
+  else
+    writeHeader(0, 36);
   return true;
 }
 
-void WavWriter::writeHeader(std::uint32_t dataBytes) {
+void WavWriter::writeHeader(std::uint32_t dataBytes, std::uint32_t riffBytes) {
   std::uint8_t h[44];
   std::memcpy(h, "RIFF", 4);
-  Put32(h + 4, 36 + dataBytes);
+  Put32(h + 4, riffBytes);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   Put32(h + 16, 16);
   Put16(h + 20, 1);  // PCM
@@ -63,8 +70,10 @@ void WavWriter::write(const std::int16_t* mono, std::size_t frames) {
 
 bool WavWriter::close(std::string* error) {
   if (!out_.isOpen()) return true;
+  if (out_.isStream()) return out_.commit(error);  // its header is written already, for good
   if (std::fseek(out_.stream(), 0, SEEK_SET) == 0) {
-    writeHeader(static_cast<std::uint32_t>(2 * frames_));
+    const auto dataBytes = static_cast<std::uint32_t>(2 * frames_);
+    writeHeader(dataBytes, 36 + dataBytes);
     return out_.commit(error);
   }
   // The samples still buffered could not be written.

@@ -3,6 +3,9 @@
 // 44100 Hz. The samples go to a temporary file beside the target; close()
 // (and the destructor) fills in the header's sizes and only then gives the
 // file its name, so the name holds a complete WAV or what it held before.
+// To a pipe or a device (a name such as /dev/stdout, see OutputFile) the
+// WAV goes as a stream: its header, written first, gives the largest sizes
+// (0xFFFFFFFF), as streamed WAVs do, and is never gone back to.
 #include <cstdint>
 #include <string>
 
@@ -29,7 +32,7 @@ class WavWriter : public AudioSink {
   std::uint64_t frames() const { return frames_; }
 
  private:
-  void writeHeader(std::uint32_t dataBytes);
+  void writeHeader(std::uint32_t dataBytes, std::uint32_t riffBytes);
 
   OutputFile out_;
   std::uint64_t frames_ = 0;

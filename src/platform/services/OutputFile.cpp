@@ -1,5 +1,10 @@
 // Files written whole or not at all, and what SIGINT and SIGTERM do to them.
 //
+// A name the user gave is followed through its symlinks one at a time, each
+// read relative to the folder that holds it, to the file it finally names;
+// a device or a pipe it names is opened as it is. Nothing is renamed over
+// anything but a regular file, looked at again just before.
+//
 // A temporary file is made in the target's folder under a random name that
 // begins with kTemporaryPrefix, exclusively and without following a
 // symlink, and locked (flock) for as long as it is open. It gets the mode of
@@ -13,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -125,10 +131,64 @@ bool StillNamed(int folder, const char* name, int fd) {
 
 std::string Why(int error) { return std::strerror(error); }
 
-// What a file may take the place of: a file, a symlink (not what it points
-// to) or a pipe, which only hold a name; never a folder or a device, whose
-// name is more than a file's.
-bool Replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode); }
+// What a name holds, for a message after it: "is a folder".
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISLNK(mode)) return "is a symlink";
+  if (S_ISFIFO(mode)) return "is a pipe";
+  if (S_ISCHR(mode)) return "is a character device";
+  if (S_ISBLK(mode)) return "is a block device";
+  if (S_ISSOCK(mode)) return "is a socket";
+  return "is not a regular file";
+}
+
+// A path's folder and the name in it: "a/b" is "a" and "b", "b" is "."
+// and "b", "/b" is "/" and "b"; a path that ends in "/" has no name.
+void Split(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int OpenFolder(int at, const std::string& folder) {
+  return ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Follows the symlink `name` in `folder` (and the ones it leads to) to the
+// name that is none: a file, something else, or nothing yet. `folder` is
+// then that name's folder (the one passed in is closed when it changes).
+// False, with why, for a loop or a link into a folder that is not there.
+bool FollowLinks(int& folder, std::string& name, std::string& why) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat there {};
+    if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(there.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+      why = "is a symlink that cannot be read";
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    std::string targetFolder, targetName;
+    Split(target, targetFolder, targetName);
+    if (targetName.empty() || targetName == "." || targetName == "..") {
+      why = "is a symlink to a folder (" + target + ")";
+      return false;
+    }
+    // An absolute folder is opened as it is, a relative one from the
+    // link's own folder, as the system follows a link.
+    const int next = OpenFolder(folder, targetFolder);
+    if (next < 0) {
+      why = "is a symlink into " + targetFolder + ", which cannot be opened (" + Why(errno) + ")";
+      return false;
+    }
+    ::close(folder);
+    folder = next;
+    name = targetName;
+  }
+  why = "is a symlink that leads round in a loop";
+  return false;
+}
 
 // A file the user keeps from being written: one without a write bit at all
 // (read-only as DOS knew it, even to root), or one this process may not
@@ -143,8 +203,8 @@ bool Chown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group)
 
 // Gives the temporary file what the regular file it replaces had: its
 // owner and group where the process may (root replacing a user's file),
-// then its permission bits. With none to replace (a new name, a symlink or
-// a pipe) it gets `fresh`, the mode a new file is made with here.
+// then its permission bits. With none to replace (a new name) it gets
+// `fresh`, the mode a new file is made with here.
 void TakeOverMode(int fd, const struct stat* replaced, mode_t fresh) {
   if (!replaced) {
     ::fchmod(fd, fresh);
@@ -184,21 +244,31 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
   };
   path_ = path;
   mode_ = mode;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder;
+  Split(path, folder, name_);
   if (name_.empty() || name_ == "." || name_ == "..") return fail("is not a file name");
-  folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // What the name leads to, through every symlink (those of /proc/self/fd
+  // too, which name a pipe or a terminal that has no path of its own).
+  struct stat followed {};
+  const bool leadsSomewhere = mode == Mode::Replace && ::stat(path.c_str(), &followed) == 0;
+  if (leadsSomewhere && (S_ISCHR(followed.st_mode) || S_ISFIFO(followed.st_mode))) return openStream(path, error);
+  if (leadsSomewhere && !S_ISREG(followed.st_mode)) return fail(KindOf(followed.st_mode));
+  folder_ = OpenFolder(AT_FDCWD, folder);
   if (folder_ < 0) return fail("no folder " + folder + " (" + Why(errno) + ")");
+  std::string why;
+  if (mode == Mode::Replace && !FollowLinks(folder_, name_, why)) return fail(why);
   struct stat there {};
-  if (::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (mode == Mode::CreateNew) {
-      nameTaken_ = true;
-      return fail("exists already");
-    }
-    if (!Replaceable(there.st_mode)) return fail("is not a regular file");
-    if (WriteProtected(folder_, name_.c_str(), there)) return fail("is read-only");
+  const bool held = ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (held && mode == Mode::CreateNew) {
+    nameTaken_ = true;
+    return fail("exists already");
   }
+  if (held && !S_ISREG(there.st_mode)) return fail(KindOf(there.st_mode));
+  // The file the links led to is the one the name leads to: not one that
+  // took the place of either since, nor a deleted file's leftover name.
+  if (leadsSomewhere && (!held || there.st_dev != followed.st_dev || there.st_ino != followed.st_ino))
+    return fail("changed while it was being opened");
+  if (held && WriteProtected(folder_, name_.c_str(), there)) return fail("is read-only");
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = RandomName();
     const int fd = ::openat(folder_, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -227,6 +297,29 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
   return fail("cannot be written (no free temporary name)");
 }
 
+bool OutputFile::openStream(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = path + ": " + why;
+    discard();
+    return false;
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot be written (" + Why(errno) + ")");
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
+    // Something else took the name's place since it was looked at: written
+    // in place it would not be whole or nothing.
+    ::close(fd);
+    return fail("changed while it was being opened");
+  }
+  stream_ = ::fdopen(fd, "wb");
+  if (!stream_) {
+    ::close(fd);
+    return fail("cannot be written (" + Why(errno) + ")");
+  }
+  return true;
+}
+
 bool OutputFile::commit(std::string* error) {
   if (!stream_) {
     if (error) *error = path_ + ": was not opened";
@@ -238,17 +331,22 @@ bool OutputFile::commit(std::string* error) {
   // and a screenshot a frame would cost a disk's round trip each.
   if (std::fflush(stream_) != 0 || std::ferror(stream_))
     why = "writing it failed" + (errno ? " (" + Why(errno) + ")" : std::string());
-  if (why.empty()) {
+  if (why.empty() && isStream()) {
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    if (std::fclose(stream) != 0) why = "writing it failed (" + Why(errno) + ")";
+  } else if (why.empty()) {
     struct stat there {};
     const bool held = ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-    if (mode_ == Mode::Replace) {
-      // Looked at again: what the name holds now is what is replaced.
-      if (held && !Replaceable(there.st_mode)) {
-        why = "is not a regular file";
+    if (mode_ != Mode::CreateNew) {
+      // Looked at again: what the name holds now is what is replaced, and
+      // only a regular file is.
+      if (held && !S_ISREG(there.st_mode)) {
+        why = KindOf(there.st_mode);
       } else if (held && WriteProtected(folder_, name_.c_str(), there)) {
         why = "is read-only";
       } else {
-        TakeOverMode(::fileno(stream_), held && S_ISREG(there.st_mode) ? &there : nullptr, freshMode_);
+        TakeOverMode(::fileno(stream_), held ? &there : nullptr, freshMode_);
         if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
           why = "cannot take its name (" + Why(errno) + ")";
       }
@@ -284,8 +382,11 @@ void OutputFile::discard() {
   folder_ = -1;
 }
 
-void RemoveLeftoverFiles(const std::string& folder) {
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// RemoveLeftoverFiles in the folder `dir` (a descriptor, O_PATH will do).
+void RemoveLeftoversIn(int at) {
+  const int dir = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   const int listing = ::dup(dir);
   DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
@@ -308,6 +409,35 @@ void RemoveLeftoverFiles(const std::string& folder) {
   }
   ::closedir(entries);
   ::close(dir);
+}
+
+bool SameFolder(int a, int b) {
+  struct stat one {
+  }, two{};
+  return ::fstat(a, &one) == 0 && ::fstat(b, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+}  // namespace
+
+void RemoveLeftoverFiles(const std::string& folder) {
+  const int dir = OpenFolder(AT_FDCWD, folder.empty() ? "." : folder);
+  if (dir < 0) return;
+  RemoveLeftoversIn(dir);
+  ::close(dir);
+}
+
+void RemoveLeftoverFilesBeside(const std::string& path) {
+  std::string folder, name;
+  Split(path, folder, name);
+  const int own = OpenFolder(AT_FDCWD, folder);
+  if (own < 0) return;
+  RemoveLeftoversIn(own);
+  int target = ::dup(own);
+  std::string why;
+  if (target >= 0 && !name.empty() && FollowLinks(target, name, why) && !SameFolder(own, target))
+    RemoveLeftoversIn(target);
+  if (target >= 0) ::close(target);
+  ::close(own);
 }
 
 }  // namespace pc
