@@ -65,11 +65,17 @@ TEST_F(FatalErrorTest, MissingModelEndsWithInitializingModelFailed) {
       ::testing::ExitedWithCode(1), "^\n\nError : Initializing model failed\n\n\\[mode 3, speaker 0\\]$");
 }
 
+// The folder a death test's child writes its model in, named after the
+// test's own process, which removes it once the child has ended.
+std::filesystem::path FatalFolder(pid_t test) {
+  return std::filesystem::temp_directory_path() / ("skyrig_fatal_" + std::to_string(test));
+}
+
 TEST_F(FatalErrorTest, MalformedModelEndsWithItsOwnMessage) {
   EXPECT_EXIT(
       {
         PrepareChild();
-        const auto dir = std::filesystem::temp_directory_path() / ("skyrig_fatal_" + std::to_string(getpid()));
+        const auto dir = FatalFolder(getppid());
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         std::FILE* f = std::fopen("BROKEN.POL", "w");
@@ -80,6 +86,8 @@ TEST_F(FatalErrorTest, MalformedModelEndsWithItsOwnMessage) {
       },
       ::testing::ExitedWithCode(1),
       "^\n\nError : BROKEN\\.POL, line 1: 2 vertices but the file ends first\n\n\\[mode 3, speaker 0\\]$");
+  std::error_code ec;
+  std::filesystem::remove_all(FatalFolder(getpid()), ec);
 }
 
 class PrintAtTest : public support::SimulatorTest {

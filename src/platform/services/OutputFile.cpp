@@ -238,7 +238,7 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
   discard();
   nameTaken_ = false;
   auto fail = [&](const std::string& why) {
-    if (error) *error = path + ": " + why;
+    if (error) *error = Printable(path) + ": " + why;
     discard();
     return false;
   };
@@ -254,7 +254,7 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
   if (leadsSomewhere && (S_ISCHR(followed.st_mode) || S_ISFIFO(followed.st_mode))) return openStream(path, error);
   if (leadsSomewhere && !S_ISREG(followed.st_mode)) return fail(KindOf(followed.st_mode));
   folder_ = OpenFolder(AT_FDCWD, folder);
-  if (folder_ < 0) return fail("no folder " + folder + " (" + Why(errno) + ")");
+  if (folder_ < 0) return fail("no folder " + Printable(folder) + " (" + Why(errno) + ")");
   std::string why;
   if (mode == Mode::Replace && !FollowLinks(folder_, name_, why)) return fail(why);
   struct stat there {};
@@ -299,7 +299,7 @@ bool OutputFile::open(const std::string& path, Mode mode, std::string* error) {
 
 bool OutputFile::openStream(const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = path + ": " + why;
+    if (error) *error = Printable(path) + ": " + why;
     discard();
     return false;
   };
@@ -322,7 +322,7 @@ bool OutputFile::openStream(const std::string& path, std::string* error) {
 
 bool OutputFile::commit(std::string* error) {
   if (!stream_) {
-    if (error) *error = path_ + ": was not opened";
+    if (error) *error = Printable(path_) + ": was not opened";
     return false;
   }
   std::string why;
@@ -367,7 +367,7 @@ bool OutputFile::commit(std::string* error) {
   }
   if (why.empty()) temporary_.clear();  // it has its name now: nothing to remove
   discard();
-  if (!why.empty() && error) *error = path_ + ": " + why;
+  if (!why.empty() && error) *error = Printable(path_) + ": " + why;
   return why.empty();
 }
 
