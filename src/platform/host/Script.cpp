@@ -123,7 +123,7 @@ std::string ParseThen(const std::vector<std::string>& w, std::size_t first, Scri
       at = comma + 1;
       int change = 0;
       if (!field.empty() && !ParseInteger(field, change))
-        return which() + ": \"" + field + "\" is not a whole number of clocks";
+        return which() + ": \"" + Printable(field) + "\" is not a whole number of clocks";
       if (f == 0) {
         gap += change;
         if (gap <= static_cast<std::int64_t>(length))
