@@ -175,8 +175,8 @@ TEST_F(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
     if (p.width > 0) b = FindBands(p);
   }
 
-  ASSERT_TRUE(WaitForEnd("window", 30)) << "the demo did not end after its quit" << Report("window");
-  EXPECT_EQ(Status("window"), 0) << Report("window");
+  ASSERT_TRUE(WaitForEnd("window", 30)) << "the demo did not end after its quit" << Report("window") << x.log();
+  EXPECT_EQ(Status("window"), 0) << Report("window") << x.log();
   // Its normal path: back in text mode, it reports the key that ended the
   // wait, the Esc of the close request.
   EXPECT_NE(Slurp("window.out").find("pcdemo: key 27"), std::string::npos) << Slurp("window.out");
@@ -249,8 +249,8 @@ TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
     }
   }
 
-  ASSERT_TRUE(WaitForEnd(name, 30)) << "the demo did not end after its quit" << Report(name);
-  EXPECT_EQ(Status(name), 0) << Report(name);
+  ASSERT_TRUE(WaitForEnd(name, 30)) << "the demo did not end after its quit" << Report(name) << x.log();
+  EXPECT_EQ(Status(name), 0) << Report(name) << x.log();
 
   EXPECT_NEAR(right - left + 1, 960, 1) << "the stripes cross the whole picture";
   ASSERT_EQ(runs.size(), 50u) << "50 stripes, each apart from the next";
@@ -361,8 +361,8 @@ TEST_F(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
-  ASSERT_TRUE(WaitForEnd("field", 40)) << "skyrig did not end after its quit" << Report("field");
-  EXPECT_EQ(Status("field"), 0) << Report("field");
+  ASSERT_TRUE(WaitForEnd("field", 40)) << "skyrig did not end after its quit" << Report("field") << x.log();
+  EXPECT_EQ(Status("field"), 0) << Report("field") << x.log();
   EXPECT_NE(Slurp("field.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Slurp("field.out");
 
   // Ground below, sky above it, the distance bar left of the field and the
@@ -441,9 +441,9 @@ TEST_F(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rest = shot();
   }
-  ASSERT_GE(rest, 0) << "no stick display on the screen" << Report("mouse") << seen.text();
+  ASSERT_GE(rest, 0) << "no stick display on the screen" << Report("mouse") << x.log() << seen.text();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_NE(Slurp("mouse.err").find("Mouse captured"), std::string::npos) << Report("mouse");
+  EXPECT_NE(Slurp("mouse.err").find("Mouse captured"), std::string::npos) << Report("mouse") << x.log();
   // Pulled: nose up, the elevator mark goes down.
   const int pulled = pullWhileShooting();
   EXPECT_GT(pulled, rest + 8) << "rest " << rest << seen.text();
@@ -456,9 +456,11 @@ TEST_F(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   const int released = pullWhileShooting();
   EXPECT_NEAR(released, rest, 2) << seen.text();
 
-  ASSERT_TRUE(WaitForEnd("mouse", 40)) << "skyrig did not end after its quit" << Report("mouse") << seen.text();
-  EXPECT_EQ(Status("mouse"), 0) << Report("mouse") << seen.text();
-  EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Report("mouse");
+  ASSERT_TRUE(WaitForEnd("mouse", 40)) << "skyrig did not end after its quit" << Report("mouse") << x.log()
+                                       << seen.text();
+  EXPECT_EQ(Status("mouse"), 0) << Report("mouse") << x.log() << seen.text();
+  EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos)
+      << Report("mouse") << x.log();
 }
 
 std::string Here() {
@@ -517,8 +519,8 @@ TEST_F(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
   EXPECT_LT(pointer, 871 - 24) << "the pointer stopped at the window's lower edge";
   EXPECT_GT(late, rest + 8) << "the pull no longer moved the stick, rest " << rest;
 
-  ASSERT_TRUE(WaitForEnd("edge", 40)) << "skyrig did not end after its quit" << Report("edge");
-  EXPECT_EQ(Status("edge"), 0) << Report("edge");
+  ASSERT_TRUE(WaitForEnd("edge", 40)) << "skyrig did not end after its quit" << Report("edge") << x.log();
+  EXPECT_EQ(Status("edge"), 0) << Report("edge") << x.log();
 }
 
 TEST_F(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
@@ -555,8 +557,8 @@ TEST_F(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
     if (right < 0) std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
-  ASSERT_TRUE(WaitForEnd("tx", 30)) << "txtest did not end after its Esc" << Report("tx");
-  EXPECT_EQ(Status("tx"), 0) << Report("tx");
+  ASSERT_TRUE(WaitForEnd("tx", 30)) << "txtest did not end after its Esc" << Report("tx") << x.log();
+  EXPECT_EQ(Status("tx"), 0) << Report("tx") << x.log();
 
   ASSERT_GE(right, 0) << "no boxes on the screen: " << Slurp("tx.import.err");
   // The boxes and bars span (50, 50)-(595, 250) of the screen.
@@ -658,8 +660,8 @@ TEST_F(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
     if (field >= 0 && ShowsFlight(p)) flight = (before + Since(start)) / 2;
     before = shotStart;
   }
-  ASSERT_TRUE(WaitForEnd("logo", 60)) << "skyrig did not end after its quit" << Report("logo");
-  EXPECT_EQ(Status("logo"), 0) << Report("logo");
+  ASSERT_TRUE(WaitForEnd("logo", 60)) << "skyrig did not end after its quit" << Report("logo") << x.log();
+  EXPECT_EQ(Status("logo"), 0) << Report("logo") << x.log();
   ASSERT_GE(field, 0) << "the window never showed the field";
   ASSERT_GT(flight, 0) << "the window never showed the flight";
   const double window = flight - field, expected = headlessFlight - headlessField;
@@ -698,7 +700,7 @@ TEST_F(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
     std::ofstream("full.txt") << "at 12000 quit\n";
     ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " " + start + " --input=full.txt", "full"));
     ASSERT_EQ(std::system((env + "timeout 30 xdotool search --sync --name '^pcdemo$' >full.id 2>/dev/null").c_str()), 0)
-        << "no window" << Report("full");
+        << "no window" << Report("full") << x.log();
     const std::string id = Slurp("full.id").substr(0, Slurp("full.id").find('\n'));
     auto toggle = [&] {
       seen.note("Alt+Enter");
@@ -721,9 +723,9 @@ TEST_F(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
     }
     const Bands again = DemoPicture(env, "full", seen);
 
-    ASSERT_TRUE(WaitForEnd("full", 40)) << start << ": the demo did not end after its quit" << Report("full")
+    ASSERT_TRUE(WaitForEnd("full", 40)) << start << ": the demo did not end after its quit" << Report("full") << x.log()
                                         << seen.text();
-    EXPECT_EQ(Status("full"), 0) << start << Report("full") << seen.text();
+    EXPECT_EQ(Status("full"), 0) << start << Report("full") << x.log() << seen.text();
     ASSERT_TRUE(full.found() && back.found() && again.found()) << start << ": no picture" << seen.text();
     // Full screen: the whole width, the bands' rows 16 to 79 of 200 where
     // a 960 rows high picture from row 32 puts them.
