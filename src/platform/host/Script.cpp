@@ -525,45 +525,38 @@ struct Script::Checker {
   bool argumentsSeen = false;
 };
 
-bool Script::check(Checker& c, std::string_view line, const std::string& name, std::string* error,
-                   const NameCheck& screenshotCheck) {
-  ++c.number;
-  const std::vector<std::string> words = EventWords(line);
-  if (words.empty()) return true;
-  ScriptEvent e;
-  e.line = c.number;
-  std::string problem = ParseLine(words, e);
-  if (problem.empty() && e.kind == ScriptEvent::Kind::Screenshot && screenshotCheck) {
-    if (const std::string why = screenshotCheck(e.path); !why.empty())
-      problem = "screenshot " + Printable(e.path) + ": " + why;
-  }
-  if (problem.empty() && count_ > 0 && e.at < c.previousAt)
-    problem = "time " + Printable(words[1]) + " is before the previous line's " + Printable(c.previousTime) +
-              "; lines must be in time order";
-  if (problem.empty() && e.kind == ScriptEvent::Kind::Recording && count_ > 0)
-    problem = "\"recording\" belongs at time 0, on the first line";
-  if (problem.empty() && e.isStart()) {
-    const auto same = [&](const ScriptStart::Setting& s) { return SameLetters(s.first, e.name); };
-    if (!c.startOpen)
-      problem = "\"" + words[2] + "\" belongs to a recording's start: right after \"at 0 recording\"";
-    else if (e.kind == ScriptEvent::Kind::Arguments && c.argumentsSeen)
-      problem = "a recording's start has one \"arguments\" line";
-    else if (e.kind == ScriptEvent::Kind::Environment &&
-             std::any_of(start_.environment.begin(), start_.environment.end(),
-                         [&](const ScriptStart::Setting& s) { return s.first == e.name; }))
-      problem = "the start names variable " + Printable(e.name) + " twice";
-    else if (e.kind == ScriptEvent::Kind::File && std::any_of(start_.files.begin(), start_.files.end(), same))
-      problem = "the start names file " + Printable(e.name) + " twice";
-  }
+std::string Script::startProblem(const Checker& c, const std::vector<std::string>& words, const ScriptEvent& e) const {
+  const auto named = [&](const std::vector<ScriptStart::Setting>& settings, bool anyCase) {
+    return std::any_of(settings.begin(), settings.end(), [&](const ScriptStart::Setting& s) {
+      return anyCase ? SameLetters(s.first, e.name) : s.first == e.name;
+    });
+  };
+  if (!c.startOpen) return "\"" + words[2] + "\" belongs to a recording's start: right after \"at 0 recording\"";
+  if (e.kind == ScriptEvent::Kind::Arguments && c.argumentsSeen)
+    return "a recording's start has one \"arguments\" line";
+  if (e.kind == ScriptEvent::Kind::Environment && named(start_.environment, false))
+    return "the start names variable " + Printable(e.name) + " twice";
+  // File names are matched case-blind, as the program opens them.
+  if (e.kind == ScriptEvent::Kind::File && named(start_.files, true))
+    return "the start names file " + Printable(e.name) + " twice";
+  return {};
+}
+
+std::string Script::placeProblem(const Checker& c, const std::vector<std::string>& words, const ScriptEvent& e) const {
+  if (count_ > 0 && e.at < c.previousAt)
+    return "time " + Printable(words[1]) + " is before the previous line's " + Printable(c.previousTime) +
+           "; lines must be in time order";
+  if (e.kind == ScriptEvent::Kind::Recording && count_ > 0) return "\"recording\" belongs at time 0, on the first line";
+  if (e.isStart()) return startProblem(c, words, e);
   // The catch-ups of a line after "then" go on past the lines below it;
   // the next catchup line starts after the last of them has ended.
-  if (problem.empty() && e.kind == ScriptEvent::Kind::Catchup && e.at < c.catchupsEnd)
-    problem = "catchup at " + Printable(words[1]) + " comes before the end of the last catch-up of line " +
-              std::to_string(c.catchupsLine) + ", at " + ScriptTime(c.catchupsEnd) + " ms";
-  if (!problem.empty()) {
-    if (error) *error = Printable(name) + ":" + std::to_string(c.number) + ": " + problem;
-    return false;
-  }
+  if (e.kind == ScriptEvent::Kind::Catchup && e.at < c.catchupsEnd)
+    return "catchup at " + Printable(words[1]) + " comes before the end of the last catch-up of line " +
+           std::to_string(c.catchupsLine) + ", at " + ScriptTime(c.catchupsEnd) + " ms";
+  return {};
+}
+
+void Script::take(Checker& c, ScriptEvent& e, const std::string& time) {
   c.startOpen = e.kind == ScriptEvent::Kind::Recording || (c.startOpen && e.isStart());
   switch (e.kind) {
     case ScriptEvent::Kind::Recording: recorded_ = true; break;
@@ -588,11 +581,31 @@ bool Script::check(Checker& c, std::string_view line, const std::string& name, s
       break;
     default: break;
   }
-  c.previousTime = words[1];
+  c.previousTime = time;
   c.previousAt = e.at;
   lastMs_ = e.atMs;
   lastTime_ = std::max(lastTime_, e.end());
   ++count_;
+}
+
+bool Script::check(Checker& c, std::string_view line, const std::string& name, std::string* error,
+                   const NameCheck& screenshotCheck) {
+  ++c.number;
+  const std::vector<std::string> words = EventWords(line);
+  if (words.empty()) return true;
+  ScriptEvent e;
+  e.line = c.number;
+  std::string problem = ParseLine(words, e);
+  if (problem.empty() && e.kind == ScriptEvent::Kind::Screenshot && screenshotCheck) {
+    if (const std::string why = screenshotCheck(e.path); !why.empty())
+      problem = "screenshot " + Printable(e.path) + ": " + why;
+  }
+  if (problem.empty()) problem = placeProblem(c, words, e);
+  if (!problem.empty()) {
+    if (error) *error = Printable(name) + ":" + std::to_string(c.number) + ": " + problem;
+    return false;
+  }
+  take(c, e, words[1]);
   return true;
 }
 
@@ -645,24 +658,26 @@ const std::vector<ScriptEvent>& Script::events() const {
   return *all_;
 }
 
+namespace {
+
+// Why a script file was not read, after its name.
+std::string ReadProblem(FileReadStatus status) {
+  return status == FileReadStatus::CannotOpen ? std::string("cannot open the input script")
+                                              : FileReadProblem(status, Script::kMaxScriptBytes, "an input script");
+}
+
+}  // namespace
+
 std::optional<Script> Script::Load(const std::string& path, std::string* error, const NameCheck& screenshotCheck) {
   std::string text;
   const FileReadStatus status = ReadWholeFile(path, kMaxScriptBytes, text);
   if (status == FileReadStatus::TooLarge) return LoadStreamed(path, error, screenshotCheck);
   if (status != FileReadStatus::Ok) {
-    if (error) {
-      *error = Printable(path) + ": " +
-               (status == FileReadStatus::CannotOpen ? std::string("cannot open the input script")
-                                                     : FileReadProblem(status, kMaxScriptBytes, "an input script"));
-    }
+    if (error) *error = Printable(path) + ": " + ReadProblem(status);
     return std::nullopt;
   }
   return Parse(std::move(text), path, error, screenshotCheck);
 }
-
-}  // namespace pc
-
-namespace pc {
 
 std::optional<Script> Script::LoadStreamed(const std::string& path, std::string* error,
                                            const NameCheck& screenshotCheck) {
@@ -672,9 +687,7 @@ std::optional<Script> Script::LoadStreamed(const std::string& path, std::string*
     if (error) *error = Printable(path) + ": " + why;
     return std::nullopt;
   };
-  if (status != FileReadStatus::Ok)
-    return refuse(status == FileReadStatus::CannotOpen ? std::string("cannot open the input script")
-                                                       : FileReadProblem(status, kMaxScriptBytes, "an input script"));
+  if (status != FileReadStatus::Ok) return refuse(ReadProblem(status));
   Script script;
   script.file_.reset(opened, [](std::FILE* f) { std::fclose(f); });
   struct stat info {};

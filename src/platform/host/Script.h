@@ -225,9 +225,15 @@ class Script {
 
  private:
   struct Checker;
-  // Checks one line, the `number`th; false, with the message, when bad.
+  // Checks the next line; false, with the message, when bad.
   bool check(Checker& c, std::string_view line, const std::string& name, std::string* error,
              const NameCheck& screenshotCheck);
+  // Why a line that reads well may not stand where it does: out of time
+  // order, or a start line away from a recording's start.
+  std::string placeProblem(const Checker& c, const std::vector<std::string>& words, const ScriptEvent& e) const;
+  std::string startProblem(const Checker& c, const std::vector<std::string>& words, const ScriptEvent& e) const;
+  // Takes a checked line's event into what the script knows.
+  void take(Checker& c, ScriptEvent& e, const std::string& time);
   static std::optional<Script> LoadStreamed(const std::string& path, std::string* error,
                                             const NameCheck& screenshotCheck);
 
