@@ -73,6 +73,29 @@ TEST(RunOutputsTest, TwoFilesOfTheRunUnderOneNameAreRefused) {
   }
 }
 
+// An output is written where its symlinks lead: a link to the program's
+// setup is the setup, and two links to one file are one file.
+TEST(RunOutputsTest, ASymlinkIsTheFileItLeadsTo) {
+  Field f;
+  std::ofstream("fly/skyrig.cfg") << "setup";
+  fs::create_symlink("fly/skyrig.cfg", "setup.wav");
+  fs::create_symlink("../fly/SKYRIG.CFG", "shots/upper.wav");
+  fs::create_symlink("setup.wav", "chain.wav");
+  fs::create_symlink("shots/free.wav", "free.wav");
+  fs::create_symlink("free.wav", "again.wav");
+  const std::string own = "is a name the program keeps for its own files (skyrig.cfg)";
+  EXPECT_EQ(f.outputs.problem("setup.wav"), own);
+  EXPECT_EQ(f.outputs.problem("chain.wav"), own);
+  EXPECT_EQ(f.outputs.problem("shots/upper.wav"), own);
+  EXPECT_EQ(f.outputs.claim("--audio-out=free.wav", "free.wav"), "");
+  EXPECT_EQ(f.outputs.claim("--video-out=again.wav", "again.wav"),
+            "--video-out=again.wav: is the file of --audio-out=free.wav as well; each output needs a file of its own");
+  EXPECT_EQ(
+      f.outputs.claim("--record=shots/FREE.wav", "shots/FREE.wav"),
+      "--record=shots/FREE.wav: is the file of --audio-out=free.wav as well; each output needs a file of its own");
+  EXPECT_EQ(f.outputs.problem("shots/other.wav"), "");
+}
+
 TEST(RunOutputsTest, TheInputScriptIsNoOutputsAndMayHaveAnyName) {
   Field f;
   EXPECT_EQ(f.outputs.claim("--input=fly/skyrig.cfg", "fly/skyrig.cfg", false), "");

@@ -143,9 +143,16 @@ bool PlainFileName(const std::string& name);
 // ("a screenshot takes ..."); empty for a plain file name.
 std::string FileNameProblem(const std::string& name, const std::string& what);
 
+// Where an output named `path` is written: the name its symlinks lead to,
+// followed one at a time as OutputFile follows them ("flight.wav" that
+// links to "../setup/skyrig.cfg" leads to "./../setup/skyrig.cfg"); `path`
+// itself when it is no symlink or its links cannot be followed.
+std::string LinkEnd(const std::string& path);
+
 // Whether a and b name one file of one folder as the file services see it:
-// the same folder (each made absolute from the current folder, symlinks
-// of folders resolved) and names that differ at most in case.
+// where each leads (LinkEnd), the same folder (each made absolute from the
+// current folder, symlinks of folders resolved) and names that differ at
+// most in case.
 bool SameFile(const std::string& a, const std::string& b);
 
 // What SIGINT and SIGTERM do. By default (and in tools) they end the

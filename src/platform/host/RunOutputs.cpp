@@ -20,9 +20,11 @@ RunOutputs::RunOutputs(std::vector<std::string> folders, const char* const* patt
 }
 
 std::string RunOutputs::ownFile(const std::string& path) const {
-  const std::string name = NameOf(path);
+  // A symlink's name is not what is written: the file it leads to is.
+  const std::string written = LinkEnd(path);
+  const std::string name = NameOf(written);
   for (const std::string& folder : folders_) {
-    if (!SameFile(path, folder + "/" + name)) continue;
+    if (!SameFile(written, folder + "/" + name)) continue;
     for (const std::string& pattern : patterns_)
       if (WildcardMatch(pattern, name)) return "is a name the program keeps for its own files (" + pattern + ")";
   }

@@ -170,8 +170,8 @@ std::pair<std::filesystem::path, std::string> Place(const std::string& path) {
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  const auto [folderA, nameA] = Place(a);
-  const auto [folderB, nameB] = Place(b);
+  const auto [folderA, nameA] = Place(LinkEnd(a));
+  const auto [folderB, nameB] = Place(LinkEnd(b));
   return SameLetters(nameA, nameB) && folderA == folderB;
 }
 

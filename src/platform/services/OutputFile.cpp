@@ -156,9 +156,10 @@ int OpenFolder(int at, const std::string& folder) {
 
 // Follows the symlink `name` in `folder` (and the ones it leads to) to the
 // name that is none: a file, something else, or nothing yet. `folder` is
-// then that name's folder (the one passed in is closed when it changes).
+// then that name's folder (the one passed in is closed when it changes),
+// and `folderPath`, when given, the way to it from the one passed in.
 // False, with why, for a loop or a link into a folder that is not there.
-bool FollowLinks(int& folder, std::string& name, std::string& why) {
+bool FollowLinks(int& folder, std::string& name, std::string& why, std::string* folderPath = nullptr) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat there {};
     if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(there.st_mode)) return true;
@@ -185,6 +186,7 @@ bool FollowLinks(int& folder, std::string& name, std::string& why) {
     ::close(folder);
     folder = next;
     name = targetName;
+    if (folderPath) *folderPath = targetFolder.front() == '/' ? targetFolder : *folderPath + "/" + targetFolder;
   }
   why = "is a symlink that leads round in a loop";
   return false;
@@ -418,6 +420,17 @@ bool SameFolder(int a, int b) {
 }
 
 }  // namespace
+
+std::string LinkEnd(const std::string& path) {
+  std::string folderPath, name;
+  Split(path, folderPath, name);
+  int folder = OpenFolder(AT_FDCWD, folderPath);
+  if (folder < 0) return path;
+  std::string why;
+  const bool followed = !name.empty() && FollowLinks(folder, name, why, &folderPath);
+  ::close(folder);
+  return followed ? folderPath + "/" + name : path;
+}
 
 void RemoveLeftoverFiles(const std::string& folder) {
   const int dir = OpenFolder(AT_FDCWD, folder.empty() ? "." : folder);
