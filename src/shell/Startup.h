@@ -19,6 +19,10 @@ void SetStartState(FrameLoopState& loop);
 // "speed[,direction[,gusts]]"; a value not of that form is said in one line
 // on standard error and the run flies without wind.
 void ReadWindSetting();
+// The receiver's offset from SKYRIG_RX_OFFSET (ParseRadioOffset): one line
+// on standard error when it is not the default, or when it is not a
+// number of that form (the default is flown).
+void ReadRadioOffsetSetting();
 // Everything from the setup choices to the timer hook. A
 // failure ends the program through FatalError before any hook is installed.
 void StartUp(StartupOptions& options, FrameLoopState& loop);
