@@ -53,6 +53,12 @@ constexpr IntroSound kIntroSound = {EngineStart, EnginePitch, EngineStop, FmSetC
 
 }  // namespace
 
+void PrintTitle() {
+  char title[64];
+  std::snprintf(title, sizeof title, kTitleFormat, kVersionText);
+  PrintAt(5, 1, 66, title);
+}
+
 void SetStartState(FrameLoopState& loop) {
   flightState = FlightState{};
   FlightVars& s = flightState.state;
@@ -183,9 +189,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   // The view and the controls of the first flight, as after a restart.
   ResetView(loop);
 
-  char title[64];
-  std::snprintf(title, sizeof title, kTitleFormat, kVersionText);
-  PrintAt(5, 1, 66, title);
+  PrintTitle();
 
   loop.startTicks = pc::BiosTicks();
   loop.frames = 0;

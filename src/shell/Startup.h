@@ -13,6 +13,8 @@ inline constexpr const char* kTitleFormat = "Vantor's RC Simulator Version %s";
 inline constexpr const char* kVersionText = "1.3";
 inline constexpr const char* kResourceArchive = "skyrig.res";
 
+// The title line over the picture, written to the display.
+void PrintTitle();
 // The start values of the flight and of the frame loop.
 void SetStartState(FrameLoopState& loop);
 // The wind of the run from the environment variable SKYRIG_WIND,

@@ -150,6 +150,19 @@ void SdlFrontend::watchPulses(Machine& m, std::int64_t hostNs) {
   titleBackNs_ = change == PulseWatch::Change::Back ? hostNs : 0;
 }
 
+void SdlFrontend::watchStick(Machine& m, std::int64_t hostNs) {
+  const StickWatch::Change change = stickWatch_.update(m.gamePort.fires(), m.gamePort.anyAxisPresent());
+  if (change == StickWatch::Change::None) return;
+  const std::string line =
+      change == StickWatch::Change::Missing
+          ? StickWatch::MissingLine()
+          : StickWatch::FoundLine(joystick_.connected() ? "the joystick \"" + joystick_.name() + "\""
+                                                        : std::string("the input script's joystick"));
+  std::fprintf(stderr, "%s\n", line.c_str());
+  setTitle(line);
+  titleBackNs_ = change == StickWatch::Change::Found ? hostNs : 0;
+}
+
 void SdlFrontend::shutdown() {
   audio_.close();
   terminal_.restore();
@@ -243,6 +256,7 @@ void SdlFrontend::synchronise(Machine& m) {
     case PpmSource::Off: break;
   }
   if (options_.ppm != PpmSource::Off) watchPulses(m, host);
+  watchStick(m, host);
   m.audio.flush();
 
   // The display shows its memory once per retrace: anything written
