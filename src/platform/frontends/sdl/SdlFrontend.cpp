@@ -163,6 +163,57 @@ void SdlFrontend::watchStick(Machine& m, std::int64_t hostNs) {
   titleBackNs_ = change == StickWatch::Change::Found ? hostNs : 0;
 }
 
+void SdlFrontend::holdLastScreen(Machine& m, int milliseconds) {
+  if (!opened_ || windowless_ || !video_.window()) return;
+  audio_.close();  // the sound has ended with the program
+  video_.invalidate();
+  video_.show(m);
+  const std::int64_t end = HostNs() + static_cast<std::int64_t>(milliseconds) * 1'000'000;
+  while (HostNs() < end) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: return;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            video_.invalidate();
+            video_.show(m);
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+            video_.toggleFullscreen();
+            break;
+          }
+          if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
+            screenshot(m);
+            break;
+          }
+          // Modifiers alone are not the key that ends it.
+          switch (e.key.keysym.sym) {
+            case SDLK_LSHIFT:
+            case SDLK_RSHIFT:
+            case SDLK_LCTRL:
+            case SDLK_RCTRL:
+            case SDLK_LALT:
+            case SDLK_RALT:
+            case SDLK_LGUI:
+            case SDLK_RGUI: break;
+            default: return;
+          }
+          break;
+        default: break;
+      }
+    }
+    // A second Ctrl+C or SIGTERM ends the process itself; the first one
+    // has ended the program already.
+    SDL_Delay(10);
+  }
+}
+
 void SdlFrontend::shutdown() {
   audio_.close();
   terminal_.restore();

@@ -83,6 +83,10 @@ class SdlFrontend : public Frontend {
   bool open(std::string* error);
   // Starts the clock and the script.
   void start();
+  // After the program's end: the display as the program left it (its text
+  // screen) stays in the window until a key, a close or `milliseconds`
+  // pass; PrtSc still takes a screenshot. Nothing without a window.
+  void holdLastScreen(Machine& machine, int milliseconds);
   // Closes the devices and the window (at the end of the run; safe twice).
   void shutdown();
 
