@@ -3,7 +3,7 @@
 # go to skyrig (for instance -q, or --headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh run
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYRIG_TESTS=OFF -DSKYRIG_BENCH=OFF
 cmake --build build/release -j"$(nproc)"
 cd build/release/fly

@@ -72,6 +72,18 @@ std::uint16_t Joystick::Detect() {
   return Present;
 }
 
+std::uint16_t Joystick::Probe() {
+  std::uint16_t fell = 0;
+  if (Probing) {
+    const std::uint8_t s = pc::inp(kGamePort);
+    for (int axis : kAxisBits)
+      if (!(s & axis)) fell = static_cast<std::uint16_t>(fell | axis);
+  }
+  pc::outp(kGamePort, 0);
+  Probing = true;
+  return fell;
+}
+
 std::uint16_t Joystick::Read(int axis) {
   std::uint8_t s = pc::inp(kGamePort);
   if (ValidAxis(axis)) {

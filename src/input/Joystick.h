@@ -38,6 +38,10 @@ class Joystick {
   std::uint16_t Read(int axis);
   // The calibrated position of the axis.
   std::int16_t Value(int axis);
+  // For a stick not there at the start: one port read and one firing of
+  // the one-shots a call, so that a stick plugged in later is found. The
+  // axes whose bit fell since the previous call's firing are there now.
+  std::uint16_t Probe();
   // 1 if any button of mask is pressed now.
   int Button(std::uint16_t mask);
   // Follows stick 1 (axes 1, 2) or 2 (axes 4, 8) until a button is pressed,
@@ -66,6 +70,8 @@ class Joystick {
   // The last save of the calibration failed (the run then ends with
   // status 1); not part of the file.
   bool SaveFailed = false;
+  // Probe has fired the one-shots; not part of the file.
+  bool Probing = false;
 };
 
 extern Joystick TheJoystick;

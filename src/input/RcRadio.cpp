@@ -1,5 +1,8 @@
 #include "input/RcRadio.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 
@@ -28,7 +31,7 @@ void RcPulseHandler() {
   const auto count = static_cast<std::uint16_t>(low | (high << 8));
   // The count falls with time: the previous latch minus this one is the
   // time since the previous pulse, right across the counter's reload.
-  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.LastCount - count - kRadioOffset));
+  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.LastCount - count - TheRcRadio.Offset));
   p.LastCount = count;
   if (width > kSyncThreshold) {
     p.ChannelIndex = -1;
@@ -74,4 +77,18 @@ std::int16_t RcRadio::Value(int function) const {
   if (!ChannelReversed[c]) return width;
   // -(-32768) stays -32768, as the 16-bit negation gives it.
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(width)));
+}
+
+bool ParseRadioOffset(const char* text, int& offset) {
+  if (text == nullptr) return false;
+  const char* begin = text;
+  const char* end = text + std::strlen(text);
+  if (begin != end && *begin == '-') ++begin;
+  // Digits only: no sign of its own, no blank, no fraction.
+  if (begin == end || *begin < '0' || *begin > '9') return false;
+  int value = 0;
+  const auto [next, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || next != end || value < kRadioOffsetMin || value > kRadioOffsetMax) return false;
+  offset = value;
+  return true;
 }

@@ -21,6 +21,17 @@ inline constexpr int kRadioChannels = 8;
 // largest decoded value that is still a channel; above it is a sync gap.
 inline constexpr int kRadioOffset = 3600;
 inline constexpr int kSyncThreshold = 10000;
+// The offsets a transmitter may be given instead (0.42 to 4.19 ms).
+inline constexpr int kRadioOffsetMin = 1000;
+inline constexpr int kRadioOffsetMax = 10000;
+// PIT counts a second in mode 3, for the offset's length in milliseconds.
+inline constexpr double kRadioCountsPerSecond = 2386364.0;
+
+// A receiver offset as the pilot writes it: whole PIT counts from
+// kRadioOffsetMin to kRadioOffsetMax, or TEST's ADJUSTVALUE as it shows
+// it, its minus sign and all (-3650 is 3650). False, leaving `offset`, for
+// anything else.
+bool ParseRadioOffset(const char* text, int& offset);
 
 // What the pulse handler writes, and nothing else does.
 struct RcPulses {
@@ -43,6 +54,9 @@ class RcRadio {
   std::int16_t Value(int function) const;
 
   RcPulses Pulses;
+  // The counts the pulse handler takes off every interval: a centred stick
+  // of this transmitter decodes as 0.
+  std::uint16_t Offset = kRadioOffset;
 
  private:
   std::int16_t FunctionChannel[kRadioFunctions] = {};

@@ -6,12 +6,14 @@
 
 #include "flight/FlightState.h"
 #include "flight/Wind.h"
+#include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
 #include "platform/dos/Conio.h"
 #include "shell/FlightStatePrint.h"
 #include "shell/SimState.h"
+#include "shell/Startup.h"
 #include "video/Palette.h"
 #include "video/Screen.h"
 
@@ -84,8 +86,23 @@ void FlightStatePrintout() {
 
 std::int16_t Negate16(std::int16_t v) { return static_cast<std::int16_t>(-v); }
 
+// A stick plugged in during the flight, none having been there at the
+// start: it is calibrated as at the start (the calibration screen, or the
+// saved calibration), and the flight goes on with it.
+void TakeLateStick() {
+  sim.choices.joystickAxes = TheJoystick.Detect();
+  CalibrationScreen(sim.choices.joystickOptions & kJoystickCalibration, sim.choices.joystickOptions, sim.pictures.sky);
+  if (pc::CloseRequested()) sim.requests.quit = 1;
+  TheScreen.Clear(0);
+  TheScreen.ShowWindow();
+  ThePalette.WriteDac();
+  TheScreen.SetWindow(0, 8, 320, 200);
+  PrintTitle();
+}
+
 void ReadJoystick() {
   Joystick& j = TheJoystick;
+  if (sim.choices.joystickAxes == 0 && TheJoystick.Probe() != 0) TakeLateStick();
   if (sim.choices.joystickOptions & kJoystickPitchRoll) {
     if (sim.choices.joystickAxes & kAxis1X) sim.controls.aileron = j.Value(kAxis1X);
     if (sim.choices.joystickAxes & kAxis1Y) sim.controls.elevator = Negate16(j.Value(kAxis1Y));

@@ -8,5 +8,20 @@
 // The environment variable of the wind: "speed[,direction[,gusts]]".
 inline constexpr const char* kWindVariable = "SKYRIG_WIND";
 
-inline constexpr const char* kSimulatorStartVariables[] = {kWindVariable, nullptr};
+// The environment variable of the transmitter's receiver offset: the PIT
+// counts of a centred stick, the number TEST finds (its ADJUSTVALUE, with or
+// without the minus sign).
+inline constexpr const char* kRadioOffsetVariable = "SKYRIG_RX_OFFSET";
+
+inline constexpr const char* kSimulatorStartVariables[] = {kWindVariable, kRadioOffsetVariable, nullptr};
+
+// What --help says of the simulator's own options and settings.
+inline constexpr const char* kSimulatorOwnOptions =
+    "-? shows the simulator's own options.\n"
+    "\n"
+    "Settings read at the start from the environment:\n"
+    "  SKYRIG_WIND=speed[,direction[,gusts]]  the wind: m/s 0 to 25, the degrees it\n"
+    "                                         blows from, gusts 0 to 3 (none)\n"
+    "  SKYRIG_RX_OFFSET=COUNTS                the transmitter's centre, as TEST finds\n"
+    "                                         it: its ADJUSTVALUE (3600)";
 inline constexpr const char* kSimulatorStartFiles[] = {kSetupFileName, kCalibrationFile, nullptr};

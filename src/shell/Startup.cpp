@@ -53,6 +53,12 @@ constexpr IntroSound kIntroSound = {EngineStart, EnginePitch, EngineStop, FmSetC
 
 }  // namespace
 
+void PrintTitle() {
+  char title[64];
+  std::snprintf(title, sizeof title, kTitleFormat, kVersionText);
+  PrintAt(5, 1, 66, title);
+}
+
 void SetStartState(FrameLoopState& loop) {
   flightState = FlightState{};
   FlightVars& s = flightState.state;
@@ -183,9 +189,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   // The view and the controls of the first flight, as after a restart.
   ResetView(loop);
 
-  char title[64];
-  std::snprintf(title, sizeof title, kTitleFormat, kVersionText);
-  PrintAt(5, 1, 66, title);
+  PrintTitle();
 
   loop.startTicks = pc::BiosTicks();
   loop.frames = 0;
@@ -242,6 +246,26 @@ void ReadWindSetting() {
   std::fflush(stderr);
 }
 
+void ReadRadioOffsetSetting() {
+  const char* text = pc::GetEnvironment(kRadioOffsetVariable);
+  if (text == nullptr || *text == '\0') return;
+  int offset = kRadioOffset;
+  if (!ParseRadioOffset(text, offset)) {
+    std::fprintf(stderr,
+                 "SKYRIG_RX_OFFSET=%s: not a count from %d to %d (TEST's ADJUSTVALUE, with or without its minus sign); "
+                 "flying with %d\n",
+                 pc::Printable(text).c_str(), kRadioOffsetMin, kRadioOffsetMax, kRadioOffset);
+    std::fflush(stderr);
+    return;
+  }
+  TheRcRadio.Offset = static_cast<std::uint16_t>(offset);
+  if (offset == kRadioOffset) return;
+  std::fprintf(stderr, "SKYRIG_RX_OFFSET=%s: a centred stick is %d counts (%.3f ms), not %d (%.3f ms)\n",
+               pc::Printable(text).c_str(), offset, offset * 1000.0 / kRadioCountsPerSecond, kRadioOffset,
+               kRadioOffset * 1000.0 / kRadioCountsPerSecond);
+  std::fflush(stderr);
+}
+
 // The files of the simulator's folder: its setup, its calibration, its
 // archive, and the models with their flight models (every .POL and .FM may
 // be one, the scenery's STAT*.POL too). The simulator defines this here,
@@ -255,6 +279,7 @@ int SimulatorMain(int argc, char** argv) {
   TheMouse.Detect();
   SetStartState(frameLoop);
   ReadWindSetting();
+  ReadRadioOffsetSetting();
   switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineResult::UsageShown: return 0;
     case CommandLineResult::NameTooLong: return 1;

@@ -13,12 +13,18 @@ inline constexpr const char* kTitleFormat = "Vantor's RC Simulator Version %s";
 inline constexpr const char* kVersionText = "1.3";
 inline constexpr const char* kResourceArchive = "skyrig.res";
 
+// The title line over the picture, written to the display.
+void PrintTitle();
 // The start values of the flight and of the frame loop.
 void SetStartState(FrameLoopState& loop);
 // The wind of the run from the environment variable SKYRIG_WIND,
 // "speed[,direction[,gusts]]"; a value not of that form is said in one line
 // on standard error and the run flies without wind.
 void ReadWindSetting();
+// The receiver's offset from SKYRIG_RX_OFFSET (ParseRadioOffset): one line
+// on standard error when it is not the default, or when it is not a
+// number of that form (the default is flown).
+void ReadRadioOffsetSetting();
 // Everything from the setup choices to the timer hook. A
 // failure ends the program through FatalError before any hook is installed.
 void StartUp(StartupOptions& options, FrameLoopState& loop);

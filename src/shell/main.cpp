@@ -3,7 +3,7 @@
 #include "shell/StartSettings.h"
 #include "shell/Startup.h"
 
-const char* const kDosProgramOptions = "-? shows the simulator's own options.";
+const char* const kDosProgramOptions = kSimulatorOwnOptions;
 const char* const* const kDosStartVariables = kSimulatorStartVariables;
 const char* const* const kDosStartFiles = kSimulatorStartFiles;
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/PlatformOptions.h"
+#include "shell/StartSettings.h"
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
 
@@ -24,14 +25,14 @@ TEST(PlatformHelp, ListsThePlatformsOptionsSaysWhereTheProgramsOwnAreAndEnds) {
   const struct {
     const char* program;
     const char* args;
-    const char* ownOptions;
+    std::string ownOptions;
   } cases[] = {
-      {"skyrig", "--help", "skyrig -? shows the simulator's own options.\n"},
+      {"skyrig", "--help", std::string("skyrig ") + kSimulatorOwnOptions + "\n"},
       {"txtest", "--help", "txtest takes no options of its own.\n"},
       // Among the program's own arguments and a bad platform option: still
       // only the list, neither the usage text nor a flight nor an error.
-      {"skyrig", "-q CESSNA --help -?", "skyrig -? shows the simulator's own options.\n"},
-      {"skyrig", "--colour --help", "skyrig -? shows the simulator's own options.\n"},
+      {"skyrig", "-q CESSNA --help -?", std::string("skyrig ") + kSimulatorOwnOptions + "\n"},
+      {"skyrig", "--colour --help", std::string("skyrig ") + kSimulatorOwnOptions + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -44,6 +45,11 @@ TEST(PlatformHelp, ListsThePlatformsOptionsSaysWhereTheProgramsOwnAreAndEnds) {
     EXPECT_EQ(run.out, pc::PlatformOptionsHelp(c.program) + "\n" + c.ownOptions);
     for (const char* line : {"\n  --headless ", "\n  --input=FILE ", "\n  --help "})
       EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    // The simulator's settings from the environment, each by its name.
+    if (std::string(c.program) == "skyrig") {
+      for (const char* line : {"\n  SKYRIG_WIND=speed[,direction[,gusts]] ", "\n  SKYRIG_RX_OFFSET=COUNTS "})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    }
     EXPECT_EQ(Entries(fly.dir()), before);
   }
 }

@@ -4,6 +4,8 @@
 // transmitter's pulse train on the parallel port).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 
 #include "FlightPicture.h"
 #include "SkyrigRun.h"
+#include "support/CommandRun.h"
 #include "support/SetupFixture.h"
 
 namespace {
@@ -118,6 +121,104 @@ TEST(SkyrigDevicesTest, TheTransmittersSticksMoveTheControls) {
   EXPECT_NEAR(ElevatorMark(centre), 25, 1);
   EXPECT_EQ(AileronMark(moved), 25 + 15);
   EXPECT_EQ(ElevatorMark(moved), 25 + 14);
+}
+
+// A transmitter whose centred sticks give 1.7 ms, not 1.509: TEST finds the
+// offset that centres its dots, and the simulator given TEST's figure in
+// SKYRIG_RX_OFFSET shows the sticks centred, where without it they lean.
+TEST(SkyrigDevicesTest, TestsFigureInTheOffsetSettingCentresTheTransmittersSticks) {
+  const std::string centred = "at 100 ppm 1700 1700 1700 1700 1700 1700 1700 1700\n";
+  // TEST: DOWN lowers ADJUSTVALUE by 10 from -3600; a picture after each.
+  constexpr int kPresses = 80;
+  std::string txScript = centred;
+  for (int k = 1; k <= kPresses; ++k)
+    txScript += "at " + std::to_string(200 + 100 * k) + " key Down\nat " + std::to_string(250 + 100 * k) +
+                " screenshot tx" + std::to_string(k) + ".png\n";
+  txScript += "at " + std::to_string(300 + 100 * kPresses) + " key Esc\n";
+  support::FlyingField tx;
+  std::ofstream(tx.path("tx.txt")) << txScript;
+  const support::CommandRun txRun =
+      support::RunCommand("cd '" + tx.dir() + "' && '" SKYRIG_FLY_DIR "/txtest' --headless --input=tx.txt 2>&1");
+  ASSERT_EQ(txRun.status, 0) << txRun.out;
+  // The dot of channels 1 and 2 at the centre of its box: yellow in columns
+  // 399 to 401, rows 148 to 151, and not beside them.
+  const std::uint8_t yellow[3] = {255, 255, 85};
+  auto centredDot = [&](const e2e::Rgb& pic) {
+    for (int y = 146; y <= 153; ++y)
+      for (int x = 397; x <= 403; ++x)
+        if (pic.is(x, y, yellow) != (x >= 399 && x <= 401 && y >= 148 && y <= 151)) return false;
+    return true;
+  };
+  int figure = 0;
+  for (int k = 1; k <= kPresses && figure == 0; ++k) {
+    const e2e::Rgb pic = ReadPng(tx.path("tx" + std::to_string(k) + ".png"));
+    ASSERT_FALSE(pic.empty()) << k;
+    if (centredDot(pic)) figure = -3600 - 10 * k;
+  }
+  ASSERT_NE(figure, 0) << "TEST never centred the dots";
+  EXPECT_LT(figure, -4000);
+
+  auto sticks = [&](const std::string& setting, std::string* err) {
+    support::FlyingField field;
+    WriteSetup(field, support::kRadioMode);
+    std::ofstream(field.path("flight.txt"))
+        << centred + "at 200 key h\nat 1000 screenshot sticks.png\nat 1100 key Esc\n";
+    const support::CommandRun run =
+        support::RunCommand("cd '" + field.dir() + "' && " + setting +
+                            " '" SKYRIG_FLY_DIR "/skyrig' --headless --input=flight.txt -q 2>stderr.txt");
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::ifstream in(field.path("stderr.txt"));
+    *err = std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadPng(field.path("sticks.png"));
+  };
+  std::string errDefault, errTest, errPositive;
+  const e2e::Rgb leaning = sticks("env -u SKYRIG_RX_OFFSET", &errDefault);
+  // TEST's figure as it shows it, and without its minus sign.
+  const e2e::Rgb given = sticks("SKYRIG_RX_OFFSET=" + std::to_string(figure), &errTest);
+  const e2e::Rgb positive = sticks("SKYRIG_RX_OFFSET=" + std::to_string(-figure), &errPositive);
+  ASSERT_FALSE(leaning.empty());
+  ASSERT_FALSE(given.empty());
+  EXPECT_GT(std::abs(AileronMark(leaning) - 25), 5);
+  EXPECT_GT(std::abs(ElevatorMark(leaning) - 25), 5);
+  for (const e2e::Rgb* pic : {&given, &positive}) {
+    EXPECT_NEAR(AileronMark(*pic), 25, 1);
+    EXPECT_NEAR(ElevatorMark(*pic), 25, 1);
+  }
+  EXPECT_EQ(errDefault, "");
+  char line[160];
+  std::snprintf(line, sizeof line, "a centred stick is %d counts (%.3f ms), not 3600 (1.509 ms)\n", -figure,
+                -figure / 2386.364);
+  EXPECT_EQ(errTest, "SKYRIG_RX_OFFSET=" + std::to_string(figure) + ": " + line);
+  EXPECT_EQ(errPositive, "SKYRIG_RX_OFFSET=" + std::to_string(-figure) + ": " + line);
+}
+
+// What SKYRIG_RX_OFFSET does not take is said once, and the default flown.
+TEST(SkyrigDevicesTest, AnOffsetSettingNotACountIsSaidAndTheDefaultFlown) {
+  const std::string said =
+      ": not a count from 1000 to 10000 (TEST's ADJUSTVALUE, with or without its minus sign); "
+      "flying with 3600\n";
+  const struct {
+    const char* value;
+    const char* shown;
+  } cases[] = {{"abc", "abc"},         {"999", "999"},     {"10001", "10001"},
+               {"3600.5", "3600.5"},   {"+3650", "+3650"}, {"--3650", "--3650"},
+               {" 3650", " 3650"},     {"3650x", "3650x"}, {"99999999999999999999", "99999999999999999999"},
+               {"\x1b[2J", "\\x1b[2J"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    support::FlyingField field;
+    WriteSetup(field, support::kRadioMode);
+    std::ofstream(field.path("flight.txt")) << "at 100 ppm 1509 1509 1509 1509\nat 200 key h\n"
+                                               "at 800 screenshot sticks.png\nat 900 key Esc\n";
+    const support::CommandRun run =
+        support::RunCommand("cd '" + field.dir() + "' && SKYRIG_RX_OFFSET=\"$(printf '%b' '" + c.value +
+                            "')\" '" SKYRIG_FLY_DIR "/skyrig' --headless --input=flight.txt -q 2>stderr.txt");
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::ifstream in(field.path("stderr.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("SKYRIG_RX_OFFSET=") + c.shown + said);
+    const e2e::Rgb pic = ReadPng(field.path("sticks.png"));
+    EXPECT_NEAR(AileronMark(pic), 25, 1);
+  }
 }
 
 TEST(SkyrigDevicesTest, TheCalibrationScreenIsTheGoldenPictureAndSavesTheStick) {

@@ -17,6 +17,7 @@
 #include "shell/Controls.h"
 #include "shell/SimState.h"
 #include "support/FreshState.h"
+#include "support/ScratchDir.h"
 #include "video/Screen.h"
 
 namespace {
@@ -190,6 +191,42 @@ TEST_F(ControlDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
   EXPECT_GE(M().now() - start, pc::ClocksFromMilliseconds(300));
   EXPECT_NE(printed.find("pos_x"), std::string::npos) << printed;
   EXPECT_EQ(pc::BiosGetVideoMode(), 0x13);
+}
+
+// Joystick mode with no stick at the start: each pass looks at the port
+// (fires the one-shots once) and flies on the keys; a stick plugged in is
+// found at the next pass, calibrated as at the start (here from the saved
+// calibration) and flown with from then on.
+TEST_F(ControlDevicesTest, AStickPluggedInDuringTheFlightIsFoundAndFlown) {
+  support::ScratchDir dir;
+  CalibratedSticks();
+  ASSERT_EQ(TheJoystick.SaveCalibration(kCalibrationFile), 1);
+  TheJoystick = Joystick{};
+  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  TheScreen.SelectTarget(1);
+  TheScreen.SetGraphMode();
+  for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, false);
+  M().gamePort.setAxis(0, 1.0);
+  sim.choices.controlMode = kControlJoystick;
+  sim.choices.joystickOptions = 0x01;
+  sim.choices.joystickAxes = TheJoystick.Detect();
+  ASSERT_EQ(sim.choices.joystickAxes, 0);
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::uint64_t fires = M().gamePort.fires();
+    sim.controls.aileron = 7;
+    ReadControls();
+    EXPECT_EQ(M().gamePort.fires(), fires + 1) << "one look a pass";
+    EXPECT_EQ(sim.controls.aileron, 7) << "the keys fly";
+  }
+  EXPECT_EQ(sim.choices.joystickAxes, 0);
+  for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, true);
+  M().spend(pc::ClocksFromMilliseconds(2));  // the last look's one-shots run out
+  ReadControls();
+  EXPECT_EQ(sim.choices.joystickAxes, 0x0F);
+  EXPECT_GE(sim.controls.aileron, 49) << "stick 1 right, from the saved calibration";
+  M().gamePort.setAxis(0, 0.0);
+  ReadControls();
+  EXPECT_EQ(sim.controls.aileron, 0);
 }
 
 TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {

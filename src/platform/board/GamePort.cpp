@@ -57,8 +57,13 @@ std::uint8_t GamePort::state(Time t) const {
 
 std::uint8_t GamePort::in(std::uint16_t) { return state(board_.now()); }
 
+bool GamePort::anyAxisPresent() const {
+  return std::any_of(present_.begin(), present_.end(), [](bool p) { return p; });
+}
+
 void GamePort::out(std::uint16_t, std::uint8_t) {
   fired_ = true;
+  ++fires_;
   firedAt_ = board_.now();
   for (int i = 0; i < 4; ++i) fallAt_[static_cast<std::size_t>(i)] = oneShotClocks(i);
 }

@@ -34,6 +34,10 @@ class GamePort : public PortDevice {
   static Time OneShotClocks(double position);
 
   std::uint8_t state(Time t) const;
+  // How often the program has fired the one-shots: it reads the sticks.
+  std::uint64_t fires() const { return fires_; }
+  // Whether any axis is there: a stick plugged in.
+  bool anyAxisPresent() const;
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;
@@ -45,6 +49,7 @@ class GamePort : public PortDevice {
   std::array<bool, 4> present_{};
   std::array<bool, 4> pressed_{};
   bool fired_ = false;
+  std::uint64_t fires_ = 0;
   Time firedAt_ = 0;
   std::array<Time, 4> fallAt_{};
 };

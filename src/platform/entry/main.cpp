@@ -4,6 +4,7 @@
 // program ends (return or exit()), renders the last of the sound and
 // finishes the WAV file and the video.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ struct Run {
 #ifdef SKYRIG_HAVE_SDL
   std::unique_ptr<pc::sdl::SdlFrontend> sdl;
 #endif
+  bool holdLastScreen = false;  // --show-output in a window
   bool finished = false;
   bool writeFailed = false;  // the WAV file, the video or the recording asked for could not be written
 };
@@ -58,6 +60,44 @@ Run& TheRun() {
   static Run* run = new Run;  // outlives every static destructor
   return *run;
 }
+
+#ifdef SKYRIG_HAVE_SDL
+// How long --show-output keeps the window on the program's last screen.
+constexpr int kLastScreenMs = 10000;
+
+// --show-output: what the program writes to standard output goes where it
+// went and, while the display is in text mode, onto the text screen too,
+// as DOS put it there: a line feed as a carriage return and a line feed.
+ssize_t WriteOutputToScreen(void*, const char* buffer, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(STDOUT_FILENO, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    // No terminal at all (a desktop start): the screen still gets it.
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  pc::Machine& m = pc::Machine::get();
+  if (m.vga.mode() == pc::Vga::kModeText) {
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+      if (buffer[i] == '\n') text += '\r';
+      text += buffer[i];
+    }
+    m.console.write(text.data(), text.size());
+  }
+  return static_cast<ssize_t>(size);
+}
+
+void ShowOutputOnScreen() {
+  std::fflush(stdout);
+  cookie_io_functions_t io{};
+  io.write = WriteOutputToScreen;
+  if (std::FILE* screen = ::fopencookie(nullptr, "w", io)) {
+    std::setvbuf(screen, nullptr, _IOLBF, BUFSIZ);
+    stdout = screen;
+  }
+}
+#endif
 
 bool HasVideo() {
 #ifdef SKYRIG_HAVE_VIDEO
@@ -72,6 +112,14 @@ void FinishRun() {
   if (run.finished) return;
   run.finished = true;
   pc::Machine& m = pc::Machine::get();
+#ifdef SKYRIG_HAVE_SDL
+  // The program's last words (the farewell, a fatal error) stay in the
+  // window for a pilot who started it without a terminal.
+  if (run.holdLastScreen && run.sdl) {
+    std::fflush(stdout);
+    run.sdl->holdLastScreen(m, kLastScreenMs);
+  }
+#endif
   if (run.wav || HasVideo()) m.audio.flush();
 #ifdef SKYRIG_HAVE_VIDEO
   if (run.video) {
@@ -304,6 +352,10 @@ int main(int argc, char** argv) {
     sdlOptions.outputs = &run.outputs;
     run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
     machine.setFrontend(run.sdl.get());
+    if (options.showOutput) {
+      ShowOutputOnScreen();
+      run.holdLastScreen = true;
+    }
 #else
     run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(player));
     machine.setFrontend(run.hostClock.get());

@@ -105,6 +105,10 @@ const OptionEntry kOptions[] = {
      [](const std::string& v, PlatformOptions& o) { return Named(o.dir, v, "--dir needs a folder"); }},
     {"--record", "FILE", "in a window: write the live input as an input script",
      [](const std::string& v, PlatformOptions& o) { return Named(o.record, v, "--record needs a file name"); }},
+    {"--show-output", nullptr,
+     "in a window: the program's standard output on its text screen too, kept there after its end until a key, a "
+     "close or 10 s (the desktop entry's farewell)",
+     Switch<&PlatformOptions::showOutput>},
     {"--watchdog", "SECONDS", "headless: end this long after the script's end (30)", Watchdog},
     {"--help", nullptr, "show these options and end", Switch<&PlatformOptions::help>},
 };

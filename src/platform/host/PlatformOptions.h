@@ -22,8 +22,11 @@ struct PlatformOptions {
   std::string ppmDevice;     // --ppm-device=NAME: the capture device for --ppm=audio
   bool listDevices = false;  // --list-devices
   bool help = false;         // --help: the options are listed and the run ends
-  std::string videoOut;      // --video-out=FILE: .mp4, .mkv or .webm
-  int videoWidth = 960;      // --video-size=WxH, only with --video-out
+  // --show-output: in a window, standard output on the text screen too, and
+  // the window kept on it after the program's end (a key, a close or 10 s).
+  bool showOutput = false;
+  std::string videoOut;  // --video-out=FILE: .mp4, .mkv or .webm
+  int videoWidth = 960;  // --video-size=WxH, only with --video-out
   int videoHeight = 720;
   bool videoSizeGiven = false;
 };

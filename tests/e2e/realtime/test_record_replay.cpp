@@ -148,9 +148,11 @@ TEST_F(RecordReplay, AKeyboardFlightPlaysBackToTheSameSoundTextAndScreenshot) {
                       "set here), skyrig.cfg (none here)"};
   const std::string recording = RecordAndReplay(fly.dir(), x_.display(), flight);
   EXPECT_EQ(recording.rfind("# ", 0), 0u) << recording;
-  EXPECT_NE(recording.find("\nat 0.0000 recording\nat 0.0000 arguments \"-q\"\n"
-                           "at 0.0000 environment SKYRIG_WIND \"6,90,3\"\nat 0.0000 file skyrig.cfg \"\\xde\\xad"),
-            std::string::npos)
+  EXPECT_NE(
+      recording.find("\nat 0.0000 recording\nat 0.0000 arguments \"-q\"\n"
+                     "at 0.0000 environment SKYRIG_WIND \"6,90,3\"\nat 0.0000 environment SKYRIG_RX_OFFSET unset\n"
+                     "at 0.0000 file skyrig.cfg \"\\xde\\xad"),
+      std::string::npos)
       << recording;
   EXPECT_NE(recording.find("\nat 0.0000 file joycal.cfg absent\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" key F4\n"), std::string::npos) << recording;

@@ -765,4 +765,29 @@ TEST_F(Window, WithoutADisplayTheDemoSaysSoAndFails) {
   EXPECT_EQ(Slurp("nodisplay.out"), "") << "the program ran without a window";
 }
 
+// Without a display and without a runtime folder, the program's own line is
+// the first word on standard error: not the Wayland library's complaint
+// about XDG_RUNTIME_DIR, which SDL's start would otherwise cause.
+TEST_F(Window, WithoutADisplayOrARuntimeFolderTheProgramsOwnLineComesFirst) {
+  const struct {
+    const char* program;
+    const char* runtime;  // XDG_RUNTIME_DIR, null for unset
+  } cases[] = {{"skyrig -q", nullptr}, {"skyrig -q", "relative"}, {"txtest", nullptr}, {"skyrig -q", "/nonexistent"}};
+  support::FlyFolder fly(SKYRIG_FLY_DIR);
+  ASSERT_TRUE(support::WriteSetupFile(fly.dir(), support::kKeyboardOnly, support::kSoundFmChoice));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " XDG_RUNTIME_DIR=" + (c.runtime ? c.runtime : "(unset)"));
+    const std::string runtime = c.runtime ? std::string(" XDG_RUNTIME_DIR=") + c.runtime : " -u XDG_RUNTIME_DIR";
+    const std::string command = "cd '" + fly.dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" +
+                                runtime + " SDL_AUDIODRIVER=dummy timeout 20 ./" + c.program +
+                                " </dev/null >runtime.out 2>runtime.err";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string err = Slurp(fly.path("runtime.err"));
+    EXPECT_EQ(err.rfind("No display for the window (SDL: ", 0), 0u) << err;
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+  }
+}
+
 }  // namespace

@@ -243,3 +243,43 @@ TEST_F(SdlFrontendNoSound, TheSoundLibrarysOwnErrorsStayQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that fires the game port's one-shots with no stick plugged in
+// is told once, on standard error and in the title; a stick plugged in
+// after that is told once at the program's next firing.
+TEST_F(SdlFrontendTest, AGamePortReadWithoutAStickIsSaidAndTheStickPluggedInLater) {
+  if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "this host has a joystick plugged in";
+  testing::internal::CaptureStderr();
+  Pump();
+  const std::string before = SDL_GetWindowTitle(frontend_->video().window());
+  for (int i = 0; i < 3; ++i) {
+    pc::outp(0x201, 0);
+    Pump();
+  }
+  const std::string missing = SDL_GetWindowTitle(frontend_->video().window());
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  const std::string name = SDL_JoystickNameForIndex(index) ? SDL_JoystickNameForIndex(index) : "";
+  for (int i = 0; i < 5; ++i) Pump();  // the device arrives, nobody reads it yet
+  const std::string unread = SDL_GetWindowTitle(frontend_->video().window());
+  pc::outp(0x201, 0);
+  Pump();
+  pc::outp(0x201, 0);
+  Pump();
+  const std::string found = SDL_GetWindowTitle(frontend_->video().window());
+  const std::string said = testing::internal::GetCapturedStderr();
+  SDL_JoystickDetachVirtual(index);
+  Pump();
+  const std::string missingLine = "Joystick: the program reads the game port and none is plugged in";
+  const std::string foundLine = "Joystick: the joystick \"" + name + "\" plugged in and read";
+  EXPECT_EQ(before, "SKYRIG");
+  EXPECT_EQ(missing, "SKYRIG: " + missingLine);
+  EXPECT_EQ(unread, missing);
+  EXPECT_EQ(found, "SKYRIG: " + foundLine);
+  // Between them the device's own line as it arrives.
+  EXPECT_EQ(said, missingLine + "\nJoystick: " + name + "\n" + foundLine + "\n");
+}
+
+}  // namespace

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
+
+#include <stdlib.h>
 
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
@@ -18,6 +21,46 @@ namespace pc::sdl {
 
 namespace {
 constexpr std::int64_t kMs = 1'000'000;
+
+// Without a runtime folder (XDG_RUNTIME_DIR unset, relative or no folder)
+// there is no Wayland display to reach, and the Wayland library, which SDL
+// tries first, says so on standard error ("XDG_RUNTIME_DIR is invalid or
+// not set in the environment") before the program can say a word. For
+// SDL's start the process then has an empty runtime folder of its own,
+// where Wayland finds no display and SDL goes on quietly to the next
+// driver; the environment is put back and the folder removed right after.
+class QuietWaylandProbe {
+ public:
+  QuietWaylandProbe() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && wayland[0] == '/') return;  // reached without the folder
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime && runtime[0] == '/' && std::filesystem::is_directory(runtime, ec)) return;
+    char pattern[] = "/tmp/skyrig-runtime-XXXXXX";
+    if (!::mkdtemp(pattern)) return;
+    dir_ = pattern;
+    hadRuntime_ = runtime != nullptr;
+    if (runtime) runtime_ = runtime;
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  }
+  ~QuietWaylandProbe() {
+    if (dir_.empty()) return;
+    if (hadRuntime_)
+      ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    std::filesystem::remove(dir_, ec);
+  }
+  QuietWaylandProbe(const QuietWaylandProbe&) = delete;
+  QuietWaylandProbe& operator=(const QuietWaylandProbe&) = delete;
+
+ private:
+  std::string dir_, runtime_;
+  bool hadRuntime_ = false;
+};
+
 // Host events are fetched at most this often, awake or asleep: each fetch
 // is a round of the X server's queue and the joystick's, a good part of
 // what a windowed run costs, and 8 ms is well inside a frame of 14.
@@ -68,7 +111,16 @@ bool ListDevices(std::FILE* out) {
   }
   const int captures = SDL_GetNumAudioDevices(1);
   std::fprintf(out, "Capture devices (for --ppm-device=NAME):\n");
-  if (captures <= 0) std::fprintf(out, "  (none)\n");
+  // What --ppm=audio listens to without --ppm-device, whether or not the
+  // sound system names its devices one by one.
+  char* defaultName = nullptr;
+  SDL_AudioSpec format{};
+  if (SDL_GetDefaultAudioInfo(&defaultName, &format, 1) == 0 && defaultName)
+    std::fprintf(out, "  the default input: %s (without --ppm-device)\n", defaultName);
+  else
+    std::fprintf(out, "  the default input: the sound system's own (without --ppm-device)\n");
+  SDL_free(defaultName);
+  if (captures <= 0) std::fprintf(out, "  (SDL names no other)\n");
   for (int i = 0; i < captures; ++i) {
     const char* name = SDL_GetAudioDeviceName(i, 1);
     std::fprintf(out, "  %s\n", name ? name : "(unnamed)");
@@ -95,7 +147,12 @@ bool SdlFrontend::open(std::string* error) {
   opened_ = true;
   // The platform's own handlers take SIGINT and SIGTERM (see pumpEvents).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  int started;
+  {
+    const QuietWaylandProbe quiet;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (started != 0) {
     if (error) *error = SDL_GetError();
     return false;
   }
@@ -148,6 +205,70 @@ void SdlFrontend::watchPulses(Machine& m, std::int64_t hostNs) {
   std::fprintf(stderr, "%s\n", line.c_str());
   setTitle(line);
   titleBackNs_ = change == PulseWatch::Change::Back ? hostNs : 0;
+}
+
+void SdlFrontend::watchStick(Machine& m, std::int64_t hostNs) {
+  const StickWatch::Change change = stickWatch_.update(m.gamePort.fires(), m.gamePort.anyAxisPresent());
+  if (change == StickWatch::Change::None) return;
+  const std::string line =
+      change == StickWatch::Change::Missing
+          ? StickWatch::MissingLine()
+          : StickWatch::FoundLine(joystick_.connected() ? "the joystick \"" + joystick_.name() + "\""
+                                                        : std::string("the input script's joystick"));
+  std::fprintf(stderr, "%s\n", line.c_str());
+  setTitle(line);
+  titleBackNs_ = change == StickWatch::Change::Found ? hostNs : 0;
+}
+
+void SdlFrontend::holdLastScreen(Machine& m, int milliseconds) {
+  if (!opened_ || windowless_ || !video_.window()) return;
+  audio_.close();  // the sound has ended with the program
+  video_.invalidate();
+  video_.show(m);
+  const std::int64_t end = HostNs() + static_cast<std::int64_t>(milliseconds) * 1'000'000;
+  while (HostNs() < end) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: return;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            video_.invalidate();
+            video_.show(m);
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat) break;
+          if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+            video_.toggleFullscreen();
+            break;
+          }
+          if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
+            screenshot(m);
+            break;
+          }
+          // Modifiers alone are not the key that ends it.
+          switch (e.key.keysym.sym) {
+            case SDLK_LSHIFT:
+            case SDLK_RSHIFT:
+            case SDLK_LCTRL:
+            case SDLK_RCTRL:
+            case SDLK_LALT:
+            case SDLK_RALT:
+            case SDLK_LGUI:
+            case SDLK_RGUI: break;
+            default: return;
+          }
+          break;
+        default: break;
+      }
+    }
+    // A second Ctrl+C or SIGTERM ends the process itself; the first one
+    // has ended the program already.
+    SDL_Delay(10);
+  }
 }
 
 void SdlFrontend::shutdown() {
@@ -243,6 +364,7 @@ void SdlFrontend::synchronise(Machine& m) {
     case PpmSource::Off: break;
   }
   if (options_.ppm != PpmSource::Off) watchPulses(m, host);
+  watchStick(m, host);
   m.audio.flush();
 
   // The display shows its memory once per retrace: anything written

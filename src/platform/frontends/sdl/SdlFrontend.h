@@ -14,7 +14,10 @@
 // signal is said on standard error and in the window's title: once when
 // the program listens to the port and has had no pulse for two seconds,
 // once when pulses come back (PulseWatch); --ppm=gamepad without a
-// gamepad says so at the start, and one unplugged stops the pulses.
+// gamepad says so at the start, and one unplugged stops the pulses. A
+// program that reads the game port with no stick plugged in is said the
+// same way, once, and the stick once it is plugged in and read
+// (StickWatch).
 //
 // Keys of the window itself, never passed to the program: Alt+Enter full
 // screen, PrtSc a screenshot (a PNG in the current directory, its path on
@@ -38,6 +41,7 @@
 #include "platform/host/RealTimePacer.h"
 #include "platform/host/RunOutputs.h"
 #include "platform/host/ScriptPlayer.h"
+#include "platform/host/StickWatch.h"
 #include "platform/host/TerminalKeys.h"
 #include "platform/services/Frontend.h"
 
@@ -79,6 +83,10 @@ class SdlFrontend : public Frontend {
   bool open(std::string* error);
   // Starts the clock and the script.
   void start();
+  // After the program's end: the display as the program left it (its text
+  // screen) stays in the window until a key, a close or `milliseconds`
+  // pass; PrtSc still takes a screenshot. Nothing without a window.
+  void holdLastScreen(Machine& machine, int milliseconds);
   // Closes the devices and the window (at the end of the run; safe twice).
   void shutdown();
 
@@ -118,6 +126,9 @@ class SdlFrontend : public Frontend {
   // Where the pulses come from, for the lines.
   std::string pulseSource() const;
   void setTitle(const std::string& line);
+  // Says a program reading the game port with no stick, and the stick
+  // plugged in after that.
+  void watchStick(Machine& m, std::int64_t hostNs);
 
   // Quits SDL after every device below has gone.
   bool opened_ = false;
@@ -141,6 +152,7 @@ class SdlFrontend : public Frontend {
   PpmAudioInput ppmAudio_;
   PpmGamepadSource ppmGamepad_;
   PulseWatch pulseWatch_;
+  StickWatch stickWatch_;
   std::int64_t titleBackNs_ = 0;  // when the title drops the line of pulses come back (0: it has none)
   RealTimePacer pacer_;
   TerminalKeys terminal_;
