@@ -8,6 +8,7 @@
 
 #include "engine3d/Scene.h"
 #include "flight/FlightState.h"
+#include "flight/GroundRoll.h"
 #include "flight/Wind.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
@@ -59,7 +60,7 @@ void SetStartState(FrameLoopState& loop) {
   s.vt = 2.0f;
   s.pos_z = 0;
   s.pos_x = kStartNorth;
-  s.psi = kStartHeading;
+  s.psi = StartHeading(sim.wind.setting);
   sim.hud.text[0] = '\0';
   sim.hud.frames = 0;
   loop.prevDistance = 0;
@@ -253,8 +254,9 @@ int SimulatorMain(int argc, char** argv) {
   ResetSimState();
   // The mouse driver is looked for first, before anything else of the run.
   TheMouse.Detect();
-  SetStartState(frameLoop);
+  // The wind first: the flight starts into it.
   ReadWindSetting();
+  SetStartState(frameLoop);
   switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineResult::UsageShown: return 0;
     case CommandLineResult::NameTooLong: return 1;
