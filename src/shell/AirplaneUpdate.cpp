@@ -11,6 +11,7 @@
 #include "flight/Wind.h"
 #include "platform/dos/Truncate.h"
 #include "shell/SimState.h"
+#include "shell/Windsock.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -43,6 +44,7 @@ void Restart(Object& airplane) {
   s.psi = StartHeading(sim.wind.setting);
   RestartWind(sim.wind);
   RestartGroundRoll(airplaneUpdate.groundRoll);
+  windsock.felt = false;
 }
 
 // The extent along the model's length of the vertices that the placement of

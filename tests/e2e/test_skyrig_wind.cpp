@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,6 +129,72 @@ TEST(SkyrigWindTest, TheMessageLineShowsEachChange) {
     ASSERT_FALSE(b.empty()) << name;
     EXPECT_EQ(messagePixels(a) > 40, messageShown[i]) << name;
     EXPECT_EQ(messagePixels(b), 0) << name;
+  }
+}
+
+// Colours of a picture by palette entry, in a band of rows.
+struct Spot {
+  int count = 0;
+  double x = 0;  // the centre of the pixels
+  int left = 999, right = -1, top = 999, bottom = -1;
+};
+Spot FindColours(const e2e::Rgb& p, std::initializer_list<int> entries, int firstRow, int lastRow) {
+  Spot s;
+  std::vector<std::vector<std::uint8_t>> colours;
+  for (int e : entries) colours.push_back(e2e::ColourOf(e));
+  for (int y = firstRow; y <= lastRow && y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (const auto& c : colours)
+        if (p.is(x, y, c.data())) {
+          ++s.count;
+          s.x += x;
+          s.left = std::min(s.left, x), s.right = std::max(s.right, x);
+          s.top = std::min(s.top, y), s.bottom = std::max(s.bottom, y);
+        }
+  if (s.count) s.x /= s.count;
+  return s;
+}
+
+// On the start line, half a second in: no windsock in calm air; in a wind
+// from the east its sock (red and yellow, above the horizon) points west,
+// left of its blue pole as the pilot faces north, from the west east; a
+// light wind lets it hang.
+TEST(SkyrigWindTest, TheWindsockPointsDownwindStiffOrLimp) {
+  struct Case {
+    const char* wind;
+    int sock;     // -1 the sock points left, +1 right, 0 no windsock
+    bool limp;
+  };
+  const Case cases[] = {
+      {nullptr, 0, false}, {"6,90", -1, false}, {"6,270", 1, false}, {"1.5,270", 1, true},
+      {"6,45", -1, false}, {"6,315", 1, false},
+  };
+  double stiffShape = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wind ? c.wind : "calm");
+    support::FlyingField field;
+    ASSERT_EQ(RunInWind(field, c.wind, "at 500 screenshot still.png\nat 600 key Esc\n").status, 0);
+    const e2e::Rgb still = e2e::ReadPng(field.path("still.png"));
+    ASSERT_FALSE(still.empty());
+    if (std::getenv("KEEP_SHOTS"))
+      std::filesystem::copy_file(field.path("still.png"),
+                                 std::string(std::getenv("KEEP_SHOTS")) + "/" + (c.wind ? c.wind : "calm") + ".png",
+                                 std::filesystem::copy_options::overwrite_existing);
+    const Spot sock = FindColours(still, {14, 17, 18, 19, 21, 24, 25, 26}, 8, 60);
+    const Spot pole = FindColours(still, {27, 28, 29, 30}, 8, 60);
+    std::fprintf(stderr, "sock %d at %.1f (%d-%d, rows %d-%d), pole %d at %.1f\n", sock.count, sock.x, sock.left,
+                 sock.right, sock.top, sock.bottom, pole.count, pole.x);
+    if (c.sock == 0) {
+      EXPECT_EQ(sock.count + pole.count, 0);
+      continue;
+    }
+    ASSERT_GT(sock.count, 10);
+    ASSERT_GT(pole.count, 5);
+    EXPECT_EQ(sock.x < pole.x ? -1 : 1, c.sock);
+    // Height against length: a limp sock hangs down the pole.
+    const double shape = double(sock.bottom - sock.top + 1) / (sock.right - sock.left + 1);
+    if (c.wind == std::string("6,270")) stiffShape = shape;
+    if (c.limp) EXPECT_GT(shape, 2 * stiffShape);
   }
 }
 
