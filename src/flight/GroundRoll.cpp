@@ -120,6 +120,9 @@ void StepInWind(Wind& wind, GroundRoll& roll, FlightState& flight, const GroundC
 
   const WindStep step = WindBeforeStep(wind, flight, onGround, dt);
   const double alongAir = s.vt;
+  // The wheels stand the airplane upright for the flight model: the wing
+  // the crosswind holds up leans it on no wheel.
+  if (onGround && std::fabs(s.phi) < 1.5707963f) s.phi = 0;
   FlightStep(dt, flight, ground, params);
   const double modelNorth = s.pos_x - north0, modelEast = s.pos_y - east0;
   WindAfterStep(wind, step, flight, dt);

@@ -102,7 +102,10 @@ void AddFace(Object& obj, const Point (&p)[kVertexCount], std::initializer_list<
   // The normal now points inwards.
   const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
   const double up = len > 0 ? -ny / len : 0;
-  const int shade = up > 0.6 ? shades[0] : up < -0.6 ? shades[3] : std::fabs(nx) >= std::fabs(nz) ? shades[1] : shades[2];
+  const int shade = up > 0.6                         ? shades[0]
+                    : up < -0.6                      ? shades[3]
+                    : std::fabs(nx) >= std::fabs(nz) ? shades[1]
+                                                     : shades[2];
   Face face;
   face.numVerts = static_cast<std::int16_t>(order.size());
   face.VertNums = order;

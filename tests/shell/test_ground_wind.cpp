@@ -38,19 +38,19 @@ struct Flight {
 };
 
 struct Outcome {
-  double headingChange = 0;     // rad, at lift-off (take-off) or 1.5 s after touchdown (landing)
-  double crab = 0;              // landing: the track's angle right of the heading at touchdown, rad
-  double liftOff = -1;          // s; -1 when it stayed on the wheels
-  double touchDown = -1;        // s
-  double stepAtChange = 0;      // the largest change of the velocity over the ground in one step
-                                // within 0.3 s of lift-off or touchdown, m/s
-  double slideBeforeLift = 0;   // the sideways distance slid on the wheels before the load eased, m
-  double largestStep = 0;       // the largest change of the velocity in one step of the whole flight
-  double largestBank = 0;       // rad, on the wheels
-  double moved = 0;             // m, how far it went from where it stood
-  double movedForward = 0;      // m, along the start heading
-  bool slid = false;            // the wheels slid at some step
-  double finalHeading = 0;      // rad, the heading's change over the flight
+  double headingChange = 0;    // rad, at lift-off (take-off) or 1.5 s after touchdown (landing)
+  double crab = 0;             // landing: the track's angle right of the heading at touchdown, rad
+  double liftOff = -1;         // s; -1 when it stayed on the wheels
+  double touchDown = -1;       // s
+  double stepAtChange = 0;     // the largest change of the velocity over the ground in one step
+                               // within 0.3 s of lift-off or touchdown, m/s
+  double slideBeforeLift = 0;  // the sideways distance slid on the wheels before the load eased, m
+  double largestStep = 0;      // the largest change of the velocity in one step of the whole flight
+  double largestBank = 0;      // rad, on the wheels
+  double moved = 0;            // m, how far it went from where it stood
+  double movedForward = 0;     // m, along the start heading
+  bool slid = false;           // the wheels slid at some step
+  double finalHeading = 0;     // rad, the heading's change over the flight
   double time = 0;
 };
 
@@ -158,6 +158,26 @@ void FlyAndJudge(const support::FlyingField& field, const std::vector<Flight>& f
 }
 
 using GroundWindDeathTest = support::SimulatorTest;
+using StartInWindTest = support::SimulatorTest;
+
+// The first flight and every restart start into the wind set.
+TEST_F(StartInWindTest, TheFlightAndItsRestartHeadIntoTheWind) {
+  sim.wind.setting = {6, 270, 0};
+  SetStartState(frameLoop);
+  EXPECT_EQ(flightState.state.psi, kStartHeadingWest);
+  Object airplane;
+  sim.wind.setting = {6, 90, 0};
+  sim.requests.restart = 1;
+  UpdateAirplane(airplane);
+  EXPECT_EQ(flightState.state.psi, kStartHeading);
+  sim.wind.setting = {3, 300, 2};
+  sim.requests.restart = 1;
+  UpdateAirplane(airplane);
+  EXPECT_EQ(flightState.state.psi, kStartHeadingWest);
+  sim.wind.setting = {};
+  SetStartState(frameLoop);
+  EXPECT_EQ(flightState.state.psi, kStartHeading);
+}
 
 // Heading east at full throttle with the elevator pulled, in calm air and
 // in 3 and 6 m/s from the north (from the left). Without rudder the nose
@@ -208,17 +228,15 @@ TEST_F(GroundWindDeathTest, CrabbedTouchdownsTurnOntoTheTrackWithoutAStep) {
 TEST_F(GroundWindDeathTest, StandingAcrossTheWindTheWheelsHoldUpToTheirGrip) {
   support::FlyingField field;
   const std::vector<Flight> flights = {
-      {{3, 0, 0}, false, 0, 0, 0, 10},
-      {{6, 0, 0}, false, 0, 0, 0, 10},
-      {{12, 0, 0}, false, 0, 0, 0, 10},
-      {{6, 0, 0}, false, 30, 0, 0, 4},
-      {{6, 0, 0}, false, 30, 0, -30, 4},
+      {{3, 0, 0}, false, 0, 0, 0, 10}, {{6, 0, 0}, false, 0, 0, 0, 10},   {{12, 0, 0}, false, 0, 0, 0, 10},
+      {{6, 0, 0}, false, 30, 0, 0, 4}, {{6, 0, 0}, false, 30, 0, -30, 4},
   };
   EXPECT_EXIT(FlyAndJudge(field, flights,
                           [](const std::vector<Outcome>& o) {
                             return o[0].moved < 0.01 && o[1].moved < 0.01 && !o[0].slid && !o[1].slid && o[2].slid &&
-                                   o[2].moved > 0.5 && o[0].finalHeading < -0.3 && o[1].finalHeading < o[0].finalHeading &&
-                                   o[3].finalHeading < -0.3 && std::fabs(o[4].finalHeading) < 0.2;
+                                   o[2].moved > 0.5 && o[0].finalHeading < -0.3 &&
+                                   o[1].finalHeading < o[0].finalHeading && o[3].finalHeading < -0.3 &&
+                                   std::fabs(o[4].finalHeading) < 0.2;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }
