@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/DisplayList.h"
 #include "flight/FlightState.h"
 #include "flight/GroundRoll.h"
 #include "flight/Wind.h"
@@ -21,6 +22,7 @@
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
+#include "shell/Windsock.h"
 #include "support/FlyingField.h"
 #include "support/FreshState.h"
 
@@ -252,6 +254,58 @@ TEST_F(GroundWindDeathTest, ATailwindPushesAParkedAirplaneAsFarAsTheWheelsLetIt)
                             return o[0].moved < 0.01 && o[1].movedForward > 0.5 && o[1].movedForward < 8 * 10;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
+}
+
+// The windsock over 10 s in each wind: how far its bearing swings, how far
+// it stands out, and whether the scene has it.
+struct SockSeen {
+  double swing = 0, bearing = 0, extension = 0;
+  int objects = 0;
+};
+
+SockSeen WatchSock(const WindSetting& wind) {
+  StartupOptions options;
+  options.quickStart = 1;
+  SetStartState(frameLoop);
+  StartUp(options, frameLoop);
+  sim.wind.setting = wind;
+  double least = 1e9, most = -1e9, time = 0;
+  while (time < 10) {
+    time += sim.frameTime / 2000000.0;
+    RunFramePass(frameLoop);
+    // Degrees from south-east, so that no wind below crosses the wrap.
+    double b = WindsockBearing() * 180 / kPi - 135;
+    if (b < -180) b += 360;
+    if (b > 180) b -= 360;
+    least = std::min(least, b), most = std::max(most, b);
+  }
+  return {most - least, WindsockBearing() * 180 / kPi, WindsockExtension(), displayList.objectCount};
+}
+
+// Calm air has no windsock (the airplane and its shadow only). In wind it
+// points where the wind blows, holds still in a steady wind and swings in
+// gusts, more at the higher level; it stands out straight in 8 m/s and
+// hangs in 2.
+TEST_F(GroundWindDeathTest, TheWindsockPointsDownwindStandsOutInStrongWindAndSwingsInGusts) {
+  support::FlyingField field;
+  auto run = [&] {
+    if (chdir(field.dir().c_str()) != 0) std::exit(9);
+    const WindSetting winds[] = {{0, 0, 0}, {8, 270, 0}, {8, 315, 0}, {2, 270, 0}, {6, 270, 1}, {6, 270, 3}};
+    std::vector<SockSeen> seen;
+    for (const WindSetting& w : winds) {
+      support::FreshSimulator();
+      seen.push_back(WatchSock(w));
+      std::fprintf(stderr, "wind %.0f from %.0f gusts %d: bearing %.1f swing %.2f extension %.2f objects %d\n", w.speed,
+                   w.direction, w.gusts, seen.back().bearing, seen.back().swing, seen.back().extension,
+                   seen.back().objects);
+    }
+    const bool ok = seen[0].objects == 2 && seen[1].objects == 3 && std::fabs(seen[1].bearing - 90) < 0.01 &&
+                    std::fabs(seen[2].bearing - 135) < 0.01 && seen[1].swing < 0.01 && seen[1].extension == 1 &&
+                    seen[3].extension < 0.3 && seen[4].swing > 2 && seen[5].swing > seen[4].swing;
+    std::fprintf(stderr, "verdict %s\n", ok ? "ok" : "wrong");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "verdict ok");
 }
 
 }  // namespace
