@@ -44,7 +44,7 @@ void Restart(Object& airplane) {
   s.psi = StartHeading(sim.wind.setting);
   RestartWind(sim.wind);
   RestartGroundRoll(airplaneUpdate.groundRoll);
-  windsock.felt = false;
+  StartWindsock(s.psi);
 }
 
 // The extent along the model's length of the vertices that the placement of

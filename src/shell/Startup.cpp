@@ -29,6 +29,7 @@
 #include "shell/Scenery.h"
 #include "shell/SimState.h"
 #include "shell/StartSettings.h"
+#include "shell/Windsock.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
@@ -61,6 +62,7 @@ void SetStartState(FrameLoopState& loop) {
   s.pos_z = 0;
   s.pos_x = kStartNorth;
   s.psi = StartHeading(sim.wind.setting);
+  StartWindsock(s.psi);
   sim.hud.text[0] = '\0';
   sim.hud.frames = 0;
   loop.prevDistance = 0;

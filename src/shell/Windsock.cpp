@@ -7,6 +7,7 @@
 #include "engine3d/DisplayList.h"
 #include "engine3d/ObjectDraw.h"
 #include "engine3d/Scene.h"
+#include "flight/GroundRoll.h"
 #include "flight/Wind.h"
 #include "shell/SimState.h"
 
@@ -30,7 +31,7 @@ constexpr double kStripeSag = 0.25;
 
 // The palette's shades (lit top, side, front, dark underside): a blue
 // pole, a sock striped red and yellow.
-constexpr int kPoleShades[4] = {30, 29, 28, 27};
+constexpr int kPoleShades[4] = {30, 29, 29, 27};
 constexpr int kRedShades[4] = {19, 18, 17, 14};
 constexpr int kYellowShades[4] = {26, 25, 24, 21};
 
@@ -113,7 +114,13 @@ void AddFace(Object& obj, const Point (&p)[kVertexCount], std::initializer_list<
   obj.faces.push_back(face);
 }
 
+WideVector Foot() {
+  return WideVector(std::llround(-kWindsockOut * windsock.side * kUnits * 65536.0), 0,
+                    std::llround(kWindsockNorth * kUnits * 65536.0));
+}
+
 void Place(Object& obj) {
+  SetWorldPosition(obj, Foot());
   Point p[kVertexCount];
   Shape(WindsockBearing(), WindsockExtension(), p);
   for (int i = 0; i < kVertexCount; ++i) obj.vertices[i] = ToVector(p[i]);
@@ -178,8 +185,7 @@ std::unique_ptr<Object> Build() {
   obj->prepareProc = PrepareWindsock;
   obj->updateProc = UpdateWindsock;
   SetIdentity(obj->matrix);
-  SetWorldPosition(*obj, WideVector(std::llround(-kWindsockEast * kUnits * 65536.0), 0,
-                                    std::llround(kWindsockNorth * kUnits * 65536.0)));
+  SetWorldPosition(*obj, Foot());
   return obj;
 }
 
@@ -205,7 +211,9 @@ double WindsockExtension() {
 void KeepWindsock() {
   if (WindCalm(sim.wind)) return;
   if (windsock.object && Linked(windsock.object)) return;
+  const int side = windsock.side;
   windsock = WindsockState{};
+  windsock.side = side;
   auto obj = Build();
   windsock.object = obj.get();
   UpdateWindsock(*obj);
@@ -213,3 +221,8 @@ void KeepWindsock() {
 }
 
 void ResetWindsock() { windsock = WindsockState{}; }
+
+void StartWindsock(float heading) {
+  windsock.felt = false;
+  windsock.side = heading == kStartHeadingWest ? -1 : 1;
+}

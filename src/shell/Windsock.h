@@ -7,9 +7,11 @@
 
 #include "engine3d/Object.h"
 
-// Where it stands: 25 m north of the pilot and 5 m to the west, m.
+// Where it stands: 25 m north of the pilot and 4 m out along the runway
+// the way the flight takes off (east, or west when it starts heading
+// west), so that it shows beside the airplane on the start line, m.
 inline constexpr double kWindsockNorth = 25.0;
-inline constexpr double kWindsockEast = -5.0;
+inline constexpr double kWindsockOut = 4.0;
 // The pole's height and the sock's length, m.
 inline constexpr double kWindsockPole = 3.5;
 inline constexpr double kWindsockLength = 2.0;
@@ -24,6 +26,8 @@ struct WindsockState {
   Object* object = nullptr;
   double towardsNorth = 0, towardsEast = 0;  // the wind the sock feels, m/s
   bool felt = false;
+  // The way the flight took off at its start: 1 east, -1 west.
+  int side = 1;
 };
 extern WindsockState windsock;
 
@@ -36,3 +40,6 @@ double WindsockBearing();
 double WindsockExtension();
 // As at program start (the scene is emptied beside it).
 void ResetWindsock();
+// A flight starts with this heading: the sock takes up the wind afresh and
+// stands on that side of the field.
+void StartWindsock(float heading);

@@ -213,8 +213,8 @@ TEST(SkyrigWindTest, TheWindsockPointsDownwindAndTheFlightStartsIntoTheWind) {
     ASSERT_FALSE(still.empty());
     ASSERT_FALSE(rolling.empty());
     const Spot sock = FindColours(still, {14, 17, 18, 19, 21, 24, 25, 26}, 8, 60);
-    const Spot pole = FindColours(still, {27, 28, 29, 30}, 8, 60);
-    const Spot later = FindColours(rolling, {27, 28, 29, 30}, 8, 60);
+    const Spot pole = FindColours(still, {29, 30}, 8, 60);
+    const Spot later = FindColours(rolling, {29, 30}, 8, 60);
     std::fprintf(stderr, "sock %d at %.1f (%d-%d, rows %d-%d), pole %d at %.1f, rolling %d at %.1f\n", sock.count,
                  sock.x, sock.left, sock.right, sock.top, sock.bottom, pole.count, pole.x, later.count, later.x);
     if (c.sock == 0) {
