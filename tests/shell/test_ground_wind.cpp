@@ -37,6 +37,7 @@ struct Flight {
   int elevator = 0;
   int rudder = 0;
   double seconds = 15;
+  int aileron = 0;
 };
 
 struct Outcome {
@@ -49,6 +50,7 @@ struct Outcome {
   double slideBeforeLift = 0;  // the sideways distance slid on the wheels before the load eased, m
   double largestStep = 0;      // the largest change of the velocity in one step of the whole flight
   double largestBank = 0;      // rad, on the wheels
+  bool rightWingDown = false;  // the largest bank was to the right
   double moved = 0;            // m, how far it went from where it stood
   double movedForward = 0;     // m, along the start heading
   bool slid = false;           // the wheels slid at some step
@@ -89,6 +91,7 @@ Outcome Fly(const Flight& f) {
     sim.controls.throttle = static_cast<std::int16_t>(f.throttle);
     sim.controls.elevator = static_cast<std::int16_t>(f.elevator);
     sim.controls.rudder = static_cast<std::int16_t>(f.rudder);
+    sim.controls.aileron = static_cast<std::int16_t>(f.aileron);
     const double dt = sim.frameTime / 2000000.0;
     const double n0 = s.pos_x, e0 = s.pos_y;
     RunFramePass(frameLoop);
@@ -122,7 +125,10 @@ Outcome Fly(const Flight& f) {
       o.headingChange = std::max(o.headingChange, s.psi - headingAtTouch);
     if (onGround) {
       o.slid = o.slid || roll.sliding;
-      o.largestBank = std::max(o.largestBank, std::fabs(static_cast<double>(s.phi)));
+      if (std::fabs(s.phi) > o.largestBank) {
+        o.largestBank = std::fabs(s.phi);
+        o.rightWingDown = s.phi > 0;
+      }
       if (roll.load > 0.9) o.slideBeforeLift += std::fabs(roll.side) * dt;
     }
     lastN = vn;
@@ -239,6 +245,21 @@ TEST_F(GroundWindDeathTest, StandingAcrossTheWindTheWheelsHoldUpToTheirGrip) {
                                    o[2].moved > 0.5 && o[0].finalHeading < -0.3 &&
                                    o[1].finalHeading < o[0].finalHeading && o[3].finalHeading < -0.3 &&
                                    std::fabs(o[4].finalHeading) < 0.2;
+                          }),
+              ::testing::ExitedWithCode(0), "verdict ok");
+}
+
+// Rolling at full throttle across 6 m/s from the north (from the left), the
+// left wing, upwind, lifts: the bank is to the right. Left aileron, into
+// the wind, holds it lower; in calm air the wings stay level.
+TEST_F(GroundWindDeathTest, AStrongCrosswindLiftsTheUpwindWingAndTheAileronHoldsItDown) {
+  support::FlyingField field;
+  const std::vector<Flight> flights = {
+      {{0, 0, 0}, false, 100, 0, 0, 1.2}, {{6, 0, 0}, false, 100, 0, 0, 1.2}, {{6, 0, 0}, false, 100, 0, 0, 1.2, -40}};
+  EXPECT_EXIT(FlyAndJudge(field, flights,
+                          [](const std::vector<Outcome>& o) {
+                            return o[0].largestBank == 0 && o[1].largestBank > 0.05 && o[1].rightWingDown &&
+                                   o[2].largestBank < 0.7 * o[1].largestBank;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }
