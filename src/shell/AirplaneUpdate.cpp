@@ -7,9 +7,11 @@
 #include "engine3d/Scene.h"
 #include "flight/FlightDynamics.h"
 #include "flight/FlightState.h"
+#include "flight/GroundRoll.h"
 #include "flight/Wind.h"
 #include "platform/dos/Truncate.h"
 #include "shell/SimState.h"
+#include "shell/Windsock.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -39,8 +41,10 @@ void Restart(Object& airplane) {
   s.vt = 0;
   s.pos_z = static_cast<float>((-static_cast<int>(ModelLowestY)) / 250 + 0.01);
   s.pos_x = kStartNorth;
-  s.psi = kStartHeading;
+  s.psi = StartHeading(sim.wind.setting);
   RestartWind(sim.wind);
+  RestartGroundRoll(airplaneUpdate.groundRoll);
+  StartWindsock(s.psi);
 }
 
 // The extent along the model's length of the vertices that the placement of
@@ -145,11 +149,10 @@ void UpdateAirplane(Object& airplane) {
     // Calm: the flight model alone, and the wind starts afresh when set.
     sim.wind.groundSpeedValid = false;
     sim.wind.lastGustValid = false;
+    RestartGroundRoll(airplaneUpdate.groundRoll);
     FlightStep(dt, flightState, ground);
   } else {
-    const WindStep step = WindBeforeStep(sim.wind, flightState, ground.onGround != 0, dt);
-    FlightStep(dt, flightState, ground);
-    WindAfterStep(sim.wind, step, flightState, dt);
+    StepInWind(sim.wind, airplaneUpdate.groundRoll, flightState, ground, dt);
   }
   if (!AllFinite(s) || !AllFinite(flightState.rates)) {
     OutOfRange(before);
@@ -182,7 +185,10 @@ void UpdateAirplane(Object& airplane) {
   airplaneUpdate.onGround = contact ? 1 : 0;
   if (contact) {
     if (flightState.rates.pos_z < kCrashSinkRate) sim.requests.restart = 1;
-    SettleRoll(s);
+    // Rolling in wind the crosswind may hold a wing up; touching down, and
+    // in calm air, the airplane lies level.
+    const bool rollingInWind = !WindCalm(sim.wind) && ground.onGround;
+    if (!rollingInWind || std::fabs(s.phi) > kPi / 2) SettleRoll(s);
   }
 
   if (airplaneUpdate.bumpCount > 0) {

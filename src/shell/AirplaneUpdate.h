@@ -9,6 +9,7 @@
 
 #include "engine3d/Matrix.h"
 #include "engine3d/Object.h"
+#include "flight/GroundRoll.h"
 
 // What the airplane's update keeps from one pass to the next, as at program
 // start.
@@ -34,6 +35,8 @@ struct AirplaneUpdateState {
   // this run.
   std::string flightModelFile;
   std::int16_t outOfRangeReported = 0;
+  // The wheels in wind.
+  GroundRoll groundRoll;
 };
 extern AirplaneUpdateState airplaneUpdate;
 

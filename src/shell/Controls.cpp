@@ -1,6 +1,7 @@
 #include "shell/Controls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -11,7 +12,9 @@
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
 #include "platform/dos/Conio.h"
+#include "shell/FatalError.h"
 #include "shell/FlightStatePrint.h"
+#include "shell/FrameLoop.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
 #include "video/Palette.h"
@@ -207,4 +210,23 @@ void DrawSticks() {
   const int e = std::clamp(static_cast<std::int16_t>(-sim.controls.elevator) / 3, -15, 15);
   s.Line(24, 25 + e, 26, 25 + e, 31);
   s.Line(25 + a, 49, 25 + a, 51, 31);
+}
+
+void PrintWindBesideSticks() {
+  const WindSetting& w = sim.wind.setting;
+  if (WindCalm(sim.wind)) return;
+  char line[24];
+  if (w.speed == std::floor(w.speed))
+    std::snprintf(line, sizeof line, "%d m/s", static_cast<int>(w.speed));
+  else
+    std::snprintf(line, sizeof line, "%.1f m/s", w.speed);
+  PrintAt(7, 3, kHudColour, line);
+  if (w.speed > 0) {
+    std::snprintf(line, sizeof line, "from %s", CompassPoint(w.direction));
+    PrintAt(7, 4, kHudColour, line);
+  }
+  if (w.gusts > 0) {
+    std::snprintf(line, sizeof line, "gusts %d", w.gusts);
+    PrintAt(7, w.speed > 0 ? 5 : 4, kHudColour, line);
+  }
 }

@@ -15,3 +15,7 @@ void ApplyKey(int character, int scan);
 
 // The two stick gauges in the top-left corner of the graph buffer.
 void DrawSticks();
+// With the wind set, its speed and the compass point it blows from (and
+// the gust level) in three lines of text beside the stick display, on the
+// display itself as the message line is: "6 m/s", "from W", "gusts 2".
+void PrintWindBesideSticks();

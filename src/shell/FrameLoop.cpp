@@ -11,6 +11,7 @@
 #include "shell/Controls.h"
 #include "shell/FatalError.h"
 #include "shell/SimState.h"
+#include "shell/Windsock.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
 #include "video/Blocks.h"
@@ -145,6 +146,7 @@ void UpdateFrameTime(FrameLoopState& loop) {
 void RunFramePass(FrameLoopState& loop) {
   if (loop.timer) loop.timer->Start();
 
+  KeepWindsock();
   ForEachObject(&Object::prepareProc);
   DrawBackdrop(loop.cameraYaw, loop.cameraPitch);
   displayList.Resort();
@@ -160,6 +162,7 @@ void RunFramePass(FrameLoopState& loop) {
     PrintAt(5, 2, kHudColour, sim.hud.text);
     --sim.hud.frames;
   }
+  if (sim.hud.showSticks) PrintWindBesideSticks();
   // The picture is complete with its HUD line: it is shown at the next
   // retrace, and the pass goes on from there.
   pc::PresentFrame();

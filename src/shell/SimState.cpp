@@ -6,6 +6,7 @@
 #include "input/Devices.h"
 #include "setup/SetupConfig.h"
 #include "shell/AirplaneUpdate.h"
+#include "shell/Windsock.h"
 #include "sound/Sound.h"
 #include "video/Palette.h"
 #include "video/Screen.h"
@@ -22,6 +23,7 @@ void ResetSimState() {
   ResetDevices();
   ResetSound();
   ResetScene();
+  ResetWindsock();
   TheScreen.Reset();
   ThePalette = Palette{};
 }

@@ -8,6 +8,7 @@
 
 #include "engine3d/Scene.h"
 #include "flight/FlightState.h"
+#include "flight/GroundRoll.h"
 #include "flight/Wind.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
@@ -28,6 +29,7 @@
 #include "shell/Scenery.h"
 #include "shell/SimState.h"
 #include "shell/StartSettings.h"
+#include "shell/Windsock.h"
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
@@ -65,7 +67,8 @@ void SetStartState(FrameLoopState& loop) {
   s.vt = 2.0f;
   s.pos_z = 0;
   s.pos_x = kStartNorth;
-  s.psi = kStartHeading;
+  s.psi = StartHeading(sim.wind.setting);
+  StartWindsock(s.psi);
   sim.hud.text[0] = '\0';
   sim.hud.frames = 0;
   loop.prevDistance = 0;
@@ -277,9 +280,10 @@ int SimulatorMain(int argc, char** argv) {
   ResetSimState();
   // The mouse driver is looked for first, before anything else of the run.
   TheMouse.Detect();
-  SetStartState(frameLoop);
+  // The wind first: the flight starts into it.
   ReadWindSetting();
   ReadRadioOffsetSetting();
+  SetStartState(frameLoop);
   switch (ParseCommandLine(argc, argv, options)) {
     case CommandLineResult::UsageShown: return 0;
     case CommandLineResult::NameTooLong: return 1;

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "FlightPicture.h"
 #include "SkyrigRun.h"
 #include "support/TextFile.h"
 
@@ -124,6 +130,112 @@ TEST(SkyrigWindTest, TheMessageLineShowsEachChange) {
     ASSERT_FALSE(b.empty()) << name;
     EXPECT_EQ(messagePixels(a) > 40, messageShown[i]) << name;
     EXPECT_EQ(messagePixels(b), 0) << name;
+  }
+}
+
+// Colours of a picture by palette entry, in a band of rows.
+struct Spot {
+  int count = 0;
+  double x = 0;  // the centre of the pixels
+  int left = 999, right = -1, top = 999, bottom = -1;
+};
+Spot FindColours(const e2e::Rgb& p, std::initializer_list<int> entries, int firstRow, int lastRow) {
+  Spot s;
+  std::vector<std::vector<std::uint8_t>> colours;
+  for (int e : entries) colours.push_back(e2e::ColourOf(e));
+  for (int y = firstRow; y <= lastRow && y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (const auto& c : colours)
+        if (p.is(x, y, c.data())) {
+          ++s.count;
+          s.x += x;
+          s.left = std::min(s.left, x), s.right = std::max(s.right, x);
+          s.top = std::min(s.top, y), s.bottom = std::max(s.bottom, y);
+        }
+  if (s.count) s.x /= s.count;
+  return s;
+}
+
+// With the stick display on (h), the wind's three lines beside it in the
+// message colour, "6 m/s", "from W", "gusts 2"; none in calm air, where
+// the sticks alone show.
+TEST(SkyrigWindTest, TheStickDisplayShowsTheWindBesideIt) {
+  auto besideSticks = [](const e2e::Rgb& p) {
+    const auto rgb = e2e::ColourOf(123);
+    int rows[3] = {0, 0, 0};
+    for (int line = 0; line < 3; ++line)
+      for (int y = 16 + 8 * line; y < 24 + 8 * line; ++y)
+        for (int x = 48; x < 120; ++x) rows[line] += p.is(x, y, rgb.data());
+    return std::vector<int>(rows, rows + 3);
+  };
+  const std::string script = "at 300 text h\nat 600 screenshot sticks.png\nat 700 key Esc\n";
+  struct Case {
+    const char* wind;
+    int lines;
+  };
+  for (const Case& c : {Case{nullptr, 0}, Case{"6,270,2", 3}, Case{"4,90", 2}}) {
+    SCOPED_TRACE(c.wind ? c.wind : "calm");
+    support::FlyingField field;
+    ASSERT_EQ(RunInWind(field, c.wind, script).status, 0);
+    const e2e::Rgb p = e2e::ReadPng(field.path("sticks.png"));
+    ASSERT_FALSE(p.empty());
+    EXPECT_GE(e2e::AileronMark(p), 0) << "the stick display is on";
+    const std::vector<int> rows = besideSticks(p);
+    for (int line = 0; line < 3; ++line) EXPECT_EQ(rows[line] > 10, line < c.lines) << "line " << line;
+  }
+}
+
+// On the start line, half a second in: no windsock in calm air; in a wind
+// from the east its sock (above the horizon) points west, left of its pole
+// as the pilot faces north, from the west east; a light wind lets it hang.
+// Then a second at full throttle: the flight starts into the wind, east
+// (the view follows the airplane to the right and the windsock moves left,
+// out of the picture) when the wind has a part from the east, west (the
+// windsock moves right) when it has one from the west.
+TEST(SkyrigWindTest, TheWindsockPointsDownwindAndTheFlightStartsIntoTheWind) {
+  struct Case {
+    const char* wind;
+    int sock;  // -1 the sock points left, +1 right, 0 no windsock
+    bool limp;
+  };
+  const Case cases[] = {
+      {nullptr, 0, false},  {"6,90", -1, false}, {"6,270", 1, false},
+      {"1.5,270", 1, true}, {"6,45", -1, false}, {"6,315", 1, false},
+  };
+  const std::string script =
+      "at 500 screenshot still.png\nat 600 key F4\nat 1600 screenshot rolling.png\nat 1700 key Esc\n";
+  double stiffShape = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wind ? c.wind : "calm");
+    support::FlyingField field;
+    ASSERT_EQ(RunInWind(field, c.wind, script).status, 0);
+    const e2e::Rgb still = e2e::ReadPng(field.path("still.png")), rolling = e2e::ReadPng(field.path("rolling.png"));
+    ASSERT_FALSE(still.empty());
+    ASSERT_FALSE(rolling.empty());
+    const Spot sock = FindColours(still, {14, 17, 18, 19, 21, 24, 25, 26}, 8, 60);
+    const Spot pole = FindColours(still, {29, 30}, 8, 60);
+    const Spot later = FindColours(rolling, {29, 30}, 8, 60);
+    std::fprintf(stderr, "sock %d at %.1f (%d-%d, rows %d-%d), pole %d at %.1f, rolling %d at %.1f\n", sock.count,
+                 sock.x, sock.left, sock.right, sock.top, sock.bottom, pole.count, pole.x, later.count, later.x);
+    if (c.sock == 0) {
+      EXPECT_EQ(sock.count + pole.count + later.count, 0);
+      continue;
+    }
+    ASSERT_GT(sock.count, 10);
+    ASSERT_GT(pole.count, 5);
+    EXPECT_EQ(sock.x < pole.x ? -1 : 1, c.sock);
+    // Height against length: a limp sock hangs down the pole.
+    const double shape = double(sock.bottom - sock.top + 1) / (sock.right - sock.left + 1);
+    if (c.wind == std::string("6,270")) stiffShape = shape;
+    if (c.limp) {
+      EXPECT_GT(shape, 2 * stiffShape);
+    }
+    // The take-off: with the sock pointing left (a wind from the east) east.
+    if (c.sock < 0) {
+      EXPECT_TRUE(later.count == 0 || later.x < pole.x - 5);
+    } else {
+      EXPECT_GT(later.x, pole.x + 5);
+    }
   }
 }
 

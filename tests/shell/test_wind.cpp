@@ -162,6 +162,9 @@ Outcome Fly(const Flight& f) {
     s.theta = 0.08f;
     s.alpha = 0.08f;
     airplaneUpdate.onGround = 0;
+    // One pass up there, so that the ground contact found is that of the
+    // airplane in the air before the wind comes.
+    RunFramePass(frameLoop);
   } else {
     // The start's roll at 2 m/s comes to rest.
     for (int pass = 0; pass < 400; ++pass) RunFramePass(frameLoop);
