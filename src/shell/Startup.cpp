@@ -62,6 +62,7 @@ void SetStartState(FrameLoopState& loop) {
   s.psi = kStartHeading;
   sim.hud.text[0] = '\0';
   sim.hud.frames = 0;
+  sim.hud.shownMicros = kHudHoldMicros;
   loop.prevDistance = 0;
   loop.frameCountdown = kFrameCountdown;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
@@ -70,13 +71,15 @@ TEST_F(BackdropTest, ScrollAndOverheadView) {
 // down, the sky from the horizon row up to row 8 (picture row 0 on the
 // horizon, repeating every 198 rows), then the 65 mountain rows with
 // backdrop row 50 on the horizon (none once the horizon is on row 240 or
-// lower). Columns 0 to 7 and 312 to 319 stay as they were.
+// lower). Columns 0 to 7 and 312 to 319 stay as they were. A horizon above
+// the window (a camera looking down at a near airplane) leaves no sky, and
+// the rows above the window as they were.
 TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
   for (int i = 0; i < 320 * 200; ++i) sim.pictures.sky[i] = static_cast<std::uint8_t>((i / 320) * 37 + (i % 320) * 11);
   for (int i = 0; i < 320 * 75; ++i)
     sim.pictures.backdrop[i] = static_cast<std::uint8_t>((i / 320) * 13 + (i % 320) * 7 + 1);
-  const double pitches[] = {-160, -124.9, -100, -75, -70, -50, -25, 0,   120, 180, 185,
-                            200,  215,    235,  240, 250, 262, 265, 280, 300, 800};
+  const double pitches[] = {-1000, -300, -160, -124.9, -100, -75, -70, -50, -25, 0,   120, 180,
+                            185,   200,  215,  235,    240,  250, 262, 265, 280, 300, 800};
   for (double pitch : pitches) {
     for (double yaw : {0.0, 450.0, 3599.0}) {
       TheScreen.Clear(7);
@@ -88,11 +91,11 @@ TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
         for (int x = 0; x < 320; ++x) {
           int want = 7;
           const int m = y - h + 50;
-          if (x < 8 || x > 311) {
+          if (x < 8 || x > 311 || (h < 8 && y < 8)) {
             want = 7;
           } else if (h < 240 && m >= 0 && m < 65) {
             want = sim.pictures.backdrop[m * 320 + scroll + x - 8];
-          } else if (y >= 8 && y <= hc) {
+          } else if (h >= 8 && y <= hc) {
             const int j = std::max(h - hc, 0) + hc - y;
             want = sim.pictures.sky[(j % 198) * 320 + scroll + x - 8];
           } else if (y > hc) {
@@ -168,6 +171,31 @@ TEST_F(AimTest, PitchKeepsItsValueBelowTheLimitAndTheHeightIsNeverNegative) {
   EXPECT_EQ(sim.plane.world.y, 0);
   EXPECT_EQ(loop.cameraPitch, 33);
 }
+
+using HudMessage = support::SimulatorTest;
+
+// A message is up for its ten passes, and for as many more as it takes to
+// show it for 1.5 s of frame time: at 70 passes a second that is 105, where
+// passes are slow it is still the ten.
+TEST_F(HudMessage, StaysForItsPassesAndAtLeastASecondAndAHalf) {
+  struct Case {
+    std::int32_t frameTime;
+    int passes;
+  };
+  const Case cases[] = {{14286, 105}, {50000, 30}, {150000, 10}, {400000, 10}};
+  for (const Case& c : cases) {
+    sim.frameTime = c.frameTime;
+    std::snprintf(sim.hud.text, sizeof sim.hud.text, "Zoom -2.5");
+    sim.hud.frames = 10;
+    sim.hud.shownMicros = 0;
+    int shown = 0;
+    while (ShowHudMessage() && shown < 1000) ++shown;
+    EXPECT_EQ(shown, c.passes) << c.frameTime;
+    EXPECT_FALSE(ShowHudMessage());
+  }
+}
+
+TEST_F(HudMessage, NoneAtTheStart) { EXPECT_FALSE(ShowHudMessage()); }
 
 using FrameLoopRestart = support::SimulatorTest;
 
