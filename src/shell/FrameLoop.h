@@ -63,7 +63,7 @@ void KeepInView(FrameLoopState& loop, double elevation);
 // The automatic zoom: the model keeps the size it has at kAutoZoomDistance
 // (model units) under the pilot's zoom, from the widest of the zoom keys to
 // a long lens.
-inline constexpr double kAutoZoomDistance = 15.0 * 250.0;
+inline constexpr double kAutoZoomDistance = 10.0 * 250.0;
 inline constexpr double kAutoZoomWidest = -1.0;
 inline constexpr double kAutoZoomNarrowest = -50.0;
 // The zoom for the pilot's zoom and the airplane's distance from the eye.

@@ -95,10 +95,10 @@ TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
             want = 7;
           } else if (h < 240 && m >= 0 && m < 65) {
             want = sim.pictures.backdrop[m * 320 + scroll + x - 8];
-          } else if (h >= 8 && y <= hc) {
+          } else if (h >= 8 && y >= 8 && y <= hc) {
             const int j = std::max(h - hc, 0) + hc - y;
             want = sim.pictures.sky[(j % 198) * 320 + scroll + x - 8];
-          } else if (y > hc) {
+          } else if (y >= 8) {
             want = 50;
           }
           ASSERT_EQ(At(x, y), want) << "pitch " << pitch << " yaw " << yaw << " at " << x << "," << y;
