@@ -47,8 +47,8 @@ struct Hud {
 // camera's matrices.
 struct Camera {
   Vector eye{0, IntToFixed(300), 0};
-  Matrix translation;  // identity with row 3 = -eye
-  Matrix rotation;     // the camera's turn towards the airplane
+  Matrix translation;         // identity with row 3 = -eye
+  Matrix rotation;            // the camera's turn towards the airplane
   std::int16_t autoZoom = 0;  // 'v': the zoom follows the airplane's distance
   double pilotZoom = -2.0;    // the zoom keys' setting while autoZoom is on
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "flight/FlightState.h"
 #include "platform/machine/Machine.h"
@@ -170,6 +171,102 @@ TEST_F(AimTest, PitchKeepsItsValueBelowTheLimitAndTheHeightIsNeverNegative) {
   AimCamera(loop);
   EXPECT_EQ(sim.plane.world.y, 0);
   EXPECT_EQ(loop.cameraPitch, 33);
+}
+
+// The row of the picture on which the camera as aimed shows the airplane's
+// reference point, through the same matrices and zoom the drawing uses.
+double RowSeen() {
+  Matrix view;
+  MatrixMultiply(sim.camera.translation, sim.camera.rotation, view);
+  Vector world, v;
+  FixedFromDouble(sim.plane.world.x, &world.x);
+  FixedFromDouble(sim.plane.world.y, &world.y);
+  FixedFromDouble(sim.plane.world.z, &world.z);
+  TransformPoint(view, world, v);
+  if (v.z >= 0) return 1e9;  // behind the camera
+  return 100.0 - viewState.zoom * 160.0 * v.y / static_cast<double>(v.z);
+}
+
+// From the pilot's eye, 1.2 m up: where the aim shows the airplane its pitch
+// is the aim's own; where it would not (near and low, the narrowest zoom,
+// a pitch held at its limit from earlier) the pitch is mended, and the
+// airplane lies inside the window.
+TEST_F(AimTest, TheAirplaneStaysInThePicture) {
+  struct Case {
+    double x, y, z, zoom, before;
+    bool mended;
+  };
+  const Case cases[] = {
+      {0, 62, 1250, -2.0, 0, false},      // the start, 5 m out on the ground
+      {0, 62, 1250, -5.0, 0, true},       // the same at the narrowest zoom
+      {0, 20, 1250, -1.0, 300, true},     // at the widest, the pitch held from a climb
+      {0, 20, 1250, -1.0, -120, false},   // held, but the airplane is still in view
+      {300, 40, 300, -2.0, 0, true},      // rolled up to the pilot's feet
+      {-9000, 62, 3000, -5.0, 0, false},  // on the ground 38 m out
+      {0, 8000, 1, -5.0, 0, false},       // overhead
+      {2000, 5000, -4000, -3.0, 0, false},
+  };
+  for (const Case& c : cases) {
+    ResetView(loop);
+    loop.mendingAim = false;
+    loop.cameraPitch = c.before;
+    sim.plane.world = {c.x, c.y, c.z};
+    viewState.zoom = c.zoom;
+    const double e = std::acos(c.y / (std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) + 0.00001)) * 572.96;
+    const double ref = std::trunc(700.0 - 50.0 * c.zoom);
+    const double aimed = std::trunc(ref - e) > -125 ? ref - e : c.before;
+    AimCamera(loop);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.z << " zoom " << c.zoom);
+    EXPECT_EQ(loop.cameraPitch != aimed, c.mended);
+    const double row = RowSeen();
+    EXPECT_GE(row, 8);
+    EXPECT_LE(row, 199);
+  }
+}
+
+// Mended, the airplane sits a little inside the edge and stays there until
+// the aim's own pitch shows it as far inside; then the aim is its own again.
+TEST_F(AimTest, AMendedAimLetsGoWhereTheAimShowsTheAirplaneAgain) {
+  ResetView(loop);
+  viewState.zoom = -2.0;
+  std::vector<bool> mended;
+  for (double z = 300; z <= 3000; z += 100) {
+    sim.plane.world = {0, 40, z};
+    AimCamera(loop);
+    const double e = std::acos(40 / (std::sqrt(40 * 40 + z * z) + 0.00001)) * 572.96;
+    mended.push_back(loop.cameraPitch != 800 - e);
+    EXPECT_LE(RowSeen(), 199.0) << z;
+  }
+  EXPECT_TRUE(mended.front());
+  EXPECT_FALSE(mended.back());
+  // Mended once, from the nearest on, and never again after letting go.
+  const auto first = std::find(mended.begin(), mended.end(), false);
+  EXPECT_TRUE(std::find(first, mended.end(), true) == mended.end());
+}
+
+// With the automatic zoom the model keeps the size it has 10 m away under
+// the pilot's zoom (within the zoom's range) and lies in the middle of the
+// picture.
+TEST_F(AimTest, AutoZoomFollowsTheDistanceAndCentresTheAirplane) {
+  struct Case {
+    double x, y, z, pilotZoom, zoom;
+  };
+  const Case cases[] = {
+      {0, 300, 5000, -2.0, -4.0},    // 20 m from the eye
+      {0, 300, 25000, -3.0, -30.0},  // 100 m
+      {0, 300, 1000, -2.0, -1.0},    // near: no wider than the widest key
+      {0, 300, 30000, -5.0, -50.0},  // 120 m: the longest lens
+  };
+  for (const Case& c : cases) {
+    ResetView(loop);
+    sim.camera.autoZoom = 1;
+    sim.camera.pilotZoom = c.pilotZoom;
+    sim.plane.world = {c.x, c.y, c.z};
+    AimCamera(loop);
+    EXPECT_NEAR(viewState.zoom, c.zoom, 1e-9) << c.z;
+    EXPECT_NEAR(RowSeen(), 100.0, 1.0) << c.z;
+  }
+  sim.camera = Camera{};
 }
 
 using HudMessage = support::SimulatorTest;
