@@ -74,6 +74,11 @@ const std::string kClimbOverhead =
     "at 3500 key .\nat 3600 key .\nat 3700 key .\nat 9000 key KP5\nat 9100 key s\n"
     "at 16000 key F1\nat 40000 key Esc\n";
 
+// At the narrowest zoom from the start ("+" eight times): the aim looks
+// past the airplane so that, seen from the eye, it would lie below the
+// picture at the start and after the landing.
+std::string NarrowestZoom() { return "at 200 text ++++++++\n" + FirstFlight(); }
+
 struct Flight {
   const char* name;
   std::string script;
@@ -95,6 +100,7 @@ class AirplaneInView : public testing::TestWithParam<int> {
         {"low circuit", LowCircuit(), nullptr, 75, true},
         {"first flight in wind", FirstFlight(), "6,0,3", 75, true},
         {"climb overhead and landing close by", kClimbOverhead, nullptr, 39, false},
+        {"first flight at the narrowest zoom", NarrowestZoom(), nullptr, 75, false},
     };
     return flights[param / 2];
   }
@@ -140,7 +146,7 @@ TEST_P(AirplaneInView, EverySecondsScreenshotShowsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Flights, AirplaneInView, testing::Range(0, 8), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Flights, AirplaneInView, testing::Range(0, 10), [](const auto& info) {
   std::string name = Name(AirplaneInView::FlightOf(info.param), info.param % 2 != 0);
   for (char& c : name)
     if (c == ' ') c = '_';
