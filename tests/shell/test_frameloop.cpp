@@ -266,7 +266,6 @@ TEST_F(AimTest, AutoZoomFollowsTheDistanceAndCentresTheAirplane) {
     EXPECT_NEAR(viewState.zoom, c.zoom, 1e-9) << c.z;
     EXPECT_NEAR(RowSeen(), 100.0, 1.0) << c.z;
   }
-  sim.camera = Camera{};
 }
 
 using HudMessage = support::SimulatorTest;
