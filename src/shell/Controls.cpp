@@ -28,19 +28,42 @@ std::int16_t Add16(std::int16_t value, int step) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value + step));
 }
 
+// A new message: up for its passes, and held until it has been read.
+void StartMessage() {
+  sim.hud.frames = kHudPasses;
+  sim.hud.shownMicros = 0;
+}
+
 void ShowHud(const char* format, double value) {
   std::snprintf(sim.hud.text, sizeof sim.hud.text, format, value);
-  sim.hud.frames = kHudPasses;
+  StartMessage();
 }
 
 void ShowEyeHeight() {
   std::snprintf(sim.hud.text, sizeof sim.hud.text, "Ypos %d", static_cast<int>(sim.camera.eye.y >> 16));
-  sim.hud.frames = kHudPasses;
+  StartMessage();
 }
 
 void ShowText(const std::string& text) {
   std::snprintf(sim.hud.text, sizeof sim.hud.text, "%s", text.c_str());
-  sim.hud.frames = kHudPasses;
+  StartMessage();
+}
+
+// The zoom the keys set: the view's own, or the automatic zoom's base.
+double& ZoomSetting() { return sim.camera.autoZoom ? sim.camera.pilotZoom : viewState.zoom; }
+
+// 'v': the automatic zoom on, from the zoom the keys had set, or off, back
+// to that zoom.
+void ToggleAutoZoom() {
+  if (sim.camera.autoZoom) {
+    sim.camera.autoZoom = 0;
+    viewState.zoom = sim.camera.pilotZoom;
+    ShowText("Auto zoom off");
+  } else {
+    sim.camera.autoZoom = 1;
+    sim.camera.pilotZoom = viewState.zoom;
+    ShowText("Auto zoom on");
+  }
 }
 
 void ApplyExtendedKey(int scan) {
@@ -147,19 +170,21 @@ void ApplyKey(int character, int scan) {
     case 'a': sim.requests.level = 1; break;
     case 's':
       sim.requests.instructor = sim.requests.instructor ? 0 : 1;
-      if (sim.requests.instructor) {
-        std::snprintf(sim.hud.text, sizeof sim.hud.text, "Instructor mode");
-        sim.hud.frames = kHudPasses;
-      }
+      if (sim.requests.instructor) ShowText("Instructor mode");
       break;
-    case '-':
-      if (viewState.zoom < -1.0) viewState.zoom += 0.5;
-      ShowHud("Zoom %1.1f", viewState.zoom);
+    case '-': {
+      double& zoom = ZoomSetting();
+      if (zoom < -1.0) zoom += 0.5;
+      ShowHud("Zoom %1.1f", zoom);
       break;
-    case '+':
-      if (viewState.zoom > -5.0) viewState.zoom -= 0.5;
-      ShowHud("Zoom %1.1f", viewState.zoom);
+    }
+    case '+': {
+      double& zoom = ZoomSetting();
+      if (zoom > -5.0) zoom -= 0.5;
+      ShowHud("Zoom %1.1f", zoom);
       break;
+    }
+    case 'v': ToggleAutoZoom(); break;
     case 'w':
       sim.wind.setting.speed = NextWindSpeed(sim.wind.setting.speed);
       ShowText(WindMessage(sim.wind.setting));

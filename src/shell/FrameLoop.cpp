@@ -46,6 +46,67 @@ void Bar(int left, double value, int colour) {
   TheScreen.Box(left, 0, left + 2, h, 0, 1);
 }
 
+// A camera that looks down far enough to put the horizon above the window
+// (it does so only to keep a near airplane in view): ground all over, and
+// the foot of the mountains where their rows still reach into the window.
+void DrawBackdropLookingDown(std::uint8_t* gb, int h, int x) {
+  const int mountainTop = std::max(h - kHorizonInBackdrop, kWindowTop);
+  const int mountainBottom = std::min(h - kHorizonInBackdrop + kMountainRows - 1, kLastRow);
+  for (int y = kWindowTop; y <= kLastRow; ++y) {
+    if (y >= mountainTop && y <= mountainBottom)
+      CopyBlock(gb + y * kSurfaceWidth + kBackdropLeft,
+                sim.pictures.backdrop + (y - h + kHorizonInBackdrop) * kSurfaceWidth + x, kBackdropWidth);
+    else
+      FillBlock(gb + y * kSurfaceWidth + kBackdropLeft, kGroundColour, kBackdropWidth);
+  }
+}
+
+constexpr double kTenthsPerRadian = 572.96;
+constexpr double kPi = 3.14159265358979323846;
+
+// The pilot's eye as the camera's translation holds it, model units.
+struct Eye {
+  double x, y, z;
+};
+Eye EyeInUse() {
+  const Vector& t = sim.camera.translation[3];
+  return {-t.x / 65536.0, -t.y / 65536.0, -t.z / 65536.0};
+}
+
+// The airplane's angle above the level seen from the eye, tenths of a degree,
+// and its distance from the eye.
+double ElevationFromEye(const Eye& eye, double* distance) {
+  const double dx = sim.plane.world.x - eye.x;
+  const double dy = sim.plane.world.y - eye.y;
+  const double dz = sim.plane.world.z - eye.z;
+  const double level = std::sqrt(dx * dx + dz * dz);
+  *distance = std::sqrt(level * level + dy * dy);
+  return std::atan2(dy, level) * kTenthsPerRadian;
+}
+
+// The focal length of a zoom, in pixels.
+double FocalLength(double zoom) { return -zoom * 160.0; }
+
+// The row at which the aim's pitch puts the airplane's reference point; far
+// outside the picture when the airplane lies behind the camera.
+double RowOfAirplane(double elevation, double pitch, double zoom) {
+  const double off = (elevation - pitch) / kTenthsPerRadian;
+  if (std::fabs(off) >= kPi / 2) return off > 0 ? -1e9 : 1e9;
+  return 100.0 - FocalLength(zoom) * std::tan(off);
+}
+
+// The pitch that puts the airplane's reference point on `row`.
+double PitchForRow(double elevation, double row, double zoom) {
+  return elevation - std::atan((100.0 - row) / FocalLength(zoom)) * kTenthsPerRadian;
+}
+
+// Rows of the picture the airplane's reference point may take when the aim
+// has to be mended: a margin inside the window, so that a near airplane
+// shows most of itself.
+constexpr double kFirstRowInView = kWindowTop;
+constexpr double kLastRowInView = kLastRow;
+constexpr double kMendMargin = 24.0;
+
 }  // namespace
 
 int HorizonRow(double cameraPitch) { return pc::TruncToInt32(80.0 + cameraPitch * 80.0 / 140.0); }
@@ -61,6 +122,10 @@ void DrawBackdrop(double cameraYaw, double cameraPitch) {
   if (!gb) return;
   const int h = HorizonRow(cameraPitch);
   const int x = BackdropScroll(cameraYaw);
+  if (h < kWindowTop) {
+    DrawBackdropLookingDown(gb, h, x);
+    return;
+  }
   const int hc = std::clamp(h, kWindowTop, kLastRow);
 
   // The mountains' rows of the backdrop (first to last - 1) land on rows
@@ -116,12 +181,61 @@ void AimCamera(FrameLoopState& loop) {
   loop.distance = std::sqrt(py * py + pz * pz + px * px);
   const double e = std::acos(py / (loop.distance + 0.00001)) * 572.96;
 
-  const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * viewState.zoom);
-  if (pc::TruncToInt32(ref - e) > -125) loop.cameraPitch = ref - e;
+  double eyeDistance = 0;
+  const double elevation = ElevationFromEye(EyeInUse(), &eyeDistance);
+  // Until the airplane's update has placed it (the first pass of a flight),
+  // its position is the pilot's own: nothing to keep in view yet.
+  const bool placed = px != 0 || py != 0 || pz != 0;
+  if (sim.camera.autoZoom) {
+    if (placed) {
+      viewState.zoom = AutoZoom(sim.camera.pilotZoom, eyeDistance);
+      loop.cameraPitch = elevation;  // the model in the middle of the picture
+    }
+  } else {
+    const std::int16_t ref = pc::TruncToInt16(700.0 - 50.0 * viewState.zoom);
+    if (pc::TruncToInt32(ref - e) > -125) loop.cameraPitch = ref - e;
+    if (placed) KeepInView(loop, elevation);
+  }
   loop.cameraYaw = px >= 0 ? 900.0 - a : 2700.0 - a;
 
   SetRotation(sim.camera.rotation, 0, pc::TruncToInt16(-loop.cameraYaw), 0);
   RotateX(sim.camera.rotation, pc::TruncToInt16(-loop.cameraPitch));
+}
+
+double AutoZoom(double pilotZoom, double eyeDistance) {
+  const double zoom = pilotZoom * eyeDistance / kAutoZoomDistance;
+  return std::clamp(zoom, kAutoZoomNarrowest, kAutoZoomWidest);
+}
+
+// The aim looks past the airplane by a fixed angle, from the foot of the
+// pilot rather than from the eye: at close range below the eye, at the
+// narrow zooms, or with the pitch held at its limit, that can leave the
+// airplane outside the picture. Only then the pitch is mended, just enough
+// to bring it back inside, and held so until the aim's own pitch shows it
+// again: where the aim shows the airplane, nothing changes.
+void KeepInView(FrameLoopState& loop, double elevation) {
+  const double zoom = viewState.zoom;
+  const double row = RowOfAirplane(elevation, loop.cameraPitch, zoom);
+  const double top = kFirstRowInView + kMendMargin;
+  const double bottom = kLastRowInView - kMendMargin;
+  const bool outside = row < kFirstRowInView || row > kLastRowInView;
+  if (!outside && !(loop.mendingAim && (row < top || row > bottom))) {
+    loop.mendingAim = false;
+    return;
+  }
+  loop.mendingAim = true;
+  loop.cameraPitch = PitchForRow(elevation, std::clamp(row, top, bottom), zoom);
+}
+
+bool ShowHudMessage() {
+  // A message stays for its passes, and where passes are quick until it has
+  // been up long enough to be read.
+  if (sim.hud.frames <= 0 && sim.hud.shownMicros >= kHudHoldMicros) return false;
+  PrintAt(5, 2, kHudColour, sim.hud.text);
+  if (sim.hud.frames > 0) --sim.hud.frames;
+  sim.hud.shownMicros = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::int64_t{sim.hud.shownMicros} + std::max(sim.frameTime, 1), kHudHoldMicros));
+  return true;
 }
 
 void DrawBars(const FrameLoopState& loop) {
@@ -158,10 +272,7 @@ void RunFramePass(FrameLoopState& loop) {
   TheScreen.ShowWindow();
   if (loop.timeDump && loop.timer) loop.dumpTime = static_cast<std::int32_t>(loop.timer->Elapsed() - t0);
 
-  if (sim.hud.frames > 0) {
-    PrintAt(5, 2, kHudColour, sim.hud.text);
-    --sim.hud.frames;
-  }
+  ShowHudMessage();
   if (sim.hud.showSticks) PrintWindBesideSticks();
   // The picture is complete with its HUD line: it is shown at the next
   // retrace, and the pass goes on from there.

@@ -31,12 +31,15 @@ struct Requests {
   std::int16_t quit = 0;        // Esc: end after this pass
 };
 
-// Message shown at the top of the picture for `frames` more passes, and
+// Message shown at the top of the picture for `frames` more passes and at
+// least until it has been shown for kHudHoldMicros of frame time, and
 // whether the stick display is drawn.
 constexpr std::size_t kHudTextLength = 40;
+constexpr std::int32_t kHudHoldMicros = 1500000;
 struct Hud {
   char text[kHudTextLength + 1] = "";
   std::int16_t frames = 0;
+  std::int32_t shownMicros = kHudHoldMicros;  // frame time it has been shown
   std::int16_t showSticks = 0;
 };
 
@@ -44,8 +47,10 @@ struct Hud {
 // camera's matrices.
 struct Camera {
   Vector eye{0, IntToFixed(300), 0};
-  Matrix translation;  // identity with row 3 = -eye
-  Matrix rotation;     // the camera's turn towards the airplane
+  Matrix translation;         // identity with row 3 = -eye
+  Matrix rotation;            // the camera's turn towards the airplane
+  std::int16_t autoZoom = 0;  // 'v': the zoom follows the airplane's distance
+  double pilotZoom = -2.0;    // the zoom keys' setting while autoZoom is on
 };
 
 // The airplane's world position in model units and its airspeed.

@@ -71,6 +71,7 @@ void SetStartState(FrameLoopState& loop) {
   StartWindsock(s.psi);
   sim.hud.text[0] = '\0';
   sim.hud.frames = 0;
+  sim.hud.shownMicros = kHudHoldMicros;
   loop.prevDistance = 0;
   loop.frameCountdown = kFrameCountdown;
 }

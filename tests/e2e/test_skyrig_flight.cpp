@@ -255,28 +255,30 @@ int HudPixels(const e2e::Rgb& pic) {
   return n;
 }
 
-// A key's message is part of every picture the pilot sees for ten passes:
-// a screenshot at any moment of them shows it, one after them does not.
-TEST(SkyrigFlightTest, AHudMessageIsSeenForTenPasses) {
+// A key's message is part of every picture the pilot sees for 1.5 s of
+// frame time (more than its ten passes at 70 a second): a screenshot at any
+// moment of them shows it, one after them does not.
+TEST(SkyrigFlightTest, AHudMessageStaysLongEnoughToBeRead) {
   support::FlyingField field;
-  std::string script = "at 2000 key +\nat 2400 key Esc\n";
-  for (int t = 2000; t <= 2200; ++t)
+  std::string script = "at 2000 key +\nat 4100 key Esc\n";
+  for (int t = 2000; t <= 4000; t += 10)
     script += "at " + std::to_string(t) + " screenshot h" + std::to_string(t) + ".png\n";
   const e2e::Run run = RunSkyrig(field, "-q", script);
   ASSERT_EQ(run.status, 0);
   std::vector<int> shown;
-  for (int t = 2000; t <= 2200; ++t) {
+  for (int t = 2000; t <= 4000; t += 10) {
     const e2e::Rgb pic = ReadPng(field.path("h" + std::to_string(t) + ".png"));
     ASSERT_FALSE(pic.empty()) << t;
     if (HudPixels(pic) > 40) shown.push_back(t);
   }
   ASSERT_FALSE(shown.empty()) << "the message never shows";
   // It comes within two passes of the key and stays, without a gap, for
-  // ten passes of 1/70 s.
+  // 1.5 s of frame time: still there a second after the key, gone by two.
   EXPECT_LT(shown.front() - 2000, 30);
-  EXPECT_EQ(shown.back() - shown.front() + 1, static_cast<int>(shown.size())) << "a gap in the message";
-  EXPECT_GT(shown.back() - shown.front(), 135);
-  EXPECT_LT(shown.back() - shown.front(), 150);
+  EXPECT_EQ((shown.back() - shown.front()) / 10 + 1, static_cast<int>(shown.size())) << "a gap in the message";
+  EXPECT_GE(shown.back(), 3000);
+  EXPECT_LT(shown.back(), 4000);
+  EXPECT_NEAR(shown.back() - shown.front(), 1500, 60);
 }
 
 // Flight models whose values are finite but absurd: each drives the flight

@@ -109,9 +109,9 @@ TEST(SkyrigWindTest, AValueFromOutsideIsShownEscapedAndCut) {
 TEST(SkyrigWindTest, TheMessageLineShowsEachChange) {
   support::FlyingField keys, none;
   const std::string shots =
-      "at 1400 screenshot s1.png\nat 1520 screenshot s2.png\nat 2000 screenshot s3.png\n"
-      "at 2520 screenshot s4.png\nat 3000 screenshot s5.png\nat 3100 key Esc\n";
-  ASSERT_EQ(RunInWind(keys, nullptr, "at 1500 text w\nat 2500 text g\n" + shots).status, 0);
+      "at 1400 screenshot s1.png\nat 1520 screenshot s2.png\nat 3600 screenshot s3.png\n"
+      "at 4020 screenshot s4.png\nat 6100 screenshot s5.png\nat 6200 key Esc\n";
+  ASSERT_EQ(RunInWind(keys, nullptr, "at 1500 text w\nat 4000 text g\n" + shots).status, 0);
   ASSERT_EQ(RunInWind(none, nullptr, shots).status, 0);
   // The message's pixels: its colour in the text row at the top of the
   // picture.

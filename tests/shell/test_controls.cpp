@@ -101,6 +101,35 @@ TEST_F(ControlsTest, ZoomKeysStepWithinTheirRangeAndAlwaysShowTheZoom) {
   }
 }
 
+// 'v' switches the automatic zoom on from the zoom the keys had set and off
+// back to it, and says which; meanwhile the zoom keys step that setting
+// within its range and show it, while the view's zoom is the automatic one.
+TEST_F(ControlsTest, AutoZoomKeyTogglesAndTheZoomKeysSetItsBase) {
+  viewState.zoom = -3.0;
+  ApplyKey('v', 0);
+  EXPECT_EQ(sim.camera.autoZoom, 1);
+  EXPECT_DOUBLE_EQ(sim.camera.pilotZoom, -3.0);
+  EXPECT_STREQ(sim.hud.text, "Auto zoom on");
+  EXPECT_EQ(sim.hud.frames, 10);
+  EXPECT_EQ(sim.hud.shownMicros, 0);
+
+  viewState.zoom = -17.25;  // as the frame loop's automatic zoom left it
+  ApplyKey('+', 0);
+  EXPECT_DOUBLE_EQ(sim.camera.pilotZoom, -3.5);
+  EXPECT_STREQ(sim.hud.text, "Zoom -3.5");
+  for (int i = 0; i < 5; ++i) ApplyKey('-', 0);
+  EXPECT_DOUBLE_EQ(sim.camera.pilotZoom, -1.0);
+  EXPECT_STREQ(sim.hud.text, "Zoom -1.0");
+  EXPECT_DOUBLE_EQ(viewState.zoom, -17.25);
+
+  sim.hud.frames = 0;
+  ApplyKey('v', 0);
+  EXPECT_EQ(sim.camera.autoZoom, 0);
+  EXPECT_DOUBLE_EQ(viewState.zoom, -1.0);
+  EXPECT_STREQ(sim.hud.text, "Auto zoom off");
+  EXPECT_EQ(sim.hud.frames, 10);
+}
+
 TEST_F(ControlsTest, EyeHeightKeysMoveTheEyeAWholeUnit) {
   ApplyKey('Y', 0);
   EXPECT_STREQ(sim.hud.text, "Ypos 301");

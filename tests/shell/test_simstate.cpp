@@ -32,6 +32,10 @@ void ExpectStartValues() {
   EXPECT_EQ(sim.camera.translation, Matrix());
   EXPECT_EQ(sim.camera.rotation, Matrix());
   EXPECT_EQ(viewState.zoom, -2.0);
+  EXPECT_EQ(sim.camera.autoZoom, 0);
+  EXPECT_EQ(sim.camera.pilotZoom, -2.0);
+  EXPECT_EQ(sim.hud.shownMicros, kHudHoldMicros);  // no message held
+  EXPECT_FALSE(frameLoop.mendingAim);
   EXPECT_EQ(sim.plane.world.x, 0.0);
   EXPECT_EQ(sim.plane.world.y, 0.0);
   EXPECT_EQ(sim.plane.world.z, 0.0);
@@ -67,6 +71,10 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   std::strcpy(sim.hud.text, "Zoom -3.0");
   sim.camera.eye = Vector(0, 1, 0);
   viewState.zoom = -4.0;
+  sim.camera.autoZoom = 1;
+  sim.camera.pilotZoom = -3.5;
+  sim.hud.shownMicros = 0;
+  frameLoop.mendingAim = true;
   RotateY(viewState.matrix, 300);
   RotateY(sim.camera.rotation, 300);
   sim.plane.world = {1, 2, 3};
