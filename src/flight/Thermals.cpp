@@ -23,10 +23,11 @@ constexpr double kFirstAge = 90;  // s into its life at time 0
 // upwind by half the way they drift in their life, so they drift over the
 // field.
 constexpr double kFieldRadius = 250;
-constexpr double kSmallestRadius = 70, kLargestRadius = 110;  // core, m
+constexpr double kSmallestRadius = 90, kLargestRadius = 130;  // m
 // The rise at the core per level, m/s, and how much one thermal differs
-// from the next (a part of it, either way).
-constexpr double kStrength[kMaxThermalLevel + 1] = {0, 1.5, 2.5, 3.5};
+// from the next (a part of it, either way); slot 0's first thermal has the
+// level's own.
+constexpr double kStrength[kMaxThermalLevel + 1] = {0, 2.5, 3.5, 4.5};
 constexpr double kStrengthSpread = 0.2;
 // Near the ground a thermal has not yet gathered its strength: it grows as
 // the cube root of the height up to this height, m. Above kTop it fades
@@ -70,6 +71,7 @@ Thermal ThermalAt(int level, int slot, double time, double driftNorth, double dr
   const double distance = kFieldRadius * std::sqrt(air::Uniform(s));
   t.radius = kSmallestRadius + (kLargestRadius - kSmallestRadius) * air::Uniform(s);
   t.strength = kStrength[level] * (1 + kStrengthSpread * (2 * air::Uniform(s) - 1));
+  if (slot == 0 && k == 0) t.strength = kStrength[level];
   if (age < 0 || age > lifeLength) return Thermal{};
   t.life = Smooth(age / kBirth) * Smooth((lifeLength - age) / kBirth);
   const double half = lifeLength / 2;
@@ -80,9 +82,10 @@ Thermal ThermalAt(int level, int slot, double time, double driftNorth, double dr
 
 double ThermalProfile(double r, double radius, double strength) {
   if (!(radius > 0)) return 0;
-  const double x = r * r / (radius * radius);
+  const double x2 = r * r / (radius * radius);
+  const double x = x2 * x2;
   if (x > 40) return 0;
-  return strength * (1 - x) * std::exp(-x);
+  return strength * (1 - 2 * x) * std::exp(-x);
 }
 
 double ThermalRise(const Thermal& t, double north, double east, double height) {

@@ -12,9 +12,10 @@ inline constexpr int kMaxThermalLevel = 3;
 inline constexpr int kThermalSlots = 3;
 
 // One thermal at one moment: its centre over the ground (m north and east
-// of the pilot), its core radius (m; the air rises inside it and sinks in
-// a ring outside it), the rise at its centre at full life (m/s) and how
-// far it is through being born or fading (0 .. 1; 1 in its prime).
+// of the pilot), its radius (m; the air rises out to 0.84 of it and sinks
+// in a ring around that, most at 1.1 of it), the rise at its centre at
+// full life (m/s) and how far it is through being born or fading (0 .. 1;
+// 1 in its prime).
 struct Thermal {
   double north = 0, east = 0;
   double radius = 0;
@@ -32,8 +33,9 @@ Thermal ThermalAt(int level, int slot, double time, double driftNorth, double dr
 double ThermalRise(const Thermal& thermal, double north, double east, double height);
 
 // The rise at a radius r from the centre of a thermal of radius R and
-// centre rise w, at full height and life: w (1 - r^2/R^2) exp(-r^2/R^2).
-// It carries as much air down around the core as up in it.
+// centre rise w, at full height and life: w (1 - 2 x) exp(-x) with
+// x = (r/R)^4, a broad core with a ring of sink around it. It carries as
+// much air down around the core as up in it.
 double ThermalProfile(double r, double radius, double strength);
 
 // The rise of all thermals of a level at a point and time, m/s.
