@@ -45,6 +45,9 @@ struct AirFlight {
   // and a bank with the ailerons (a step when less), degrees; 0: none.
   double holdSpeed = 0;
   double holdBank = 0;
+  // Or it holds the wings level: a step of aileron against a bank of more
+  // than two degrees.
+  bool holdLevel = false;
 };
 
 // Pass by pass, what the flight met and did.
@@ -80,6 +83,8 @@ Track Fly(const AirFlight& f) {
     sim.controls.elevator = static_cast<std::int16_t>(elevator);
     int aileron = f.aileron;
     if (f.holdBank != 0) aileron = std::remainder(s.phi, 2 * 3.14159265358979) < f.holdBank * kDegToRad ? 1 : 0;
+    const double bankNow = std::remainder(s.phi, 2 * 3.14159265358979);
+    if (f.holdLevel) aileron = bankNow > 2 * kDegToRad ? -1 : bankNow < -2 * kDegToRad ? 1 : 0;
     sim.controls.aileron = static_cast<std::int16_t>(aileron);
     sim.controls.rudder = static_cast<std::int16_t>(f.rudder);
     const double dt = sim.frameTime / 2000000.0;
@@ -140,7 +145,8 @@ using AirFlightDeathTest = support::SimulatorTest;
 constexpr std::size_t kSettlePasses = 3;
 
 // Level flight east at 80 m across a wind of 5 m/s from the north, 60 s
-// at each gust level, and level 3 once more. A minute's flight is a few
+// at each gust level, and level 3 once more; the pilot holds the height
+// and the wings level. A minute's flight is a few
 // length scales of the turbulence along the wind (some 250 m at 80 m), so
 // the spread it meets lies within the sampling error of so short a stretch
 // of the model's: for a length scale L over a distance D one standard
@@ -155,6 +161,7 @@ TEST_F(AirFlightDeathTest, TurbulenceHasTheModelsSpreadAndRocksTheAirplaneMoreAt
     f.wind = {5, 0, level, 0};
     f.throttle = 50;
     f.holdHeight = true;
+    f.holdLevel = true;
     flights.push_back(f);
   }
   EXPECT_EXIT(FlyAndJudge(field, flights,
@@ -185,9 +192,9 @@ TEST_F(AirFlightDeathTest, TurbulenceHasTheModelsSpreadAndRocksTheAirplaneMoreAt
                               bankBefore = bank;
                               for (std::size_t i = kSettlePasses; i < x.height.size(); ++i) ok = ok && x.height[i] > 20;
                             }
-                            // Level 3 rocks the wings by several degrees, level 1
-                            // is a light chop.
-                            ok = ok && Spread(t[3].bank) / kDegToRad > 4 && Spread(t[1].bank) < 0.6 * Spread(t[3].bank);
+                            // Level 3 rocks the wings by several degrees against
+                            // the pilot's ailerons, level 1 is a light chop.
+                            ok = ok && Spread(t[3].bank) / kDegToRad > 5 && Spread(t[1].bank) / kDegToRad < 3;
                             // The same air twice.
                             ok = ok && t[4].along == t[3].along && t[4].vertical == t[3].vertical &&
                                  t[4].bank == t[3].bank && t[4].height == t[3].height && t[4].north == t[3].north &&
