@@ -131,6 +131,10 @@ TEST_F(WindTest, TheKeysStepTheWindAndSayEachChange) {
       {'g', "Gusts 2"},
       {'g', "Gusts 3"},
       {'g', "Gusts 0"},
+      {'t', "Thermals 1"},
+      {'t', "Thermals 2"},
+      {'t', "Thermals 3"},
+      {'t', "Thermals 0"},
   };
   for (auto [key, text] : presses) {
     sim.hud.frames = 0;
