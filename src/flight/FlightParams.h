@@ -38,6 +38,9 @@ struct FlightParamError {
   std::string file;
   std::string key;
   double value = 0;
+  // The line of the file that gave the value, counted from 1; 0 for a
+  // refused file.
+  std::size_t line = 0;
   // Set when the file itself was refused (too large, not a regular file);
   // key and value are then empty.
   std::string problem;
