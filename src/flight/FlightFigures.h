@@ -1,7 +1,9 @@
-// What an airplane's flight model does in still air, measured by flying it:
-// the steady glide at idle, the steady flight at full throttle and the roll
-// at full aileron, each with the stick otherwise centred. The figures are
-// in the flight model's own metres and seconds (the airspeed bar's units).
+// What an airplane's flight model does in still air, measured by flying it
+// with a steady hand: the elevator holds the nose at a chosen pitch
+// attitude (an elevator stick unit for each degree off, and half a unit for
+// each degree a second of pitch rate), the other controls centred. The
+// figures are in the flight model's own metres and seconds, the airspeed
+// bar's units.
 #pragma once
 
 #include "flight/FlightParams.h"
@@ -11,24 +13,27 @@
 inline constexpr double kFullStick = 50.0;
 
 struct FlightFigures {
-  double glideSpeed = 0;   // airspeed in the glide at idle, m/s
-  double sinkRate = 0;     // height lost per second in that glide, m/s
-  double glideRatio = 0;   // distance flown per metre of height lost
-  double topSpeed = 0;     // airspeed at full throttle, m/s
-  double climbRate = 0;    // height gained per second at full throttle, m/s
-  double rollRate = 0;     // the fastest roll at full aileron, degrees a second
+  // The best glide at idle, of the nose attitudes from -30 to +10 degrees.
+  double glideRatio = 0;     // distance flown per metre of height lost
+  double sinkRate = 0;       // height lost per second in that glide, m/s
+  double glideSpeed = 0;     // airspeed in that glide, m/s
+  double glideAttitude = 0;  // the nose attitude held, degrees
+  // The fastest steady flight at full throttle that does not sink.
+  double topSpeed = 0;   // airspeed, m/s
+  double climbRate = 0;  // height gained per second there, m/s
+  // The fastest roll at full aileron, from the best glide.
+  double rollRate = 0;  // degrees a second
 };
 
-// Flies params high above the ground, 70 steps of 1/140 s to the second as
-// the simulator steps it: 60 s at idle (the glide is the mean of the last 30
-// s), 60 s at full throttle (the mean of the last 20 s), then from the
-// glide 2 s at full aileron. Deterministic.
+// Flies params high above the ground, 140 steps of 1/140 s to the second as
+// the simulator steps it at 70 frames a second; each attitude is held 60 s
+// and measured over the last 20 s. Deterministic.
 FlightFigures MeasureFlightFigures(const FlightParams& params);
 
-// The height lost and the distance flown in a glide at idle from `height`
-// metres down to the ground, from a start at `speed` m/s, level.
+// A glide at idle from `height` metres down to the ground at the best
+// glide's attitude, from a level start at `speed` m/s.
 struct GlideOut {
   double seconds = 0;
-  double distance = 0;
+  double distance = 0;  // over the ground
 };
-GlideOut GlideFrom(const FlightParams& params, double height, double speed);
+GlideOut GlideFrom(const FlightParams& params, const FlightFigures& figures, double height, double speed);

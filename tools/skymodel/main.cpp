@@ -77,10 +77,10 @@ Checked Check(const std::string& name) {
   const std::string fm = FmName(name), pol = PolName(name);
   FlightParamError fmError;
   if (!LoadFlightParams(fm.c_str(), c.params, &fmError)) {
-    std::string where = fmError.file;
-    if (fmError.line > 0) where += ", line " + std::to_string(fmError.line);
-    Problem(c, fmError.problem.empty() ? where + ": " + fmError.key + " would stop the flight model"
-                                       : fmError.Message());
+    // "FILE, line N: Weight = 0 would stop the flight model"
+    std::string message = fmError.Message();
+    if (fmError.line > 0) message.insert(pc::Printable(fmError.file).size(), ", line " + std::to_string(fmError.line));
+    Problem(c, message);
   } else {
     std::FILE* f = std::fopen(pc::HostPath(fm).c_str(), "rb");
     c.flightModelRead = f != nullptr;
@@ -160,9 +160,9 @@ pc::IndexedPicture DrawViews(Object& model) {
 
 void PrintFigures(const FlightParams& p) {
   const FlightFigures f = MeasureFlightFigures(p);
-  std::printf("glide at idle: %.1f m/s, sinking %.2f m/s, %.1f m for each metre of height\n", f.glideSpeed, f.sinkRate,
-              f.glideRatio);
-  std::printf("full throttle: %.1f m/s, climbing %.2f m/s\n", f.topSpeed, f.climbRate);
+  std::printf("glide at idle: %.1f : 1 at %.1f m/s, sinking %.2f m/s, the nose held at %.0f degrees\n", f.glideRatio,
+              f.glideSpeed, f.sinkRate, f.glideAttitude);
+  std::printf("full throttle: %.1f m/s level\n", f.topSpeed);
   std::printf("full aileron: rolls %.0f degrees a second\n", f.rollRate);
 }
 
@@ -186,7 +186,7 @@ int CheckCommand(const std::string& name, const char* viewsPng) {
 }
 
 int TableCommand(const std::vector<std::string>& names) {
-  std::printf("| airplane | glide at idle | sink at idle | speed at full throttle | climb at full throttle | roll at full aileron |\n");
+  std::printf("| airplane | glide at idle | sink at idle | best glide's speed | level speed at full throttle | roll at full aileron |\n");
   std::printf("|---|---|---|---|---|---|\n");
   int status = 0;
   for (const std::string& name : names) {
@@ -198,8 +198,8 @@ int TableCommand(const std::vector<std::string>& names) {
       continue;
     }
     const FlightFigures f = MeasureFlightFigures(p);
-    std::printf("| %s | %.1f : 1 | %.2f m/s | %.1f m/s | %.2f m/s | %.0f deg/s |\n",
-                pc::Printable(Title(name)).c_str(), f.glideRatio, f.sinkRate, f.topSpeed, f.climbRate, f.rollRate);
+    std::printf("| %s | %.1f : 1 | %.2f m/s | %.1f m/s | %.1f m/s | %.0f deg/s |\n", pc::Printable(Title(name)).c_str(),
+                f.glideRatio, f.sinkRate, f.glideSpeed, f.topSpeed, f.rollRate);
   }
   return status;
 }
