@@ -50,10 +50,14 @@ else
   dpkg-deb -x "$deb" "$root"
 fi
 
-expected=(usr/games/skyrig usr/bin/skyres
+expected=(usr/games/skyrig usr/bin/skyres usr/bin/skymodel
   usr/share/games/skyrig/skyrig.res usr/share/games/skyrig/TRAINER.POL usr/share/games/skyrig/TRAINER.FM
   usr/share/games/skyrig/ACRO.POL usr/share/games/skyrig/ACRO.FM
-  usr/share/man/man6/skyrig.6 usr/share/man/man1/skyres.1
+  usr/share/games/skyrig/GLIDER.POL usr/share/games/skyrig/GLIDER.FM
+  usr/share/games/skyrig/PARKFLY.POL usr/share/games/skyrig/PARKFLY.FM
+  usr/share/games/skyrig/SPORT.POL usr/share/games/skyrig/SPORT.FM
+  usr/share/man/man6/skyrig.6 usr/share/man/man1/skyres.1 usr/share/man/man1/skymodel.1
+  usr/share/doc/skyrig/docs/models.md
   usr/share/applications/skyrig.desktop usr/share/icons/hicolor/64x64/apps/skyrig.png
   usr/share/icons/hicolor/128x128/apps/skyrig.png usr/share/doc/skyrig/README.md
   usr/share/doc/skyrig/LICENSE usr/share/doc/skyrig/copyright)
