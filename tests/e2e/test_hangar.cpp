@@ -31,11 +31,12 @@ support::CommandRun InFolder(const support::FlyFolder& folder, const std::string
 
 TEST(Hangar, EachAirplaneFliesFromItsCommand) {
   support::FlyFolder folder(SKYRIG_FLY_DIR);
-  std::ofstream(folder.path("flight.txt")) << "at 500 key F4\nat 2500 key Down\nat 4000 key Esc\n";
+  // -s opens the setup screens, and the first Esc leaves them.
+  std::ofstream(folder.path("flight.txt")) << "at 100 key Esc\nat 500 key F4\nat 2500 key Down\nat 4000 key Esc\n";
   for (const char* name : kAirplanes) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto run = InFolder(folder, "'" SKYRIG_FLY_DIR "/skyrig' --headless --input=flight.txt -q " + lower);
+    const auto run = InFolder(folder, "'" SKYRIG_FLY_DIR "/skyrig' --headless --input=flight.txt -qs " + lower);
     EXPECT_EQ(run.status, 0) << name << ": " << run.out;
     EXPECT_NE(run.out.find("Thank you for flying with SKYRIG."), std::string::npos) << name;
   }
@@ -68,7 +69,7 @@ struct Broken {
 #define TAIL "0,0,0\n1.0,1.0,1.0\n"
 
 const Broken kBroken[] = {
-    {"a vertex short of a number", "8\n-50,-20,-50\n50,-20\n", "", "BOX.POL, line 3: a vertex needs three numbers x,y,z"},
+    {"a vertex short of a number", "2\n-50,-20,-50\n50,-20\n0\n0,0,0\n", "", "BOX.POL, line 3: a vertex needs three numbers x,y,z"},
     {"more vertices than the file holds", "80\n1,2,3\n", "", "BOX.POL, line 1: 80 vertices but the file ends first"},
     {"a corner outside the model", VERTS "1\n3,9\n0,1,8\n" TAIL, "",
      "BOX.POL, line 12: corner 8 is not a vertex of the model (0 to 7)"},

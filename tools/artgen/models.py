@@ -179,9 +179,9 @@ def glider():
     m.frustum(60, 14, -14, 16, 120, 8, -8, 8, WHITE)          # nose
     m.box(-3, 3, -3, 3, 120, 126, METAL)                      # spinner of the folding propeller
     m.extrude_x([(10, 16), (60, 16), (40, 26), (20, 26)], -10, 10, GLASS)  # canopy
-    m.box(-250, 250, 16, 22, -30, 15, YELLOW)                 # wing
-    m.box(-250, -200, 14, 22, -30, 15, RED)                   # wing tips
-    m.box(200, 250, 14, 22, -30, 15, RED)
+    m.box(-200, 200, 16, 22, -30, 15, YELLOW)                 # wing
+    m.box(-250, -200, 15, 22, -30, 15, RED)                   # wing tips, beside it
+    m.box(200, 250, 15, 22, -30, 15, RED)
     m.box(-45, 45, 62, 66, -262, -232, RED)                   # tailplane on the fin
     m.extrude_x([(-222, 10), (-262, 10), (-266, 66), (-244, 66)], -2, 2, YELLOW)  # fin
     m.wheel(0, -22, 22, 9, 6, TYRE)                           # main wheel
@@ -214,9 +214,9 @@ def sport():
     m.frustum(110, 16, -16, 20, 140, 11, -10, 12, WHITE)      # cowling
     m.box(-4, 4, -3, 5, 140, 148, METAL)                      # spinner
     m.extrude_x([(20, 20), (75, 20), (50, 33), (30, 33)], -11, 11, GLASS)  # canopy
-    m.box(-162, 162, -16, -8, -25, 40, WHITE)                 # wing
-    m.box(-162, -120, -17, -7, -25, 40, BLUE)                 # wing tips
-    m.box(120, 162, -17, -7, -25, 40, BLUE)
+    m.box(-120, 120, -16, -8, -25, 40, WHITE)                 # wing
+    m.box(-162, -120, -16, -8, -25, 40, BLUE)                 # wing tips, beside it
+    m.box(120, 162, -16, -8, -25, 40, BLUE)
     m.box(-58, 58, 5, 9, -198, -160, WHITE)                   # tailplane
     m.extrude_x([(-150, 12), (-198, 12), (-202, 60), (-180, 60)], -3, 3, BLUE)  # fin
     for side in (-1, 1):

@@ -131,7 +131,7 @@ pc::IndexedPicture DrawViews(Object& model) {
   for (const Vector& v : model.vertices)
     reach = std::max(reach, std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z) / 65536.0);
   const Fixed distance = static_cast<Fixed>(reach * 5 * 65536);
-  viewState.zoom = -2.0;
+  viewState.zoom = -4.0;
   SetIdentity(viewState.matrix);
 
   pc::IndexedPicture picture;
