@@ -61,17 +61,20 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   double cm = CM(a, de);
   double cn = CN(a, b) + fp.YawFromAileron * DAIL - 0.04 * DRDR;
 
-  // Damping.
+  // Damping, by the rates relative to the air: a gust's rotation takes its
+  // share off the airplane's own (in still air the share is 0 and the
+  // rates are the airplane's).
   const double P = X.mom_x, Q = X.mom_y, R = X.mom_z;
+  const double PA = P - fs.gustRates[0], QA = Q - fs.gustRates[1], RA = R - fs.gustRates[2];
   const double TVT = 0.5 / X.vt;
   const double B2V = fp.WingSpan * TVT;
-  const double CQ = X.mom_y * fp.MeanChord * TVT;
+  const double CQ = QA * fp.MeanChord * TVT;
   cx += CQ * fp.DragDamper;
-  cy += B2V * (0.9 * R + 0.2 * P);
+  cy += B2V * (0.9 * RA + 0.2 * PA);
   cz += CQ * fp.LiftDamper;
-  cl += B2V * (0.2 * R + fp.RollDamper * P);
+  cl += B2V * (0.2 * RA + fp.RollDamper * PA);
   cm += CQ * fp.PitchDamper - kCentreOfGravity * cz;
-  cn += B2V * (fp.YawDamper * R + 0.02 * P) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
+  cn += B2V * (fp.YawDamper * RA + 0.02 * PA) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
 
   // The angles are stored in single precision; their sines and cosines are
   // taken in double, as every other intermediate.

@@ -48,6 +48,10 @@ struct FlightState {
   double throttleInput = 0;  // throttle, 0 to 100
   FlightVars state;          // the state variables
   FlightVars rates;          // their time derivatives, written by FlightDerivatives
+  // The rotation of the air about the body axes (roll, pitch, yaw), rad/s:
+  // the gusts' share of the rates, taken off the airplane's own rates in
+  // its damping. 0 in still air.
+  double gustRates[3] = {};
 };
 
 // Where every flight begins: 5 m north of the pilot, heading pi/2.

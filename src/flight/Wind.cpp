@@ -8,20 +8,12 @@
 #include <cstring>
 
 #include "flight/FlightDynamics.h"
+#include "flight/FlightParams.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kDegToRad = kPi / 180.0;
-
-// Each smoothing stage of the gusts follows the one before with this time
-// constant; the gust is the second stage, so it is smooth and keeps a few
-// seconds' memory.
-constexpr double kGustTime = 1.5;
-// The spread (one standard deviation, per axis) of the gust at each level,
-// m/s, and the furthest it goes: three spreads.
-constexpr double kGustSpread[kMaxGustLevel + 1] = {0.0, 0.8, 1.6, 2.5};
-constexpr double kGustReach = 3.0;
 
 // Skips spaces; reads a number; false if there is none.
 bool ReadNumber(const char*& p, double& value) {
@@ -39,58 +31,54 @@ bool ReadNumber(const char*& p, double& value) {
   return true;
 }
 
-std::uint64_t NextRandom(std::uint64_t& s) {
-  s += 0x9E3779B97F4A7C15ull;
-  std::uint64_t z = s;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// Uniform in (0, 1).
-double Uniform(std::uint64_t& s) { return (static_cast<double>(NextRandom(s) >> 11) + 0.5) / 9007199254740992.0; }
-
-// Two independent standard normal numbers.
-void Normals(std::uint64_t& s, double& a, double& b) {
-  const double r = std::sqrt(-2.0 * std::log(Uniform(s)));
-  const double t = 2.0 * kPi * Uniform(s);
-  a = r * std::cos(t);
-  b = r * std::sin(t);
-}
-
 double WindNorth(const WindSetting& w) { return -w.speed * std::cos(w.direction * kDegToRad); }
 double WindEast(const WindSetting& w) { return -w.speed * std::sin(w.direction * kDegToRad); }
 
-void MoveGusts(Wind& wind, double dt) {
-  const int level = std::clamp(wind.setting.gusts, 0, kMaxGustLevel);
-  if (level == 0 || !(dt > 0)) {
-    if (level == 0) {
-      for (auto& axis : wind.gustStage) axis[0] = axis[1] = 0;
-    }
-    return;
-  }
-  // The first stage is driven by white noise so that, alone, it would
-  // spread by sqrt(2) times the level's spread; the second, following it,
-  // then spreads by the level's.
-  const double spread = kGustSpread[level];
-  const double k = std::min(dt / kGustTime, 1.0);
-  const double kick = spread * std::sqrt(2.0) * std::sqrt(2.0 * k);
-  double n[2];
-  Normals(wind.random, n[0], n[1]);
-  for (int axis = 0; axis < 2; ++axis) {
-    double* stage = wind.gustStage[axis];
-    stage[0] += -stage[0] * k + kick * n[axis];
-    stage[0] = std::clamp(stage[0], -kGustReach * spread * std::sqrt(2.0), kGustReach * spread * std::sqrt(2.0));
-    stage[1] += (stage[0] - stage[1]) * k;
-    stage[1] = std::clamp(stage[1], -kGustReach * spread, kGustReach * spread);
-  }
+// The height at which the turbulence's intensity is read off the wind.
+constexpr double kTurbulenceWindHeight = 6.096;  // 20 ft
+
+int GustLevel(const Wind& wind) { return std::clamp(wind.setting.gusts, 0, kMaxGustLevel); }
+int ThermalLevel(const Wind& wind) { return std::clamp(wind.setting.thermals, 0, kMaxThermalLevel); }
+
+TurbulenceFigures FiguresAt(const Wind& wind, double height) {
+  return TurbulenceFiguresAt(GustLevel(wind), wind.setting.speed * WindProfile(kTurbulenceWindHeight), height,
+                             flightParams.WingSpan);
 }
 
-// The gust taken out of the air-relative velocity: the airplane keeps its
-// velocity over the ground, so the air's change is its change the other
-// way round. The velocity is turned from body axes into earth axes, changed
-// and turned back.
-void ChangeAirVelocity(FlightVars& s, double dNorth, double dEast) {
+// Moves the gusts on by a step of dt at `airspeed` and `height`; none
+// without a gust level.
+Gust MoveGusts(Wind& wind, double airspeed, double height, double heading, double dt) {
+  if (GustLevel(wind) == 0 || !(dt > 0)) {
+    if (GustLevel(wind) == 0) {
+      wind.turbulence = TurbulenceState{};
+      wind.figures = TurbulenceFigures{};
+    }
+    return CurrentGust(wind.turbulence, wind.figures, wind.setting.direction * kDegToRad);
+  }
+  wind.figures = FiguresAt(wind, height);
+  return StepTurbulence(wind.turbulence, wind.figures, wind.random, airspeed, dt, wind.setting.direction * kDegToRad,
+                        heading, flightParams.WingSpan);
+}
+
+// The air at a point: the set wind by the gradient, the gust and the
+// thermals.
+AirVelocity AirWith(const Wind& wind, const Gust& gust, double north, double east, double height) {
+  AirVelocity a;
+  const double k = WindProfile(height);
+  const double wn = WindNorth(wind.setting) * k, we = WindEast(wind.setting) * k;
+  a.north = wn + gust.north;
+  a.east = we + gust.east;
+  a.up = gust.up;
+  if (ThermalLevel(wind) > 0)
+    a.up += ThermalLift(ThermalLevel(wind), wind.time, wn, we, kGustSeed, north, east, height);
+  return a;
+}
+
+// The change of the air taken out of the air-relative velocity: the
+// airplane keeps its velocity over the ground, so the air's change is its
+// change the other way round. The velocity is turned from body axes into
+// earth axes, changed and turned back.
+void ChangeAirVelocity(FlightVars& s, double dNorth, double dEast, double dUp) {
   const double sa = std::sin(s.alpha), ca = std::cos(s.alpha);
   const double sb = std::sin(s.beta), cb = std::cos(s.beta);
   const double sphi = std::sin(s.phi), cphi = std::cos(s.phi);
@@ -102,7 +90,7 @@ void ChangeAirVelocity(FlightVars& s, double dNorth, double dEast) {
 
   const double north = U * e.S1 + V * e.S3 + W * e.S6 - dNorth;
   const double east = U * e.S2 + V * e.S4 + W * e.S7 - dEast;
-  const double up = U * sthe - V * e.S5 - W * e.S8;
+  const double up = U * sthe - V * e.S5 - W * e.S8 - dUp;
 
   const double u = north * e.S1 + east * e.S2 + up * sthe;
   const double v = north * e.S3 + east * e.S4 - up * e.S5;
@@ -126,10 +114,10 @@ double UsedAirspeed(double vt) {
 bool ParseWind(const char* text, WindSetting& out) {
   if (text == nullptr) return false;
   const char* p = text;
-  double values[3] = {0, 0, 0};
+  double values[4] = {0, 0, 0, 0};
   int count = 0;
   while (true) {
-    if (count == 3 || !ReadNumber(p, values[count])) return false;
+    if (count == 4 || !ReadNumber(p, values[count])) return false;
     ++count;
     if (*p == '\0') break;
     if (*p != ',') return false;
@@ -138,12 +126,15 @@ bool ParseWind(const char* text, WindSetting& out) {
   const double speed = values[0];
   const double direction = values[1];
   const double gusts = values[2];
+  const double thermals = values[3];
   if (speed < 0 || speed > kMaxWindSpeed) return false;
   if (direction < 0 || direction > 360) return false;
   if (gusts != std::floor(gusts) || gusts < 0 || gusts > kMaxGustLevel) return false;
+  if (thermals != std::floor(thermals) || thermals < 0 || thermals > kMaxThermalLevel) return false;
   out.speed = speed;
   out.direction = direction == 360 ? 0 : direction;
   out.gusts = static_cast<int>(gusts);
+  out.thermals = static_cast<int>(thermals);
   return true;
 }
 
@@ -159,6 +150,13 @@ double NextWindDirection(double direction) {
 }
 
 int NextGustLevel(int gusts) { return gusts >= kMaxGustLevel || gusts < 0 ? 0 : gusts + 1; }
+
+int NextThermalLevel(int thermals) { return thermals >= kMaxThermalLevel || thermals < 0 ? 0 : thermals + 1; }
+
+double WindProfile(double height) {
+  const double z = std::clamp(height, kLowestProfileHeight, kProfileTop);
+  return std::log(z / kRoughnessLength) / std::log(kReferenceHeight / kRoughnessLength);
+}
 
 const char* CompassPoint(double direction) {
   static const char* const kPoints[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
@@ -178,29 +176,52 @@ std::string WindMessage(const WindSetting& wind) {
 
 std::string GustMessage(const WindSetting& wind) { return "Gusts " + std::to_string(wind.gusts); }
 
+std::string ThermalMessage(const WindSetting& wind) { return "Thermals " + std::to_string(wind.thermals); }
+
 void RestartWind(Wind& wind) {
   const WindSetting setting = wind.setting;
   wind = Wind{};
   wind.setting = setting;
 }
 
+void WindCalmStep(Wind& wind, FlightState& flight) {
+  wind.groundSpeedValid = false;
+  wind.lastGustValid = false;
+  for (double& rate : flight.gustRates) rate = 0;
+}
+
+AirVelocity AirAt(const Wind& wind, double north, double east, double height) {
+  const Gust gust = CurrentGust(wind.turbulence, FiguresAt(wind, height), wind.setting.direction * kDegToRad);
+  return AirWith(wind, gust, north, east, height);
+}
+
+AirRates GustRates(const Wind& wind) {
+  const Gust gust = CurrentGust(wind.turbulence, wind.figures, wind.setting.direction * kDegToRad);
+  return {gust.p, gust.q, gust.r};
+}
+
 void CurrentWind(const Wind& wind, double& north, double& east) {
-  north = WindNorth(wind.setting) + wind.gustStage[0][1];
-  east = WindEast(wind.setting) + wind.gustStage[1][1];
+  const AirVelocity a = AirAt(wind, 0, 0, kReferenceHeight);
+  north = a.north;
+  east = a.east;
 }
 
 WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double dt) {
-  MoveGusts(wind, dt);
-  WindStep step;
-  CurrentWind(wind, step.north, step.east);
-  step.onGround = onGround;
   FlightVars& s = flight.state;
+  if (dt > 0) wind.time += dt;
+  const Gust gust = MoveGusts(wind, s.vt, s.pos_z, s.psi, dt);
+  const AirVelocity air = AirWith(wind, gust, s.pos_x, s.pos_y, s.pos_z);
+  WindStep step;
+  step.north = air.north;
+  step.east = air.east;
+  step.onGround = onGround;
   step.posNorth = s.pos_x;
   step.posEast = s.pos_y;
   step.headingNorth = std::cos(s.psi);
   step.headingEast = std::sin(s.psi);
 
   if (onGround) {
+    for (double& rate : flight.gustRates) rate = 0;
     // The wind along the heading, positive from behind.
     const double tailwind = step.north * step.headingNorth + step.east * step.headingEast;
     if (!wind.groundSpeedValid) {
@@ -218,13 +239,16 @@ WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double d
     step.usedAirspeed = UsedAirspeed(s.vt);
     wind.lastGustValid = false;
   } else {
-    const double gust[2] = {wind.gustStage[0][1], wind.gustStage[1][1]};
-    if (wind.lastGustValid && (gust[0] != wind.lastGust[0] || gust[1] != wind.lastGust[1]))
-      ChangeAirVelocity(s, gust[0] - wind.lastGust[0], gust[1] - wind.lastGust[1]);
-    wind.lastGust[0] = gust[0];
-    wind.lastGust[1] = gust[1];
+    step.up = air.up;
+    const double now[3] = {air.north, air.east, air.up};
+    if (wind.lastGustValid && (now[0] != wind.lastAir[0] || now[1] != wind.lastAir[1] || now[2] != wind.lastAir[2]))
+      ChangeAirVelocity(s, now[0] - wind.lastAir[0], now[1] - wind.lastAir[1], now[2] - wind.lastAir[2]);
+    for (int i = 0; i < 3; ++i) wind.lastAir[i] = now[i];
     wind.lastGustValid = true;
     wind.groundSpeedValid = false;
+    flight.gustRates[0] = gust.p;
+    flight.gustRates[1] = gust.q;
+    flight.gustRates[2] = gust.r;
   }
   return step;
 }
@@ -234,6 +258,7 @@ void WindAfterStep(Wind& wind, const WindStep& step, FlightState& flight, double
   if (!step.onGround) {
     s.pos_x = static_cast<float>(s.pos_x + step.north * dt);
     s.pos_y = static_cast<float>(s.pos_y + step.east * dt);
+    s.pos_z = static_cast<float>(s.pos_z + step.up * dt);
     return;
   }
   // On the wheels: the path is the flight model's, run at the speed over

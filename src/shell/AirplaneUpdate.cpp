@@ -143,8 +143,7 @@ void UpdateAirplane(Object& airplane) {
   const double dt = sim.frameTime / 2000000.0;
   if (WindCalm(sim.wind)) {
     // Calm: the flight model alone, and the wind starts afresh when set.
-    sim.wind.groundSpeedValid = false;
-    sim.wind.lastGustValid = false;
+    WindCalmStep(sim.wind, flightState);
     FlightStep(dt, flightState, ground);
   } else {
     const WindStep step = WindBeforeStep(sim.wind, flightState, ground.onGround != 0, dt);

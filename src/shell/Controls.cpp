@@ -152,6 +152,10 @@ void ApplyKey(int character, int scan) {
       sim.wind.setting.gusts = NextGustLevel(sim.wind.setting.gusts);
       ShowText(GustMessage(sim.wind.setting));
       break;
+    case 't':
+      sim.wind.setting.thermals = NextThermalLevel(sim.wind.setting.thermals);
+      ShowText(ThermalMessage(sim.wind.setting));
+      break;
     case 'Y':
       sim.camera.eye.y = FixedAdd(sim.camera.eye.y, kFixedOne);
       ShowEyeHeight();

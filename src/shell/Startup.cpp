@@ -236,8 +236,8 @@ void ReadWindSetting() {
     return;
   }
   std::fprintf(stderr,
-               "SKYRIG_WIND=%s: not speed[,direction[,gusts]] (m/s 0 to 25, degrees it blows from 0 to 360, gusts 0 to "
-               "3); flying without wind\n",
+               "SKYRIG_WIND=%s: not speed[,direction[,gusts[,thermals]]] (m/s 0 to 25, degrees it blows from 0 to 360, "
+               "gusts and thermals 0 to 3); flying without wind\n",
                pc::Printable(text).c_str());
   std::fflush(stderr);
 }

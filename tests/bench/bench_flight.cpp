@@ -1,8 +1,11 @@
 // The flight model's per-frame cost: one FlightStep (derivatives, five table
-// lookups, ten sines and cosines, the Euler step) in flight and on the ground.
+// lookups, ten sines and cosines, the Euler step) in flight and on the ground;
+// and a step in flight with the air's work around it (the gradient, the
+// turbulence's filters, three thermals) against the bare step.
 #include <benchmark/benchmark.h>
 
 #include "flight/FlightDynamics.h"
+#include "flight/Wind.h"
 
 namespace {
 
@@ -39,6 +42,29 @@ void BM_FlightStepInFlight(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FlightStepInFlight);
+
+void BM_FlightStepInWindGustsAndThermals(benchmark::State& state) {
+  const FlightState start = Cruising();
+  FlightState fs = start;
+  GroundContact air;
+  air.onGround = 0;
+  Wind wind;
+  wind.setting = {5, 270, kMaxGustLevel, kMaxThermalLevel};
+  int steps = 0;
+  for (auto _ : state) {
+    const WindStep step = WindBeforeStep(wind, fs, false, 0.025);
+    FlightStep(0.025, fs, air);
+    WindAfterStep(wind, step, fs, 0.025);
+    benchmark::DoNotOptimize(fs);
+    if (++steps == 400) {
+      fs = start;
+      RestartWind(wind);
+      steps = 0;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FlightStepInWindGustsAndThermals);
 
 void BM_FlightStepOnTheGround(benchmark::State& state) {
   FlightState fs;

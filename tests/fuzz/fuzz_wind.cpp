@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const WindSetting& w = sim.wind.setting;
   if (w.speed < 0 || w.speed > kMaxWindSpeed || w.direction < 0 || w.direction >= 360 || w.gusts < 0 ||
-      w.gusts > kMaxGustLevel)
+      w.gusts > kMaxGustLevel || w.thermals < 0 || w.thermals > kMaxThermalLevel)
     std::abort();
   WindSetting parsed;
   if (text.empty() || ParseWind(text.c_str(), parsed)) {

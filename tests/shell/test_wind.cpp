@@ -34,19 +34,35 @@ TEST(WindSettingText, ReadsSpeedDirectionAndGustsOrRefusesTheWhole) {
     bool ok;
     double speed, direction;
     int gusts;
+    int thermals = 0;
   };
   const Case cases[] = {
-      {"4", true, 4, 0, 0},          {"4,270", true, 4, 270, 0},
-      {"4,270,1", true, 4, 270, 1},  {" 5.5 , 90 , 3 ", true, 5.5, 90, 3},
-      {"0,0,2", true, 0, 0, 2},      {"25,360", true, 25, 0, 0},
-      {"", false, 0, 0, 0},          {"fast", false, 0, 0, 0},
-      {"4,", false, 0, 0, 0},        {",270", false, 0, 0, 0},
-      {"4,270,1,2", false, 0, 0, 0}, {"4;270", false, 0, 0, 0},
-      {"4 m/s", false, 0, 0, 0},     {"-1", false, 0, 0, 0},
-      {"26", false, 0, 0, 0},        {"4,361", false, 0, 0, 0},
-      {"4,-10", false, 0, 0, 0},     {"4,270,4", false, 0, 0, 0},
-      {"4,270,1.5", false, 0, 0, 0}, {"nan", false, 0, 0, 0},
-      {"1e999", false, 0, 0, 0},     {"0x10", false, 0, 0, 0},
+      {"4", true, 4, 0, 0},
+      {"4,270", true, 4, 270, 0},
+      {"4,270,1", true, 4, 270, 1},
+      {" 5.5 , 90 , 3 ", true, 5.5, 90, 3},
+      {"0,0,2", true, 0, 0, 2},
+      {"25,360", true, 25, 0, 0},
+      {"", false, 0, 0, 0},
+      {"fast", false, 0, 0, 0},
+      {"4,", false, 0, 0, 0},
+      {",270", false, 0, 0, 0},
+      {"4,270,1,2", true, 4, 270, 1, 2},
+      {"0,0,0,3", true, 0, 0, 0, 3},
+      {"4,270,1,4", false, 0, 0, 0},
+      {"4,270,1,0.5", false, 0, 0, 0},
+      {"4,270,1,2,1", false, 0, 0, 0},
+      {"4;270", false, 0, 0, 0},
+      {"4 m/s", false, 0, 0, 0},
+      {"-1", false, 0, 0, 0},
+      {"26", false, 0, 0, 0},
+      {"4,361", false, 0, 0, 0},
+      {"4,-10", false, 0, 0, 0},
+      {"4,270,4", false, 0, 0, 0},
+      {"4,270,1.5", false, 0, 0, 0},
+      {"nan", false, 0, 0, 0},
+      {"1e999", false, 0, 0, 0},
+      {"0x10", false, 0, 0, 0},
       {"inf", false, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -56,6 +72,7 @@ TEST(WindSettingText, ReadsSpeedDirectionAndGustsOrRefusesTheWhole) {
       EXPECT_EQ(w.speed, c.speed) << c.text;
       EXPECT_EQ(w.direction, c.direction) << c.text;
       EXPECT_EQ(w.gusts, c.gusts) << c.text;
+      EXPECT_EQ(w.thermals, c.thermals) << c.text;
     } else {
       EXPECT_EQ(w.speed, 7) << c.text << ": a refused text leaves the setting alone";
     }
@@ -114,6 +131,10 @@ TEST_F(WindTest, TheKeysStepTheWindAndSayEachChange) {
       {'g', "Gusts 2"},
       {'g', "Gusts 3"},
       {'g', "Gusts 0"},
+      {'t', "Thermals 1"},
+      {'t', "Thermals 2"},
+      {'t', "Thermals 3"},
+      {'t', "Thermals 0"},
   };
   for (auto [key, text] : presses) {
     sim.hud.frames = 0;
@@ -226,15 +247,17 @@ TEST_F(WindFlightDeathTest, ALevelFlightAcrossTheWindDriftsDownwindAtTheWindSpee
   support::FlyingField field;
   // Heading east at cruise power; a wind of 5 m/s from the north carries it
   // south. The air-relative flight is the calm one, so the difference of
-  // the two tracks is the drift.
+  // the two tracks is the drift: the wind at its height, above the
+  // gradient's top.
   const Flight calm{{}, true, 60, 0, 12};
   const Flight north{{5, 0, 0}, true, 60, 0, 12};
   EXPECT_EXIT(FlyAndJudge(field, {calm, north},
                           [](const std::vector<Outcome>& o) {
                             const double south = -(o[1].north - o[0].north) / o[1].time;
                             const double along = (o[1].east - o[0].east) / o[1].time;
-                            return o[0].lowest > 5 && std::fabs(south - 5) < 0.5 && std::fabs(along) < 0.5 &&
-                                   o[0].time == o[1].time;
+                            const double wind = 5 * WindProfile(kProfileTop);
+                            return o[0].lowest > kProfileTop && std::fabs(south - wind) < 0.1 &&
+                                   std::fabs(along) < 0.1 && o[0].time == o[1].time;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }
@@ -266,16 +289,19 @@ TEST_F(WindFlightDeathTest, AtRestWithIdleThrottleTheWheelsHoldItInAnyWindAndItF
                           [](const std::vector<Outcome>& o) {
                             for (const Outcome& x : o)
                               if (!(std::hypot(x.north, x.east) < 0.5) || x.time < 30) return false;
-                            // Facing into wind it feels the wind as airspeed;
-                            // with the wind from behind, none.
-                            return o[0].minSpeed > 4.5 && o[0].maxSpeed < 5.5 && o[1].maxSpeed < 0.2;
+                            // Facing into wind it feels the wind at its height
+                            // as airspeed; with the wind from behind, none.
+                            const double felt = 5 * WindProfile(o[0].lowest);
+                            return o[0].minSpeed > 0.95 * felt && o[0].maxSpeed < 1.05 * felt && felt < 2.5 &&
+                                   o[1].maxSpeed < 0.2;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }
 
-// Gusts of level 2 (1.6 m/s, at most 4.8 m/s on each axis) move the
-// airspeed by more than a metre a second and by less than the gust's reach
-// and the airplane's answer to it.
+// Gusts of level 2 in 5 m/s (at 80 m a spread of about 1.3 m/s along and
+// across the wind, 0.9 m/s up and down) move the airspeed by more than a
+// metre a second and by less than the gusts' reach and the airplane's
+// answer to them.
 constexpr double kGustBand[2] = {1.0, 6.0};
 
 TEST_F(WindFlightDeathTest, GustsGiveTheSameFlightTwiceAndMoveTheAirspeedWithinABand) {
