@@ -18,6 +18,8 @@
 #include "flight/FlightFigures.h"
 #include "flight/FlightParams.h"
 #include "flight/FlightState.h"
+#include "flight/Thermals.h"
+#include "flight/Wind.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"
@@ -103,7 +105,50 @@ const Circuit kCircuits[] = {
     {"PARKFLY", "[0-9]|[1-3][0-9]", 0}, {"SPORT", "[0-9]|1[0-9]", 0},
 };
 
+// The glider at idle, 60 m up, glides straight from 40 m before the centre
+// of a thermal of the given level (0: none) across its core for 15 s, the
+// steady hand holding its best glide; reports the height it gained.
+void GlideThroughACore(const support::FlyingField& field, int thermals) {
+  for (const char* ext : {".POL", ".FM"})
+    std::filesystem::copy_file(std::string(SKYRIG_FLY_DIR) + "/GLIDER" + ext, field.path(std::string("GLIDER") + ext));
+  if (chdir(field.dir().c_str()) != 0) std::_Exit(9);
+  StartupOptions options;
+  options.quickStart = 1;
+  std::snprintf(options.modelName, sizeof options.modelName, "GLIDER.POL");
+  SetStartState(frameLoop);
+  StartUp(options, frameLoop);
+  RunFramePass(frameLoop);
+  const FlightFigures figures = MeasureFlightFigures(flightParams);
+  sim.wind.setting.thermals = thermals;
+  const Thermal core = ThermalAt(1, 0, sim.wind.time, 0, 0, kGustSeed);
+  FlightVars& s = flightState.state;
+  s.pos_x = static_cast<float>(core.north);
+  s.pos_y = static_cast<float>(core.east - 40);
+  s.pos_z = 60;
+  s.psi = kStartHeading;  // east, towards the centre
+  s.vt = static_cast<float>(figures.glideSpeed);
+  s.alpha = 0.05f;
+  s.theta = static_cast<float>(figures.glideAttitude / 57.29578);
+  airplaneUpdate.onGround = 0;
+  sim.controls.throttle = 0;
+  for (int pass = 0; pass < 15 * kPassesPerSecond; ++pass) {
+    const double off = s.theta * 57.29578 - figures.glideAttitude + 0.5 * s.mom_y * 57.29578;
+    sim.controls.elevator = static_cast<std::int16_t>(std::clamp(off, -kFullStick, kFullStick));
+    RunFramePass(frameLoop);
+  }
+  std::fprintf(stderr, "climbed %+.0f m\n", s.pos_z - 60.0);
+  std::_Exit(0);
+}
+
 using HangarFlightDeathTest = support::SimulatorTest;
+
+TEST_F(HangarFlightDeathTest, WithThermalsOnTheGliderClimbsInACore) {
+  support::FlyingField field;
+  // The weakest thermals lift it some 2 m/s; in still air it sinks.
+  EXPECT_EXIT(GlideThroughACore(field, 1), ::testing::ExitedWithCode(0), "climbed \\+(1[5-9]|[2-4][0-9]) m");
+  support::FlyingField still;
+  EXPECT_EXIT(GlideThroughACore(still, 0), ::testing::ExitedWithCode(0), "climbed -[1-9][0-9]? m");
+}
 
 TEST_F(HangarFlightDeathTest, EachAirplaneTakesOffWithinItsDistanceAndLandsAtIdle) {
   for (const Circuit& c : kCircuits) {
