@@ -30,11 +30,7 @@ GroundContact InTheAir() {
   return air;
 }
 
-// The steady hand on the elevator, holding the nose at `attitude` degrees.
-void HoldAttitude(FlightState& fs, double attitude) {
-  const double off = fs.state.theta * kDegrees - attitude;
-  fs.elevatorInput = std::clamp(off + 0.5 * fs.state.mom_y * kDegrees, -kFullStick, kFullStick);
-}
+void HoldAttitude(FlightState& fs, double attitude) { fs.elevatorInput = SteadyHandElevator(fs.state, attitude); }
 
 struct Leg {
   bool steady = false;  // the airspeed stayed within 0.2 m/s
@@ -70,6 +66,11 @@ Leg Hold(const FlightParams& params, double throttle, double attitude) {
 }
 
 }  // namespace
+
+double SteadyHandElevator(const FlightVars& state, double attitude) {
+  const double off = state.theta * kDegrees - attitude;
+  return std::clamp(off + 0.5 * state.mom_y * kDegrees, -kFullStick, kFullStick);
+}
 
 FlightFigures MeasureFlightFigures(const FlightParams& params) {
   FlightFigures f;

@@ -7,10 +7,15 @@
 #pragma once
 
 #include "flight/FlightParams.h"
+#include "flight/FlightState.h"
 
 // A full stick throw in the units of the control values (the mouse's and
 // the stick display's full throw).
 inline constexpr double kFullStick = 50.0;
+
+// The steady hand: the elevator that holds the nose at `attitude` degrees,
+// from the pitch angle and rate of `state`.
+double SteadyHandElevator(const FlightVars& state, double attitude);
 
 struct FlightFigures {
   // The best glide at idle, of the nose attitudes from -30 to +10 degrees.

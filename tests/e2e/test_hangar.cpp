@@ -64,12 +64,12 @@ struct Broken {
 
 // A good box of 8 vertices and its 6 faces, for the cases to break.
 #define VERTS "8\n-50,-20,-50\n50,-20,-50\n50,20,-50\n-50,20,-50\n-50,-20,50\n50,-20,50\n50,20,50\n-50,20,50\n"
-#define FACES                                                                                                 \
-  "6\n4,9\n3,2,1,0\n4,9\n4,5,6,7\n4,9\n0,1,5,4\n4,9\n1,2,6,5\n4,9\n2,3,7,6\n4,9\n3,0,4,7\n"
+#define FACES "6\n4,9\n3,2,1,0\n4,9\n4,5,6,7\n4,9\n0,1,5,4\n4,9\n1,2,6,5\n4,9\n2,3,7,6\n4,9\n3,0,4,7\n"
 #define TAIL "0,0,0\n1.0,1.0,1.0\n"
 
 const Broken kBroken[] = {
-    {"a vertex short of a number", "2\n-50,-20,-50\n50,-20\n0\n0,0,0\n", "", "BOX.POL, line 3: a vertex needs three numbers x,y,z"},
+    {"a vertex short of a number", "2\n-50,-20,-50\n50,-20\n0\n0,0,0\n", "",
+     "BOX.POL, line 3: a vertex needs three numbers x,y,z"},
     {"more vertices than the file holds", "80\n1,2,3\n", "", "BOX.POL, line 1: 80 vertices but the file ends first"},
     {"a corner outside the model", VERTS "1\n3,9\n0,1,8\n" TAIL, "",
      "BOX.POL, line 12: corner 8 is not a vertex of the model (0 to 7)"},
@@ -79,7 +79,8 @@ const Broken kBroken[] = {
     {"no position", VERTS FACES, "", "BOX.POL, line 23: missing position"},
     {"a colour the flight does not use", VERTS "1\n4,200\n3,2,1,0\n" TAIL, "",
      "BOX.POL, line 11: face 0 is in colour 200; the flight's colours are 1 to 127"},
-    {"the shadow's colour", VERTS "1\n4,0\n3,2,1,0\n" TAIL, "", "BOX.POL, line 11: face 0 is in colour 0, the shadow's black"},
+    {"the shadow's colour", VERTS "1\n4,0\n3,2,1,0\n" TAIL, "",
+     "BOX.POL, line 11: face 0 is in colour 0, the shadow's black"},
     {"a weight of nothing", VERTS FACES TAIL, "Box\nGravity = 9.81\nWeight = 0\n",
      "BOX.FM, line 3: Weight = 0 would stop the flight model"},
     {"no flight model", VERTS FACES TAIL, nullptr, "BOX.FM: not found; the flight model's defaults would fly"},

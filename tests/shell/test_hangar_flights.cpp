@@ -75,8 +75,7 @@ void FlyACircuit(const support::FlyingField& field, const std::string& name, int
     }
     if (touchedDown) sim.controls.elevator = 0;
     if (!climbing && approach == kSteadyHand && !touchedDown) {
-      const double off = s.theta * 57.29578 - figures.glideAttitude + 0.5 * s.mom_y * 57.29578;
-      sim.controls.elevator = static_cast<std::int16_t>(std::clamp(off, -kFullStick, kFullStick));
+      sim.controls.elevator = static_cast<std::int16_t>(SteadyHandElevator(s, figures.glideAttitude));
     }
     RunFramePass(frameLoop);
     if (sim.requests.restart != 0 && crashes++ == 0)
@@ -86,14 +85,17 @@ void FlyACircuit(const support::FlyingField& field, const std::string& name, int
     // Down: its wheels on the ground (within 5 cm), slower than a walk.
     stoppedFor = !climbing && s.pos_z < floor + 0.05f && s.vt < 3 ? stoppedFor + 1 : 0;
   }
-  std::fprintf(stderr, "rolled %.0f highest %.0f crashes %d landed %d after %d s%s (%.1f m up at %.1f m/s, pitch %.0f bank %.0f)\n", rolled, highest, crashes,
-               stoppedFor > 0 ? 1 : 0, pass / kPassesPerSecond, firstCrash.c_str(), s.pos_z, s.vt, s.theta * 57.3, s.phi * 57.3);
+  std::fprintf(
+      stderr,
+      "rolled %.0f highest %.0f crashes %d landed %d after %d s%s (%.1f m up at %.1f m/s, pitch %.0f bank %.0f)\n",
+      rolled, highest, crashes, stoppedFor > 0 ? 1 : 0, pass / kPassesPerSecond, firstCrash.c_str(), s.pos_z, s.vt,
+      s.theta * 57.3, s.phi * 57.3);
   std::_Exit(0);
 }
 
 struct Circuit {
   const char* name;
-  const char* rolled;  // the take-off run, metres (a regular expression)
+  const char* rolled;      // the take-off run, metres (a regular expression)
   int instructorThrottle;  // the throttle it lands with in instructor mode
 };
 
@@ -101,7 +103,7 @@ struct Circuit {
 // glider lands in instructor mode with 5 % throttle: held level at idle
 // its long wing stalls.
 const Circuit kCircuits[] = {
-    {"TRAINER", "[0-9]|1[0-9]", 0}, {"ACRO", "[0-9]|1[0-9]", 0}, {"GLIDER", "[0-9]|[1-4][0-9]", 5},
+    {"TRAINER", "[0-9]|1[0-9]", 0},     {"ACRO", "[0-9]|1[0-9]", 0},  {"GLIDER", "[0-9]|[1-4][0-9]", 5},
     {"PARKFLY", "[0-9]|[1-3][0-9]", 0}, {"SPORT", "[0-9]|1[0-9]", 0},
 };
 
@@ -132,8 +134,7 @@ void GlideThroughACore(const support::FlyingField& field, int thermals) {
   airplaneUpdate.onGround = 0;
   sim.controls.throttle = 0;
   for (int pass = 0; pass < 15 * kPassesPerSecond; ++pass) {
-    const double off = s.theta * 57.29578 - figures.glideAttitude + 0.5 * s.mom_y * 57.29578;
-    sim.controls.elevator = static_cast<std::int16_t>(std::clamp(off, -kFullStick, kFullStick));
+    sim.controls.elevator = static_cast<std::int16_t>(SteadyHandElevator(s, figures.glideAttitude));
     RunFramePass(frameLoop);
   }
   std::fprintf(stderr, "climbed %+.0f m\n", s.pos_z - 60.0);

@@ -44,9 +44,7 @@ int Usage() {
 
 // The model file of a name, as the command line gives it: ".POL" appended
 // to a name without a ".".
-std::string PolName(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".POL" : name;
-}
+std::string PolName(const std::string& name) { return name.find('.') == std::string::npos ? name + ".POL" : name; }
 // The flight-model file: the name cut at its first "." with ".FM" appended.
 std::string FmName(const std::string& name) { return name.substr(0, name.find('.')) + ".FM"; }
 
@@ -186,7 +184,9 @@ int CheckCommand(const std::string& name, const char* viewsPng) {
 }
 
 int TableCommand(const std::vector<std::string>& names) {
-  std::printf("| airplane | glide at idle | sink at idle | best glide's speed | level speed at full throttle | roll at full aileron |\n");
+  std::printf(
+      "| airplane | glide at idle | sink at idle | best glide's speed | level speed at full throttle | roll at full "
+      "aileron |\n");
   std::printf("|---|---|---|---|---|---|\n");
   int status = 0;
   for (const std::string& name : names) {
