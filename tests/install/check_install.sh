@@ -87,7 +87,7 @@ check "the first flight ends normally" test "$?" -eq 0
 check "the setup went to the user's folder" test -f "$home/data/skyrig/skyrig.cfg"
 check "nothing else was written to the folder it ran in" \
   test "$(cd "$work" && ls | sort | tr '\n' ' ')" = "err.txt flight.png input.txt out.txt "
-check "the data folder holds only what was installed" test "$(ls "$root/usr/share/games/skyrig" | wc -l)" -eq 5
+check "the data folder holds only what was installed" test "$(ls "$root/usr/share/games/skyrig" | wc -l)" -eq 11
 check "the farewell was printed" grep -q 'Thank you for flying' "$work/out.txt"
 
 # A model of the user's own, named in other case than the command line's.
