@@ -31,13 +31,9 @@ namespace {
 
 constexpr int kPassesPerSecond = 70;
 
-// How the airplane comes down: a throttle in instructor mode, or below 0
-// for idle with the steady hand on the elevator.
-constexpr int kSteadyHand = -1;
-
-// Reports on standard error the distance rolled before the wheels left the
-// ground, the highest altitude, the crashes and how it ended.
-void FlyACircuit(const support::FlyingField& field, const std::string& name, int approach) {
+// Starts the simulator in the field with the shipped airplane `name` and
+// flies its first pass.
+void StartWith(const support::FlyingField& field, const std::string& name) {
   for (const char* ext : {".POL", ".FM"})
     std::filesystem::copy_file(std::string(SKYRIG_FLY_DIR) + "/" + name + ext, field.path(name + ext),
                                std::filesystem::copy_options::overwrite_existing);
@@ -48,6 +44,16 @@ void FlyACircuit(const support::FlyingField& field, const std::string& name, int
   SetStartState(frameLoop);
   StartUp(options, frameLoop);
   RunFramePass(frameLoop);
+}
+
+// How the airplane comes down: a throttle in instructor mode, or below 0
+// for idle with the steady hand on the elevator.
+constexpr int kSteadyHand = -1;
+
+// Reports on standard error the distance rolled before the wheels left the
+// ground, the highest altitude, the crashes and how it ended.
+void FlyACircuit(const support::FlyingField& field, const std::string& name, int approach) {
+  StartWith(field, name);
   const FlightVars& s = flightState.state;
   const FlightFigures figures = MeasureFlightFigures(flightParams);
   const float floor = -ModelLowestY / 250.0f;
@@ -111,15 +117,7 @@ const Circuit kCircuits[] = {
 // of a thermal of the given level (0: none) across its core for 15 s, the
 // steady hand holding its best glide; reports the height it gained.
 void GlideThroughACore(const support::FlyingField& field, int thermals) {
-  for (const char* ext : {".POL", ".FM"})
-    std::filesystem::copy_file(std::string(SKYRIG_FLY_DIR) + "/GLIDER" + ext, field.path(std::string("GLIDER") + ext));
-  if (chdir(field.dir().c_str()) != 0) std::_Exit(9);
-  StartupOptions options;
-  options.quickStart = 1;
-  std::snprintf(options.modelName, sizeof options.modelName, "GLIDER.POL");
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
-  RunFramePass(frameLoop);
+  StartWith(field, "GLIDER");
   const FlightFigures figures = MeasureFlightFigures(flightParams);
   sim.wind.setting.thermals = thermals;
   const Thermal core = ThermalAt(1, 0, sim.wind.time, 0, 0, kGustSeed);
