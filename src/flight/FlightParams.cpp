@@ -249,6 +249,26 @@ int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamErro
   return 1;
 }
 
+std::vector<FlightParamError> RefusedFlightParams(const char* fileName) {
+  std::vector<FlightParamError> refused;
+  std::string text;
+  const pc::FileReadStatus status = pc::ReadWholeFile(pc::HostPath(fileName), kMaxFlightParamBytes, text);
+  if (status == pc::FileReadStatus::CannotOpen) return refused;
+  if (status != pc::FileReadStatus::Ok) {
+    refused.push_back(FlightParamError{fileName, "", 0, 0, ""});
+    refused.back().problem = pc::FileReadProblem(status, kMaxFlightParamBytes, "a flight-model file");
+    return refused;
+  }
+  const FlightParams defaults;
+  for (const KeyField& key : kKeys) {
+    double value = defaults.*key.field;
+    std::size_t line = 0;
+    if (ScanParam(text, key.key, value, &line) != 0 && !Usable(key, value))
+      refused.push_back(FlightParamError{fileName, key.key, value, line, ""});
+  }
+  return refused;
+}
+
 int LoadFlightParams(const char* fileName, FlightParamError* error) {
   return LoadFlightParams(fileName, flightParams, error);
 }

@@ -84,6 +84,8 @@ const Broken kBroken[] = {
     {"a weight of nothing", VERTS FACES TAIL, "Box\nGravity = 9.81\nWeight = 0\n",
      "BOX.FM, line 3: Weight = 0 would stop the flight model"},
     {"no flight model", VERTS FACES TAIL, nullptr, "BOX.FM: not found; the flight model's defaults would fly"},
+    {"two values of nothing, the second said too", VERTS FACES TAIL, "Weight = 0\nWingSpan = 2\nMeanChord = -1\n",
+     "BOX.FM, line 3: MeanChord = -1 would stop the flight model"},
 };
 
 TEST(Hangar, TheCheckerNamesEachProblemWithItsFileAndLine) {

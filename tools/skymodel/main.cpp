@@ -59,6 +59,7 @@ std::string Title(const std::string& name) {
 struct Checked {
   int problems = 0;
   bool flightModelRead = false;
+  bool flightModelRefused = false;
   FlightParams params;
   Object* model = nullptr;
 };
@@ -73,13 +74,16 @@ void Problem(Checked& c, const std::string& text) {
 Checked Check(const std::string& name) {
   Checked c;
   const std::string fm = FmName(name), pol = PolName(name);
-  FlightParamError fmError;
-  if (!LoadFlightParams(fm.c_str(), c.params, &fmError)) {
+  const std::vector<FlightParamError> refused = RefusedFlightParams(fm.c_str());
+  for (const FlightParamError& error : refused) {
     // "FILE, line N: Weight = 0 would stop the flight model"
-    std::string message = fmError.Message();
-    if (fmError.line > 0) message.insert(pc::Printable(fmError.file).size(), ", line " + std::to_string(fmError.line));
+    std::string message = error.Message();
+    if (error.line > 0) message.insert(pc::Printable(error.file).size(), ", line " + std::to_string(error.line));
     Problem(c, message);
-  } else {
+  }
+  c.flightModelRefused = !refused.empty();
+  if (refused.empty()) {
+    LoadFlightParams(fm.c_str(), c.params);
     std::FILE* f = std::fopen(pc::HostPath(fm).c_str(), "rb");
     c.flightModelRead = f != nullptr;
     if (f) std::fclose(f);
@@ -178,7 +182,8 @@ int CheckCommand(const std::string& name, const char* viewsPng) {
     }
     std::printf("%s: the front, the side and above\n", pc::Printable(viewsPng).c_str());
   }
-  if (c.model || c.flightModelRead) PrintFigures(c.params);
+  // The figures of a flight model the simulator would refuse mean nothing.
+  if (!c.flightModelRefused && (c.model || c.flightModelRead)) PrintFigures(c.params);
   std::printf("%s: %d problem%s\n", pc::Printable(Title(name)).c_str(), c.problems, c.problems == 1 ? "" : "s");
   return c.problems == 0 ? 0 : 1;
 }
