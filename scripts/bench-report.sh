@@ -15,7 +15,7 @@ jobs=${SKYRIG_JOBS:-$(nproc)}
 build=build/bench
 scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYRIG_TESTS=ON -DSKYRIG_BENCH=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target bench_frame bench_draw bench_image bench_window bench_sound_latency \
+cmake --build "$build" -j"$jobs" --target bench_frame bench_flight bench_draw bench_image bench_window bench_sound_latency \
   skyrig txtest_program skyrig_res soak_script
 root=$PWD
 fly=$root/$build/fly
@@ -43,6 +43,8 @@ run_bench() {  # binary, the benchmarks of it (a filter)
   done <<<"$csv"
 }
 run_bench bench_frame 'BM_(FramePass|TwoPictureMemcpys)$'
+run_bench bench_frame 'BM_FramePassInTheAir/'
+run_bench bench_flight 'BM_FlightStep(InFlight|InWindGustsAndThermals)$'
 run_bench bench_draw 'BM_(DrawSpans|Memset)(Viewport|Short)$'
 run_bench bench_image 'BM_Sky(Lzw|Giflib)Decode$'
 # A benchmark's user counter, by the benchmark's name and the counter's.
@@ -194,6 +196,8 @@ moment.
 | what | time | yardstick | its time | ratio |
 |---|---|---|---|---|
 | one pass of the frame loop (\`BM_FramePass\`) | $(us BM_FramePass) us | two copies of a 64 000-byte picture (\`BM_TwoPictureMemcpys\`) | $(us BM_TwoPictureMemcpys) us | $(ratio BM_FramePass BM_TwoPictureMemcpys) |
+| a pass of the frame loop in 5 m/s, gusts 3, thermals 3 (\`BM_FramePassInTheAir/1\`) | $(us BM_FramePassInTheAir/1) us | the same pass in calm air (\`BM_FramePassInTheAir/0\`) | $(us BM_FramePassInTheAir/0) us | $(ratio BM_FramePassInTheAir/1 BM_FramePassInTheAir/0) |
+| a flight step with the air's work (\`BM_FlightStepInWindGustsAndThermals\`) | $(us BM_FlightStepInWindGustsAndThermals) us | the bare flight step (\`BM_FlightStepInFlight\`) | $(us BM_FlightStepInFlight) us | $(ratio BM_FlightStepInWindGustsAndThermals BM_FlightStepInFlight) |
 | span fill of the viewport (\`BM_DrawSpansViewport\`) | $(us BM_DrawSpansViewport) us | \`memset\` of the same rows (\`BM_MemsetViewport\`) | $(us BM_MemsetViewport) us | $(ratio BM_DrawSpansViewport BM_MemsetViewport) |
 | short spans (\`BM_DrawSpansShort\`) | $(us BM_DrawSpansShort) us | \`memset\` of the same spans (\`BM_MemsetShort\`) | $(us BM_MemsetShort) us | $(ratio BM_DrawSpansShort BM_MemsetShort) |
 | LZW decoding of the sky picture (\`BM_SkyLzwDecode\`) | $(us BM_SkyLzwDecode) us | giflib decoding the same picture (\`BM_SkyGiflibDecode\`) | $(us BM_SkyGiflibDecode) us | $(ratio BM_SkyLzwDecode BM_SkyGiflibDecode) |

@@ -63,6 +63,18 @@ inline Run RunSkyrig(const support::FlyingField& field, const std::string& args,
   return support::RunCommand(command);
 }
 
+// Runs skyrig -q with SKYRIG_WIND set to `wind` (unset when null), and
+// leaves it unset.
+inline Run RunSkyrigInWind(const support::FlyingField& field, const char* wind, const std::string& script) {
+  if (wind)
+    setenv("SKYRIG_WIND", wind, 1);
+  else
+    unsetenv("SKYRIG_WIND");
+  Run run = RunSkyrig(field, "-q", script);
+  unsetenv("SKYRIG_WIND");
+  return run;
+}
+
 // An 8-bit RGB picture read from a PNG file; empty when it cannot be read.
 struct Rgb {
   int width = 0;

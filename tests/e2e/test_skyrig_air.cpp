@@ -14,15 +14,7 @@ namespace {
 
 const auto& Slurp = support::ReadText;
 
-e2e::Run RunInAir(const support::FlyingField& field, const char* wind, const std::string& script) {
-  if (wind)
-    setenv("SKYRIG_WIND", wind, 1);
-  else
-    unsetenv("SKYRIG_WIND");
-  e2e::Run run = e2e::RunSkyrig(field, "-q", script);
-  unsetenv("SKYRIG_WIND");
-  return run;
-}
+const auto& RunInAir = e2e::RunSkyrigInWind;
 
 // The flight starts again at 3 s (key i), after any key has set the air,
 // takes off at full throttle and is photographed climbing out.

@@ -17,16 +17,7 @@ using e2e::RunSkyrig;
 
 const auto& Slurp = support::ReadText;
 
-// Runs skyrig with SKYRIG_WIND set to `wind` (unset when null).
-e2e::Run RunInWind(const support::FlyingField& field, const char* wind, const std::string& script) {
-  if (wind)
-    setenv("SKYRIG_WIND", wind, 1);
-  else
-    unsetenv("SKYRIG_WIND");
-  e2e::Run run = RunSkyrig(field, "-q", script);
-  unsetenv("SKYRIG_WIND");
-  return run;
-}
+const auto& RunInWind = e2e::RunSkyrigInWind;
 
 // After the wind is set the flight starts again at 3 s (key i), takes off
 // at full throttle and is photographed in the air; the pictures are the
