@@ -197,16 +197,23 @@ std::string FlightParamError::Message() const {
 
 namespace {
 
-// Scans the text of a .FM file for the key, as ReadParam describes.
-std::int16_t ScanParam(const std::string& text, const char* key, double& value) {
+// Scans the text of a .FM file for the key, as ReadParam describes; *line,
+// when given, becomes the line (from 1) of the last one that converted a
+// number.
+std::int16_t ScanParam(const std::string& text, const char* key, double& value, std::size_t* lineOf = nullptr) {
   std::string pattern;
   for (const char* k = key; *k != '\0'; ++k) pattern.push_back(ToLower(*k));
   std::istringstream in(text);
   std::int16_t found = 0;
   std::string line;
+  std::size_t lineNumber = 1;
   while (ReadLine(in, line)) {
+    const bool ends = !line.empty() && line.back() == '\n';
     for (char& c : line) c = ToLower(c);
-    if (ScanEntry(line.c_str(), pattern, value) != 0) found = 1;
+    const int scanned = ScanEntry(line.c_str(), pattern, value);
+    if (scanned != 0) found = 1;
+    if (scanned == 1 && lineOf != nullptr) *lineOf = lineNumber;
+    if (ends) ++lineNumber;
   }
   return found;
 }
@@ -225,20 +232,41 @@ int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamErro
   if (status == pc::FileReadStatus::CannotOpen) return 1;  // no file: the values stay
   if (status != pc::FileReadStatus::Ok) {
     if (error != nullptr) {
-      *error = FlightParamError{fileName, "", 0, ""};
+      *error = FlightParamError{fileName, "", 0, 0, ""};
       error->problem = pc::FileReadProblem(status, kMaxFlightParamBytes, "a flight-model file");
     }
     return 0;
   }
   for (const KeyField& key : kKeys) {
     double value = params.*key.field;
-    if (ScanParam(text, key.key, value) != 0 && !Usable(key, value)) {
-      if (error != nullptr) *error = FlightParamError{fileName, key.key, value, ""};
+    std::size_t line = 0;
+    if (ScanParam(text, key.key, value, &line) != 0 && !Usable(key, value)) {
+      if (error != nullptr) *error = FlightParamError{fileName, key.key, value, line, ""};
       return 0;
     }
     params.*key.field = value;
   }
   return 1;
+}
+
+std::vector<FlightParamError> RefusedFlightParams(const char* fileName) {
+  std::vector<FlightParamError> refused;
+  std::string text;
+  const pc::FileReadStatus status = pc::ReadWholeFile(pc::HostPath(fileName), kMaxFlightParamBytes, text);
+  if (status == pc::FileReadStatus::CannotOpen) return refused;
+  if (status != pc::FileReadStatus::Ok) {
+    refused.push_back(FlightParamError{fileName, "", 0, 0, ""});
+    refused.back().problem = pc::FileReadProblem(status, kMaxFlightParamBytes, "a flight-model file");
+    return refused;
+  }
+  const FlightParams defaults;
+  for (const KeyField& key : kKeys) {
+    double value = defaults.*key.field;
+    std::size_t line = 0;
+    if (ScanParam(text, key.key, value, &line) != 0 && !Usable(key, value))
+      refused.push_back(FlightParamError{fileName, key.key, value, line, ""});
+  }
+  return refused;
 }
 
 int LoadFlightParams(const char* fileName, FlightParamError* error) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The seventeen parameters of one airplane, in the order of the .FM keys.
 // The defaults apply where no file or no matching line provides a value.
@@ -38,6 +39,9 @@ struct FlightParamError {
   std::string file;
   std::string key;
   double value = 0;
+  // The line of the file that gave the value, counted from 1; 0 for a
+  // refused file.
+  std::size_t line = 0;
   // Set when the file itself was refused (too large, not a regular file);
   // key and value are then empty.
   std::string problem;
@@ -64,6 +68,11 @@ std::int16_t ReadParam(const char* fileName, const char* key, double& value);
 // fills it in. So does a file that is larger than kMaxFlightParamBytes or is
 // not a regular file (a device that never ends). Returns 1 otherwise.
 int LoadFlightParams(const char* fileName, FlightParams& params, FlightParamError* error = nullptr);
+
+// Every value of the file that LoadFlightParams would refuse, each with its
+// line, in the order of the keys; or the file itself when it is refused.
+// Empty for a file that loads (and for a missing one).
+std::vector<FlightParamError> RefusedFlightParams(const char* fileName);
 
 // The same into the global flightParams.
 int LoadFlightParams(const char* fileName, FlightParamError* error = nullptr);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "flight/FlightDynamics.h"
+#include "flight/FlightFigures.h"
 
 namespace {
 
@@ -258,6 +260,53 @@ TEST(FlightBehaviour, RightTurnFigures) {
     EXPECT_NEAR(x.pos_z, c.posZ, 0.05) << c.aileron << " " << c.rudder;
     EXPECT_NEAR(x.beta, c.beta, 0.003) << c.aileron << " " << c.rudder;
   }
+}
+
+}  // namespace
+
+namespace {
+
+FlightParams Shipped(const char* fm) {
+  FlightParams p;
+  FlightParamError error;
+  EXPECT_EQ(LoadFlightParams((std::string(SKYRIG_MODELS_DIR) + "/" + fm).c_str(), p, &error), 1) << error.Message();
+  return p;
+}
+
+// The glider, flown as the trainer is, sinks at most half as fast at idle
+// and glides at least twice as far from the same height.
+TEST(FlightBehaviour, TheGliderSinksHalfAsFastAndGlidesTwiceAsFarAsTheTrainer) {
+  const FlightParams trainer = Shipped("TRAINER.FM"), glider = Shipped("GLIDER.FM");
+  const FlightFigures t = MeasureFlightFigures(trainer), g = MeasureFlightFigures(glider);
+  ASSERT_GT(t.sinkRate, 0.5);
+  EXPECT_LE(g.sinkRate, t.sinkRate / 2);
+  EXPECT_GE(g.glideRatio, 2 * t.glideRatio);
+  const GlideOut tFar = GlideFrom(trainer, t, 50, 15), gFar = GlideFrom(glider, g, 50, 15);
+  EXPECT_GE(gFar.distance, 2 * tFar.distance) << "trainer " << tFar.distance << " m, glider " << gFar.distance << " m";
+  EXPECT_GT(gFar.seconds, 2 * tFar.seconds);
+}
+
+// The figures a model maker reads: a heavier airplane of the same wing
+// glides faster and sinks faster; more engine is more speed; a larger
+// aileron throw rolls faster.
+TEST(FlightBehaviour, FiguresFollowTheFlightModelsValues) {
+  const FlightParams base = Shipped("TRAINER.FM");
+  const FlightFigures b = MeasureFlightFigures(base);
+  FlightParams heavy = base, strong = base, quick = base;
+  heavy.Weight *= 1.5;
+  strong.Engine *= 1.5;
+  quick.RollRate *= 2;
+  const FlightFigures h = MeasureFlightFigures(heavy), s = MeasureFlightFigures(strong),
+                      q = MeasureFlightFigures(quick);
+  EXPECT_GT(h.glideSpeed, b.glideSpeed);
+  EXPECT_GT(h.sinkRate, b.sinkRate);
+  EXPECT_GT(s.topSpeed, b.topSpeed + 1);
+  EXPECT_GT(q.rollRate, 1.5 * b.rollRate);
+  // The trainer's: a glide of about 5 : 1 at 7 m/s, some 18 m/s level at
+  // full throttle.
+  EXPECT_NEAR(b.glideRatio, 5, 1);
+  EXPECT_NEAR(b.glideSpeed, 7, 1);
+  EXPECT_NEAR(b.topSpeed, 18, 2);
 }
 
 }  // namespace

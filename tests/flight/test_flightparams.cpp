@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FmRefused, testing::ValuesIn(kBadCases), [](con
 });
 
 TEST(FlightParams, MessageReadsAsTheUserSeesIt) {
-  const FlightParamError error{"TRAINER.FM", "Weight", 0.0, ""};
+  const FlightParamError error{"TRAINER.FM", "Weight", 0.0, 0, ""};
   EXPECT_EQ(error.Message(), "TRAINER.FM: Weight = 0 would stop the flight model");
 }
 

@@ -50,10 +50,14 @@ else
   dpkg-deb -x "$deb" "$root"
 fi
 
-expected=(usr/games/skyrig usr/bin/skyres
+expected=(usr/games/skyrig usr/bin/skyres usr/bin/skymodel
   usr/share/games/skyrig/skyrig.res usr/share/games/skyrig/TRAINER.POL usr/share/games/skyrig/TRAINER.FM
   usr/share/games/skyrig/ACRO.POL usr/share/games/skyrig/ACRO.FM
-  usr/share/man/man6/skyrig.6 usr/share/man/man1/skyres.1
+  usr/share/games/skyrig/GLIDER.POL usr/share/games/skyrig/GLIDER.FM
+  usr/share/games/skyrig/PARKFLY.POL usr/share/games/skyrig/PARKFLY.FM
+  usr/share/games/skyrig/SPORT.POL usr/share/games/skyrig/SPORT.FM
+  usr/share/man/man6/skyrig.6 usr/share/man/man1/skyres.1 usr/share/man/man1/skymodel.1
+  usr/share/doc/skyrig/docs/models.md
   usr/share/applications/skyrig.desktop usr/share/icons/hicolor/64x64/apps/skyrig.png
   usr/share/icons/hicolor/128x128/apps/skyrig.png usr/share/doc/skyrig/README.md
   usr/share/doc/skyrig/LICENSE usr/share/doc/skyrig/copyright)
@@ -83,7 +87,7 @@ check "the first flight ends normally" test "$?" -eq 0
 check "the setup went to the user's folder" test -f "$home/data/skyrig/skyrig.cfg"
 check "nothing else was written to the folder it ran in" \
   test "$(cd "$work" && ls | sort | tr '\n' ' ')" = "err.txt flight.png input.txt out.txt "
-check "the data folder holds only what was installed" test "$(ls "$root/usr/share/games/skyrig" | wc -l)" -eq 5
+check "the data folder holds only what was installed" test "$(ls "$root/usr/share/games/skyrig" | wc -l)" -eq 11
 check "the farewell was printed" grep -q 'Thank you for flying' "$work/out.txt"
 
 # A model of the user's own, named in other case than the command line's.

@@ -76,7 +76,9 @@ struct Shipped {
   const char* file;
   double span;  // model units
 };
-const Shipped kModels[] = {{"TRAINER.POL", 350}, {"ACRO.POL", 300}};
+const Shipped kModels[] = {
+    {"TRAINER.POL", 350}, {"ACRO.POL", 300}, {"GLIDER.POL", 500}, {"PARKFLY.POL", 250}, {"SPORT.POL", 324},
+};
 
 std::string FlyPath(const char* name) { return std::string(SKYRIG_FLY_DIR) + "/" + name; }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the airplane models TRAINER.POL and ACRO.POL.
+"""Writes the airplane models TRAINER.POL, ACRO.POL, GLIDER.POL, PARKFLY.POL
+and SPORT.POL.
 
 Model axes: +z towards the nose, +y up, +x towards the left wing tip; 250
 units to the metre; the origin at the centre of gravity. Each part is a
@@ -170,9 +171,68 @@ def acro():
     return m
 
 
+def glider():
+    """Electric thermal glider, 2.0 m span, a slender shoulder wing, a main
+    wheel under the fuselage and a tail skid."""
+    m = Model()
+    m.frustum(-250, 4, 0, 10, 60, 14, -14, 16, WHITE)        # tail boom and fuselage
+    m.frustum(60, 14, -14, 16, 120, 8, -8, 8, WHITE)          # nose
+    m.box(-3, 3, -3, 3, 120, 126, METAL)                      # spinner of the folding propeller
+    m.extrude_x([(10, 16), (60, 16), (40, 26), (20, 26)], -10, 10, GLASS)  # canopy
+    m.box(-200, 200, 16, 22, -30, 15, YELLOW)                 # wing
+    m.box(-250, -200, 15, 22, -30, 15, RED)                   # wing tips, beside it
+    m.box(200, 250, 15, 22, -30, 15, RED)
+    m.box(-45, 45, 62, 66, -262, -232, RED)                   # tailplane on the fin
+    m.extrude_x([(-222, 10), (-262, 10), (-266, 66), (-244, 66)], -2, 2, YELLOW)  # fin
+    m.wheel(0, -22, 22, 9, 6, TYRE)                           # main wheel
+    m.box(-2, 2, -30, 0, -246, -238, TYRE)                    # tail skid, as low as the wheel
+    return m
+
+
+def parkfly():
+    """Slow park flyer, 1.0 m span, a deep high wing, tricycle undercarriage."""
+    m = Model()
+    m.frustum(-150, 4, -2, 10, 80, 12, -14, 16, RED)         # fuselage
+    m.frustum(80, 12, -14, 16, 100, 9, -9, 9, WHITE)          # nose
+    m.box(-3, 3, -3, 3, 100, 106, METAL)                      # spinner
+    m.box(-125, 125, 18, 25, -25, 25, WHITE)                  # wing
+    m.box(-6, 6, 14, 19, -20, 20, RED)                        # wing seat
+    m.box(-45, 45, 4, 8, -158, -122, WHITE)                   # tailplane
+    m.extrude_x([(-115, 8), (-158, 8), (-160, 50), (-140, 50)], -2, 2, RED)  # fin
+    for side in (-1, 1):
+        m.leg((side * 8, -12, -14), (side * 30, -38, -16), 4, METAL)
+        m.wheel(side * 33, -38, -16, 10, 7, TYRE)
+    m.leg((0, -10, 84), (0, -38, 88), 4, METAL)
+    m.wheel(0, -39, 88, 9, 6, TYRE)
+    return m
+
+
+def sport():
+    """Sport low-wing, 1.3 m span, tricycle undercarriage."""
+    m = Model()
+    m.frustum(-190, 5, 0, 12, 110, 16, -16, 20, BLUE)        # fuselage
+    m.frustum(110, 16, -16, 20, 140, 11, -10, 12, WHITE)      # cowling
+    m.box(-4, 4, -3, 5, 140, 148, METAL)                      # spinner
+    m.extrude_x([(20, 20), (75, 20), (50, 33), (30, 33)], -11, 11, GLASS)  # canopy
+    m.box(-120, 120, -16, -8, -25, 40, WHITE)                 # wing
+    m.box(-162, -120, -16, -8, -25, 40, BLUE)                 # wing tips, beside it
+    m.box(120, 162, -16, -8, -25, 40, BLUE)
+    m.box(-58, 58, 5, 9, -198, -160, WHITE)                   # tailplane
+    m.extrude_x([(-150, 12), (-198, 12), (-202, 60), (-180, 60)], -3, 3, BLUE)  # fin
+    for side in (-1, 1):
+        m.leg((side * 30, -16, -12), (side * 44, -50, -16), 5, METAL)
+        m.wheel(side * 48, -50, -16, 12, 8, TYRE)
+    m.leg((0, -14, 112), (0, -50, 116), 5, METAL)
+    m.wheel(0, -51, 116, 11, 7, TYRE)
+    return m
+
+
 if __name__ == "__main__":
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     t = trainer()
     t.write(out + "/TRAINER.POL", (0, 62, 1250))
     a = acro()
     a.write(out + "/ACRO.POL", (0, 62, 1250))
+    glider().write(out + "/GLIDER.POL", (0, 62, 1250))
+    parkfly().write(out + "/PARKFLY.POL", (0, 62, 1250))
+    sport().write(out + "/SPORT.POL", (0, 62, 1250))
