@@ -214,7 +214,7 @@ crrcsim_share() {
     n=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
     sleep 16
     b=$(ticks "$pid")
-    kill "$pid" 2>/dev/null || true
+    kill -KILL "$pid" 2>/dev/null || true  # it takes no SIGTERM
     wait "$pid" 2>/dev/null || true
     p+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b - a) / 16 }')")
   done
