@@ -113,7 +113,7 @@ frame_load=$(loadavg)
 c10=$(flight_cpu f10.txt)
 c610=$(flight_cpu f610.txt)
 flight_frame_us=$(awk -v a="$c10" -v b="$c610" 'BEGIN { printf "%.1f", (b - a) * 1e6 / (600 * 70) }')
-flight_fit=$(awk -v a="${ns[BM_FlightFrame]:-0}" -v b="$flight_frame_us" 'BEGIN { printf "%+.0f", b > 0 ? 100 * (a / 1000 - b) / b : 0 }')
+flight_fit=$(awk -v a="${ns[BM_FlightFrame]:-0}" -v b="$flight_frame_us" 'BEGIN { printf "%+.0f", (b > 0 ? 100 * (a / 1000 - b) / b : 0) }')
 
 # --- The sound's share of a core: a second of the engine at full throttle
 # through the mixer, libadplug's Nuked emulator at the chip's rate and the
