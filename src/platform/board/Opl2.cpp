@@ -66,6 +66,9 @@ void Opl2::writeRegister(int reg, std::uint8_t value) {
     if (value & 0x80) return;  // the flag reset keeps the register as it was
   }
   registers_[static_cast<std::size_t>(reg)] = value;
+  // A channel's key (B0h-B8h bit 5), or a drum's in rhythm mode (BDh).
+  if ((reg >= 0xB0 && reg <= 0xB8 && (value & 0x20)) || (reg == 0xBD && (value & 0x20) && (value & 0x1F)))
+    sounded_ = true;
   for (auto& sound : sound_)
     if (sound) sound->write(reg, value);
 }
@@ -79,6 +82,11 @@ std::unique_ptr<OplSound> Opl2::makeSound() const {
 
 void Opl2::renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t) {
   std::unique_ptr<OplSound>& sound = sound_[StreamIndex(stream)];
+  if (!sound && stream == AudioStream::Live && !sounded_) {
+    // No key has been on: every emulator gives silence here.
+    std::fill_n(out, frames, std::int16_t{0});
+    return;
+  }
   if (!sound) sound = makeSound();
   sound->render(out, frames);
 }

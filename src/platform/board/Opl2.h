@@ -38,7 +38,9 @@ class Opl2 : public PortDevice, public SoundSource {
 
   // The emulator's next `frames` mono samples of the stream (each stream
   // has an emulator of its own, made when the stream is first asked for,
-  // and each keeps its own place).
+  // and each keeps its own place). The live stream's is made at the first
+  // note instead: until a key is on, the chip is silent, and a program
+  // that never plays a note (TEST) costs the device's thread nothing.
   void renderSamples(AudioStream stream, std::int16_t* out, std::size_t frames, std::uint64_t firstFrame) override;
   // Changes the emulator (Nuked at power-on); the new one gets the register
   // file as it stands.
@@ -71,6 +73,7 @@ class Opl2 : public PortDevice, public SoundSource {
   std::array<std::uint8_t, 256> registers_{};
   std::uint8_t index_ = 0;
   Timer timers_[2];
+  bool sounded_ = false;  // a key has been on since power-on
 };
 
 }  // namespace pc

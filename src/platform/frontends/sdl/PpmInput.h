@@ -40,7 +40,7 @@ class PpmAudioInput {
  public:
   // Samples the capture device hands over at a time: a pulse waits for
   // the last of them before the program can see it.
-  static constexpr int kCaptureFrames = 128;
+  static constexpr int kCaptureFrames = 256;
 
   PpmAudioInput() = default;
   ~PpmAudioInput();

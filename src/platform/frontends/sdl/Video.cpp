@@ -51,6 +51,28 @@ bool RendererChosen() {
   return name && *name;
 }
 
+// False when the window is on an X server that offers no direct rendering
+// (no DRI3, DRI2 or NVIDIA's GLX): OpenGL there can only be a rasteriser on
+// the CPU, whose context alone starts a worker thread for every core.
+// Elsewhere (another video driver, a server that offers it) the renderer
+// is made and asked what it is.
+bool DirectRenderingOffered(SDL_Window* window) {
+#if defined(SKYRIG_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  ::Display* x = info.info.x11.display;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(x, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 bool Same(const std::vector<std::uint8_t>& copy, const std::uint8_t* now, std::size_t n) {
   return copy.size() == n && std::memcmp(copy.data(), now, n) == 0;
 }
@@ -115,10 +137,11 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // No vsync: the frame pacing is the virtual retrace's, at 70 Hz.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  const bool chosen = RendererChosen();
+  if (chosen || DirectRenderingOffered(window_)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   SDL_RendererInfo info{};
   bool software = !renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) ||
-                  (!RendererChosen() && RendersInSoftware(renderer_));
+                  (!chosen && RendersInSoftware(renderer_));
   if (software) {
     // OpenGL drawn by the CPU (a virtual X server, no graphics driver)
     // costs several times what scaling straight into the X server's
