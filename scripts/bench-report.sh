@@ -31,6 +31,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by a signal, the script still stops its X server and programs.
+trap 'exit 143' TERM INT HUP
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)  # other work on the machine moves the figures
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }

@@ -26,6 +26,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by a signal, the script still stops its X server and programs.
+trap 'exit 143' TERM INT HUP
 
 source scripts/flight-field.sh
 flight_field "$fly" "$work"
