@@ -135,8 +135,10 @@ void PrepareWindsock(Object& obj) {
 }
 
 void UpdateWindsock(Object& obj) {
-  double north = 0, east = 0;
-  CurrentWind(sim.wind, north, east);
+  // The air at the sock's mouth, at the pole's top: the gradient's wind
+  // there and the gust of the moment.
+  const AirVelocity air = AirAt(sim.wind, kWindsockNorth, kWindsockOut * windsock.side, kWindsockPole);
+  const double north = air.north, east = air.east;
   const double dt = sim.frameTime / 2000000.0;
   if (!windsock.felt) {
     windsock.towardsNorth = north;

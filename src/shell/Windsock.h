@@ -15,8 +15,9 @@ inline constexpr double kWindsockOut = 4.0;
 // The pole's height and the sock's length, m.
 inline constexpr double kWindsockPole = 3.5;
 inline constexpr double kWindsockLength = 2.0;
-// The wind that holds the sock out straight, m/s; below it the sock hangs.
-inline constexpr double kWindsockFull = 8.0;
+// The wind at the sock that holds it out straight, m/s (a set wind of about
+// 8 m/s at the reference height); below it the sock hangs.
+inline constexpr double kWindsockFull = 6.5;
 // How quickly the sock follows the wind, s.
 inline constexpr double kWindsockLag = 0.4;
 

@@ -38,6 +38,9 @@ struct Flight {
   int rudder = 0;
   double seconds = 15;
   int aileron = 0;
+  // The wind's speed is that at the wheels: the set speed is the one the
+  // wind gradient slows to it at the airplane's height on the start line.
+  bool atWheels = false;
 };
 
 struct Outcome {
@@ -56,6 +59,7 @@ struct Outcome {
   bool slid = false;           // the wheels slid at some step
   double finalHeading = 0;     // rad, the heading's change over the flight
   double time = 0;
+  double setSpeed = 0;  // m/s at the reference height
 };
 
 // One flight: the airplane comes to rest on the start line (or is put on a
@@ -78,9 +82,12 @@ Outcome Fly(const Flight& f) {
   } else {
     for (int pass = 0; pass < 400; ++pass) RunFramePass(frameLoop);
   }
-  sim.wind.setting = f.wind;
+  WindSetting wind = f.wind;
+  if (f.atWheels) wind.speed = f.wind.speed / WindProfile(s.pos_z);
+  sim.wind.setting = wind;
   const GroundRoll& roll = airplaneUpdate.groundRoll;
   Outcome o;
+  o.setSpeed = wind.speed;
   const double heading0 = s.psi, north0 = s.pos_x, east0 = s.pos_y;
   double lastN = 0, lastE = 0, lastPsi = s.psi;
   bool haveLast = false;
@@ -145,9 +152,9 @@ Outcome Fly(const Flight& f) {
 
 void Report(const Flight& f, const Outcome& o) {
   std::fprintf(stderr,
-               "wind %.0f from %.0f: heading %+.1f deg crab %+.1f liftoff %.2f touchdown %.2f step %.3f (largest "
+               "wind %.1f from %.0f: heading %+.1f deg crab %+.1f liftoff %.2f touchdown %.2f step %.3f (largest "
                "%.3f) slide %.4f m slid %d bank %.1f deg moved %.3f forward %.3f final heading %+.1f deg\n",
-               f.wind.speed, f.wind.direction, o.headingChange * 180 / kPi, o.crab * 180 / kPi, o.liftOff, o.touchDown,
+               o.setSpeed, f.wind.direction, o.headingChange * 180 / kPi, o.crab * 180 / kPi, o.liftOff, o.touchDown,
                o.stepAtChange, o.largestStep, o.slideBeforeLift, o.slid ? 1 : 0, o.largestBank * 180 / kPi, o.moved,
                o.movedForward, o.finalHeading * 180 / kPi);
 }
@@ -230,32 +237,37 @@ TEST_F(GroundWindDeathTest, CrabbedTouchdownsTurnOntoTheTrackWithoutAStep) {
 }
 
 // Standing at idle across the wind (from the north) for 10 s: the wheels
-// hold it in 3 and 6 m/s while the nose turns into the wind; 12 m/s pushes
-// it past their grip and it slides. Rolling slowly, the nose turns into the
-// wind unless the pilot holds it with right rudder.
+// hold it in 3 and 6 m/s at the wheels while the nose turns into the wind;
+// 12 m/s at the wheels (more than the strongest wind the pilot can set
+// gives down there) pushes it past their grip and it slides. The strongest
+// wind the pilot can set, 25 m/s, it holds. Rolling slowly, the nose turns
+// into the wind unless the pilot holds it with right rudder.
 TEST_F(GroundWindDeathTest, StandingAcrossTheWindTheWheelsHoldUpToTheirGrip) {
   support::FlyingField field;
   const std::vector<Flight> flights = {
-      {{3, 0, 0}, false, 0, 0, 0, 10}, {{6, 0, 0}, false, 0, 0, 0, 10},   {{12, 0, 0}, false, 0, 0, 0, 10},
-      {{6, 0, 0}, false, 30, 0, 0, 4}, {{6, 0, 0}, false, 30, 0, -30, 4},
+      {{3, 0, 0}, false, 0, 0, 0, 10, 0, true},   {{6, 0, 0}, false, 0, 0, 0, 10, 0, true},
+      {{12, 0, 0}, false, 0, 0, 0, 10, 0, true},  {{6, 0, 0}, false, 30, 0, 0, 4, 0, true},
+      {{6, 0, 0}, false, 30, 0, -30, 4, 0, true}, {{kMaxWindSpeed, 0, 0}, false, 0, 0, 0, 10},
   };
   EXPECT_EXIT(FlyAndJudge(field, flights,
                           [](const std::vector<Outcome>& o) {
                             return o[0].moved < 0.01 && o[1].moved < 0.01 && !o[0].slid && !o[1].slid && o[2].slid &&
                                    o[2].moved > 0.5 && o[0].finalHeading < -0.3 &&
                                    o[1].finalHeading < o[0].finalHeading && o[3].finalHeading < -0.3 &&
-                                   std::fabs(o[4].finalHeading) < 0.2;
+                                   std::fabs(o[4].finalHeading) < 0.2 && !o[5].slid && o[5].moved < 0.01;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }
 
-// Rolling at full throttle across 6 m/s from the north (from the left), the
-// left wing, upwind, lifts: the bank is to the right. Left aileron, into
-// the wind, holds it lower; in calm air the wings stay level.
+// Rolling at full throttle across 6 m/s at the wheels from the north (from
+// the left; some 18 m/s set), the left wing, upwind, lifts: the bank is to
+// the right. Left aileron, into the wind, holds it lower; in calm air the
+// wings stay level.
 TEST_F(GroundWindDeathTest, AStrongCrosswindLiftsTheUpwindWingAndTheAileronHoldsItDown) {
   support::FlyingField field;
-  const std::vector<Flight> flights = {
-      {{0, 0, 0}, false, 100, 0, 0, 1.2}, {{6, 0, 0}, false, 100, 0, 0, 1.2}, {{6, 0, 0}, false, 100, 0, 0, 1.2, -40}};
+  const std::vector<Flight> flights = {{{0, 0, 0}, false, 100, 0, 0, 1.2},
+                                       {{6, 0, 0}, false, 100, 0, 0, 1.2, 0, true},
+                                       {{6, 0, 0}, false, 100, 0, 0, 1.2, -40, true}};
   EXPECT_EXIT(FlyAndJudge(field, flights,
                           [](const std::vector<Outcome>& o) {
                             return o[0].largestBank == 0 && o[1].largestBank > 0.05 && o[1].rightWingDown &&
@@ -264,15 +276,18 @@ TEST_F(GroundWindDeathTest, AStrongCrosswindLiftsTheUpwindWingAndTheAileronHolds
               ::testing::ExitedWithCode(0), "verdict ok");
 }
 
-// From behind, 5 m/s leaves a parked airplane where it stands; 8 m/s is
+// From behind, 5 m/s at the wheels leaves a parked airplane where it
+// stands; 8 m/s at the wheels (both within the winds the pilot can set) is
 // more than the wheels' rolling resistance holds and pushes it forward,
 // slower than the wind.
 TEST_F(GroundWindDeathTest, ATailwindPushesAParkedAirplaneAsFarAsTheWheelsLetIt) {
   support::FlyingField field;
-  const std::vector<Flight> flights = {{{5, 270, 0}, false, 0, 0, 0, 10}, {{8, 270, 0}, false, 0, 0, 0, 10}};
+  const std::vector<Flight> flights = {{{5, 270, 0}, false, 0, 0, 0, 10, 0, true},
+                                       {{8, 270, 0}, false, 0, 0, 0, 10, 0, true}};
   EXPECT_EXIT(FlyAndJudge(field, flights,
                           [](const std::vector<Outcome>& o) {
-                            return o[0].moved < 0.01 && o[1].movedForward > 0.5 && o[1].movedForward < 8 * 10;
+                            return o[0].setSpeed <= kMaxWindSpeed && o[1].setSpeed <= kMaxWindSpeed &&
+                                   o[0].moved < 0.01 && o[1].movedForward > 0.5 && o[1].movedForward < 8 * 10;
                           }),
               ::testing::ExitedWithCode(0), "verdict ok");
 }

@@ -183,8 +183,11 @@ Outcome Fly(const Flight& f) {
     s.theta = 0.08f;
     s.alpha = 0.08f;
     airplaneUpdate.onGround = 0;
-    // One pass up there, so that the ground contact found is that of the
-    // airplane in the air before the wind comes.
+    // Two passes up there before the wind comes: a pass finds the ground
+    // contact where the pass before placed the airplane, so after the
+    // first the airplane still counts as on its wheels, and a step in wind
+    // would take it for a lift-off, carrying on its speed over the ground.
+    RunFramePass(frameLoop);
     RunFramePass(frameLoop);
   } else {
     // The start's roll at 2 m/s comes to rest.
@@ -280,14 +283,17 @@ TEST_F(WindFlightDeathTest, TheTakeOffRollIsShorterIntoWindAndLongerDownwind) {
               ::testing::ExitedWithCode(0), "verdict ok");
 }
 
-TEST_F(WindFlightDeathTest, AtRestWithIdleThrottleTheWheelsHoldItInAnyWindAndItFeelsTheHeadwind) {
+TEST_F(WindFlightDeathTest, AtRestWithIdleThrottleTheWheelsHoldItWithinTheirGripAndItFeelsTheHeadwind) {
   support::FlyingField field;
-  // Into wind, downwind, from either side, and gusting; 30 s each.
+  // Into wind, downwind, from either side, and gusting; 30 s each. All of
+  // them the wheels hold: none pushes past their grip sideways or past
+  // their rolling resistance from behind (gusts of level 3 in 8 m/s do:
+  // they blow near the ground at the strength of 3 m, beyond the grip).
   const Flight head{{5, 90, 0}, false, 0, 0, 30};
   const Flight tail{{5, 270, 0}, false, 0, 0, 30};
   const Flight left{{5, 0, 0}, false, 0, 0, 30};
   const Flight right{{5, 180, 0}, false, 0, 0, 30};
-  const Flight gusting{{8, 45, 3}, false, 0, 0, 30};
+  const Flight gusting{{8, 45, 1}, false, 0, 0, 30};
   EXPECT_EXIT(FlyAndJudge(field, {head, tail, left, right, gusting},
                           [](const std::vector<Outcome>& o) {
                             for (const Outcome& x : o)
