@@ -117,7 +117,9 @@ TEST_P(WindowFarewell, StaysOnTheTextScreenUntilAKeyACloseOrTenSeconds) {
 
   const auto asked = Clock::now();
   if (c.end == End::Key) {
-    ASSERT_EQ(std::system((env + " xdotool key --window " + wid + " space >/dev/null 2>&1").c_str()), 0);
+    // The press alone: the window goes at once, and a release sent after
+    // it would find no window and fail.
+    ASSERT_EQ(std::system((env + " xdotool keydown --window " + wid + " space >/dev/null 2>&1").c_str()), 0);
   }
 #if defined(SKYRIG_HAVE_X11)
   if (c.end == End::Close) {
