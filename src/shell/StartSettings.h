@@ -5,7 +5,7 @@
 #include "input/Joystick.h"
 #include "setup/SetupConfig.h"
 
-// The environment variable of the wind: "speed[,direction[,gusts]]".
+// The environment variable of the wind: "speed[,direction[,gusts[,thermals]]]".
 inline constexpr const char* kWindVariable = "SKYRIG_WIND";
 
 // The environment variable of the transmitter's receiver offset: the PIT
@@ -20,8 +20,10 @@ inline constexpr const char* kSimulatorOwnOptions =
     "-? shows the simulator's own options.\n"
     "\n"
     "Settings read at the start from the environment:\n"
-    "  SKYRIG_WIND=speed[,direction[,gusts]]  the wind: m/s 0 to 25, the degrees it\n"
-    "                                         blows from, gusts 0 to 3 (none)\n"
+    "  SKYRIG_WIND=speed[,direction[,gusts[,thermals]]]\n"
+    "                                         the wind: m/s 0 to 25, the degrees it\n"
+    "                                         blows from, gusts and thermals 0 to 3\n"
+    "                                         (none)\n"
     "  SKYRIG_RX_OFFSET=COUNTS                the transmitter's centre, as TEST finds\n"
     "                                         it: its ADJUSTVALUE (3600)";
 inline constexpr const char* kSimulatorStartFiles[] = {kSetupFileName, kCalibrationFile, nullptr};

@@ -18,7 +18,7 @@ void PrintTitle();
 // The start values of the flight and of the frame loop.
 void SetStartState(FrameLoopState& loop);
 // The wind of the run from the environment variable SKYRIG_WIND,
-// "speed[,direction[,gusts]]"; a value not of that form is said in one line
+// "speed[,direction[,gusts[,thermals]]]"; a value not of that form is said in one line
 // on standard error and the run flies without wind.
 void ReadWindSetting();
 // The receiver's offset from SKYRIG_RX_OFFSET (ParseRadioOffset): one line

@@ -47,7 +47,8 @@ TEST(PlatformHelp, ListsThePlatformsOptionsSaysWhereTheProgramsOwnAreAndEnds) {
       EXPECT_NE(run.out.find(line), std::string::npos) << line;
     // The simulator's settings from the environment, each by its name.
     if (std::string(c.program) == "skyrig") {
-      for (const char* line : {"\n  SKYRIG_WIND=speed[,direction[,gusts]] ", "\n  SKYRIG_RX_OFFSET=COUNTS "})
+      for (const char* line :
+           {"\n  SKYRIG_WIND=speed[,direction[,gusts[,thermals]]]\n", "\n  SKYRIG_RX_OFFSET=COUNTS "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(Entries(fly.dir()), before);
