@@ -60,10 +60,7 @@ struct Track {
 };
 
 Track Fly(const AirFlight& f) {
-  StartupOptions options;
-  options.quickStart = 1;
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
+  support::StartInTheField();
   RunFramePass(frameLoop);
   FlightVars& s = flightState.state;
   s.pos_z = static_cast<float>(f.height);

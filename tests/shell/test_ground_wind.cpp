@@ -65,10 +65,7 @@ struct Outcome {
 // One flight: the airplane comes to rest on the start line (or is put on a
 // glide at 3 m), the wind is set and it flies with the controls held.
 Outcome Fly(const Flight& f) {
-  StartupOptions options;
-  options.quickStart = 1;
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
+  support::StartInTheField();
   RunFramePass(frameLoop);
   FlightVars& s = flightState.state;
   if (f.landing) {
@@ -300,10 +297,7 @@ struct SockSeen {
 };
 
 SockSeen WatchSock(const WindSetting& wind) {
-  StartupOptions options;
-  options.quickStart = 1;
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
+  support::StartInTheField();
   sim.wind.setting = wind;
   double least = 1e9, most = -1e9, time = 0;
   while (time < 10) {

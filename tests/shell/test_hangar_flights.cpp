@@ -38,11 +38,7 @@ void StartWith(const support::FlyingField& field, const std::string& name) {
     std::filesystem::copy_file(std::string(SKYRIG_FLY_DIR) + "/" + name + ext, field.path(name + ext),
                                std::filesystem::copy_options::overwrite_existing);
   if (chdir(field.dir().c_str()) != 0) std::_Exit(9);
-  StartupOptions options;
-  options.quickStart = 1;
-  std::snprintf(options.modelName, sizeof options.modelName, "%s.POL", name.c_str());
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
+  support::StartInTheField((name + ".POL").c_str());
   RunFramePass(frameLoop);
 }
 

@@ -26,10 +26,7 @@ namespace {
 // airplane was ever left undrawn.
 void ClimbFrom(const support::FlyingField& field, float metres, int seconds) {
   if (chdir(field.dir().c_str()) != 0) std::exit(9);
-  StartupOptions options;
-  options.quickStart = 1;
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
+  support::StartInTheField();
   RunFramePass(frameLoop);
   FlightVars& s = flightState.state;
   s.pos_z = metres;

@@ -171,10 +171,7 @@ struct Outcome {
 // (or puts it into level flight high up), sets the wind and flies; the
 // outcome goes to standard error as numbers.
 Outcome Fly(const Flight& f) {
-  StartupOptions options;
-  options.quickStart = 1;
-  SetStartState(frameLoop);
-  StartUp(options, frameLoop);
+  support::StartInTheField();
   RunFramePass(frameLoop);
   FlightVars& s = flightState.state;
   if (f.inTheAir) {

@@ -1,7 +1,10 @@
 // Kept apart from FreshScene.cpp: only the binaries that link the
 // simulator's shell take this one in.
+#include <cstdio>
+
 #include "platform/machine/Machine.h"
 #include "shell/SimState.h"
+#include "shell/Startup.h"
 #include "support/FreshState.h"
 
 namespace support {
@@ -9,6 +12,14 @@ namespace support {
 void FreshSimulator() {
   pc::Machine::reset();
   ResetSimState();
+}
+
+void StartInTheField(const char* modelFile) {
+  StartupOptions options;
+  options.quickStart = 1;
+  if (modelFile) std::snprintf(options.modelName, sizeof options.modelName, "%s", modelFile);
+  SetStartState(frameLoop);
+  StartUp(options, frameLoop);
 }
 
 }  // namespace support

@@ -28,6 +28,9 @@ void FreshScene();
 // shared records, the frame loop, the airplane update, the flight state,
 // the setup, the devices, the sound, the scene, the screen, the palette).
 void FreshSimulator();
+// The simulator started as a quick start does (-q) in the field, flying the
+// model file given (TRAINER.POL without one), before its first frame pass.
+void StartInTheField(const char* modelFile = nullptr);
 
 // For the 3D engine's tests.
 class SceneTest : public ::testing::Test {
