@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "flight/Angles.h"
 #include "flight/Coefficients.h"
 
 namespace {
 
-constexpr double kRadToDeg = 57.29578;
 constexpr double kGroundAlpha = 0.08726646;  // 5 degrees
 constexpr double kMaxAlpha = 1.0471976;      // pi / 3
 constexpr double kMaxBeta = 0.15707964;      // pi / 20

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flight/Angles.h"
 #include "flight/Coefficients.h"
 
 namespace {
 
-constexpr double kRadToDeg = 57.29578;
 constexpr double kAirDensityHalf = 0.6125;
 
 double Sign(double x) { return x < 0 ? -1.0 : 1.0; }
@@ -153,6 +153,6 @@ void StepInWind(Wind& wind, GroundRoll& roll, FlightState& flight, const GroundC
 float StartHeading(const WindSetting& wind) {
   // The wind blows from `direction`: from the west half, a take-off to the
   // west is into it.
-  if (wind.speed > 0 && std::sin(wind.direction * 0.017453292519943) < -1e-9) return kStartHeadingWest;
+  if (wind.speed > 0 && std::sin(wind.direction * kDegToRad) < -1e-9) return kStartHeadingWest;
   return kStartHeading;
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "flight/AirRandom.h"
+#include "flight/Angles.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
 constexpr double kFeet = 0.3048;  // metres in a foot
 constexpr double kSqrt3 = 1.7320508075688772;
 

@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flight/Angles.h"
 #include "flight/FlightDynamics.h"
 #include "flight/FlightParams.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979;
-constexpr double kDegToRad = kPi / 180.0;
 
 // Skips spaces; reads a number; false if there is none.
 bool ReadNumber(const char*& p, double& value) {

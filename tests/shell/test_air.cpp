@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "flight/Angles.h"
 #include "flight/FlightState.h"
 #include "flight/Thermals.h"
 #include "flight/Turbulence.h"
@@ -26,8 +27,6 @@
 #include "support/FreshState.h"
 
 namespace {
-
-constexpr double kDegToRad = 3.14159265358979 / 180.0;
 
 // A flight in the air: where it starts, how high, how fast, with the
 // sticks held still.
