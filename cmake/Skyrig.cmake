@@ -1,19 +1,21 @@
-# The layers of the programs, each depending only on the layers before it:
-#   platform; video, flight, timing, sound; engine3d; setup; input; shell.
-# TEST (txtest) stands on the platform alone.
-set(SKYRIG_LAYERS "platform" "video|flight|timing|sound|txtest" "engine3d" "setup" "input" "shell")
+# The layers, read from src/layers.txt (which tests/layers/check_layers.sh
+# reads too): each library's layer number, lowest first.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/layers.txt layer_rows REGEX "^[a-z]")
+foreach(row ${layer_rows})
+  string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+  list(GET fields 1 library)
+  list(GET fields 2 layer)
+  set(SKYRIG_LAYER_OF_${library} ${layer})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/layers.txt)
 
 # The layer number of a library, or -1 for one outside the layers.
 function(skyrig_layer_of name out)
-  set(layer 0)
-  foreach(members ${SKYRIG_LAYERS})
-    if(name MATCHES "^(${members})$")
-      set(${out} ${layer} PARENT_SCOPE)
-      return()
-    endif()
-    math(EXPR layer "${layer} + 1")
-  endforeach()
-  set(${out} -1 PARENT_SCOPE)
+  if(DEFINED SKYRIG_LAYER_OF_${name})
+    set(${out} ${SKYRIG_LAYER_OF_${name}} PARENT_SCOPE)
+  else()
+    set(${out} -1 PARENT_SCOPE)
+  endif()
 endfunction()
 
 # skyrig_library(NAME [DEPS lib...])
@@ -25,7 +27,7 @@ function(skyrig_library name)
   foreach(dep ${ARG_DEPS})
     skyrig_layer_of(${dep} theirs)
     if(theirs GREATER_EQUAL 0 AND NOT theirs LESS own)
-      message(FATAL_ERROR "${name} may not depend on ${dep}: the layers are ${SKYRIG_LAYERS}")
+      message(FATAL_ERROR "${name} may not depend on ${dep}: src/layers.txt puts ${dep} in layer ${theirs}, ${name} in layer ${own}")
     endif()
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

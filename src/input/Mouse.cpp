@@ -2,7 +2,7 @@
 
 #include "platform/dos/Bios.h"
 #include "platform/dos/Interrupts.h"
-#include "platform/dos/Mouse.h"
+#include "platform/dos/MouseDriver.h"
 
 Mouse TheMouse;
 

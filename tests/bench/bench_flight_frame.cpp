@@ -13,8 +13,8 @@
 
 #include "platform/board/OplSound.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
-#include "platform/host/Script.h"
-#include "platform/host/ScriptPlayer.h"
+#include "platform/host/script/Script.h"
+#include "platform/host/script/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
 #include "shell/SimState.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "support/CommandRun.h"
 #include "support/FlyingField.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"
 

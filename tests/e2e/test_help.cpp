@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "platform/host/PlatformOptions.h"
+#include "platform/host/options/PlatformOptions.h"
 #include "shell/StartSettings.h"
 #include "support/CommandRun.h"
 #include "support/FlyFolder.h"

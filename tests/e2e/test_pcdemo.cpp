@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "support/ScratchDir.h"
 
 namespace {

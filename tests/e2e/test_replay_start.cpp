@@ -9,7 +9,7 @@
 #include <string>
 
 #include "SkyrigRun.h"
-#include "platform/host/Script.h"
+#include "platform/host/script/Script.h"
 #include "support/TextFile.h"
 
 namespace {

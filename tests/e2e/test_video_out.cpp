@@ -26,7 +26,7 @@
 #include "support/Temporaries.h"
 #include "support/TextFile.h"
 #ifdef SKYRIG_HAVE_VIDEO
-#include "support/VideoDecode.h"
+#include "support/MovieDecode.h"
 #endif
 
 namespace {
@@ -95,7 +95,7 @@ void ExpectStreams(const support::DecodedVideo& v, const char* video, const char
   EXPECT_EQ(v.height, height);
 }
 
-TEST(VideoOut, TheLosslessVideoHoldsTheScreenshotsAndTheWavExactly) {
+TEST(MovieOut, TheLosslessVideoHoldsTheScreenshotsAndTheWavExactly) {
   support::FlyingField field;
   const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(), "--video-out=flight.mkv --audio-out=flight.wav");
   const std::string err = Text(field.path("stderr.txt"));
@@ -121,7 +121,7 @@ TEST(VideoOut, TheLosslessVideoHoldsTheScreenshotsAndTheWavExactly) {
   EXPECT_EQ(v.frames, FramesOfRun(wav.size()));
 }
 
-TEST(VideoOut, TheMp4HasItsFramesAtTheRetraceRateNearTheScreenshots) {
+TEST(MovieOut, TheMp4HasItsFramesAtTheRetraceRateNearTheScreenshots) {
   support::FlyingField field;
   const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(), "--video-out=flight.mp4 --audio-out=flight.wav");
   ASSERT_EQ(run.status, 0) << Text(field.path("stderr.txt"));
@@ -141,7 +141,7 @@ TEST(VideoOut, TheMp4HasItsFramesAtTheRetraceRateNearTheScreenshots) {
   ExpectNearTheScreenshots(field, seen, 960, 720);
 }
 
-TEST(VideoOut, TheWebmIsVp9AndOpusAtTheChosenSize) {
+TEST(MovieOut, TheWebmIsVp9AndOpusAtTheChosenSize) {
   support::FlyingField field;
   const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(),
                                       "--video-out=flight.webm --video-size=640x480 --audio-out=flight.wav");
@@ -158,7 +158,7 @@ TEST(VideoOut, TheWebmIsVp9AndOpusAtTheChosenSize) {
   ExpectNearTheScreenshots(field, seen, 640, 480);
 }
 
-TEST(VideoOut, TheSameScriptGivesTheSameFramesAndSoundTwice) {
+TEST(MovieOut, TheSameScriptGivesTheSameFramesAndSoundTwice) {
   support::FlyingField field;
   auto digest = [&](const std::string& name) {
     const e2e::Run run = e2e::RunSkyrig(field, "-q", "at 300 key F4\nat 1500 key Esc\n",
@@ -178,7 +178,7 @@ TEST(VideoOut, TheSameScriptGivesTheSameFramesAndSoundTwice) {
   EXPECT_TRUE(first.second == second.second) << "sound differs";
 }
 
-TEST(VideoOut, TestsScreenLandsInTheSameFrameSize) {
+TEST(MovieOut, TestsScreenLandsInTheSameFrameSize) {
   support::FlyFolder fly(SKYRIG_FLY_DIR);
   std::ofstream(fly.path("input.txt")) << "at 300 screenshot first.png\nat 600 key Esc\n";
   const support::CommandRun r = support::RunCommand("cd '" + fly.dir() +
@@ -199,7 +199,7 @@ TEST(VideoOut, TestsScreenLandsInTheSameFrameSize) {
   EXPECT_TRUE(seen == AsFrame(shot, 960, 720)) << "the frame at the screenshot";
 }
 
-TEST(VideoOut, ProgressShowsOnATerminalOnly) {
+TEST(MovieOut, ProgressShowsOnATerminalOnly) {
   support::FlyingField field;
   std::ofstream(field.path("flight.txt")) << "at 300 key F4\nat 2000 key Esc\n";
   // script(1) gives the run a terminal; its standard error is the terminal too.
@@ -229,9 +229,9 @@ TEST(VideoOut, ProgressShowsOnATerminalOnly) {
 // Each kind of video reads back through FFmpeg's libraries without a word
 // from them: no warning, no packet out of order in its stream, the picture
 // from zero and the sound beside it in the file.
-class VideoKinds : public testing::TestWithParam<const char*> {};
+class MovieKinds : public testing::TestWithParam<const char*> {};
 
-TEST_P(VideoKinds, DecodesWithoutAWarningItsSoundBesideItsPictures) {
+TEST_P(MovieKinds, DecodesWithoutAWarningItsSoundBesideItsPictures) {
   support::FlyingField field;
   const std::string name = std::string("flight.") + GetParam();
   const e2e::Run run = e2e::RunSkyrig(field, "-q", FlightScript(), "--video-out=" + name + " --video-size=320x240");
@@ -249,14 +249,14 @@ TEST_P(VideoKinds, DecodesWithoutAWarningItsSoundBesideItsPictures) {
   EXPECT_LT(v.soundBehind, 0.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, VideoKinds, testing::Values("mp4", "mkv", "webm"),
+INSTANTIATE_TEST_SUITE_P(Each, MovieKinds, testing::Values("mp4", "mkv", "webm"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A flight without sound makes no change that renders the mixer: its
 // sound is rendered at every retrace all the same, so the file has it
 // beside its pictures from the first seconds on (the muxer holds packets
 // back to interleave them for 10 s only: the flight is longer).
-TEST(VideoOut, ASilentFlightsSoundLiesBesideItsPictures) {
+TEST(MovieOut, ASilentFlightsSoundLiesBesideItsPictures) {
   support::FlyingField field;
   ASSERT_TRUE(support::WriteSetupFile(field.dir(), support::kKeyboardOnly, support::kSoundNoneChoice));
   const e2e::Run run = e2e::RunSkyrig(field, "-q", "at 300 key F4\nat 14000 key Esc\n",
@@ -285,9 +285,9 @@ struct Refusal {
   const char* left;  // the file that must stay as it was
 };
 
-class VideoRefusal : public testing::TestWithParam<Refusal> {};
+class MovieRefusal : public testing::TestWithParam<Refusal> {};
 
-TEST_P(VideoRefusal, IsOneMessageAndLeavesNoFileHalfWritten) {
+TEST_P(MovieRefusal, IsOneMessageAndLeavesNoFileHalfWritten) {
   const Refusal& c = GetParam();
   support::FlyingField field;
   const std::string old = "a video of an earlier flight";
@@ -309,7 +309,7 @@ TEST_P(VideoRefusal, IsOneMessageAndLeavesNoFileHalfWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VideoRefusal,
+    Cases, MovieRefusal,
     testing::Values(Refusal{"UnknownExtension", [](const support::FlyingField&) {}, "--video-out=flight.avi", 2,
                             "--video-out=flight.avi: the kind of video follows the name: .mp4", "flight.avi"},
                     Refusal{"NoExtension", [](const support::FlyingField&) {}, "--video-out=flight", 2,
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 #else
 
-TEST(VideoOut, ABuildWithoutTheWriterRefusesItBeforeTheStart) {
+TEST(MovieOut, ABuildWithoutTheWriterRefusesItBeforeTheStart) {
   support::FlyingField field;
   const e2e::Run run = e2e::RunSkyrig(field, "-q", "at 300 key Esc\n", "--video-out=flight.mp4");
   EXPECT_EQ(run.status, 2);

@@ -32,7 +32,7 @@
 #include "support/Temporaries.h"
 #include "support/TextFile.h"
 #ifdef SKYRIG_HAVE_VIDEO
-#include "support/VideoDecode.h"
+#include "support/MovieDecode.h"
 #endif
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine3d/Matrix.h"
 #include "engine3d/PolLoader.h"
 #include "engine3d/View.h"
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "support/FreshState.h"
 #include "video/Screen.h"
 

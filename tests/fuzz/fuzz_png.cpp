@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "fuzz_png_" + std::to_string(getpid()) + ".png";

@@ -5,7 +5,7 @@
 #include "input/Mouse.h"
 #include "platform/dos/Bios.h"
 #include "platform/dos/Interrupts.h"
-#include "platform/dos/Mouse.h"
+#include "platform/dos/MouseDriver.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
 

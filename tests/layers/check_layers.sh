@@ -1,36 +1,16 @@
 #!/usr/bin/env bash
-# The layers depend one way. Each folder of src/ may include the folders
-# listed for it and nothing else of the tree; the programs reach the virtual
-# PC through its DOS-facing API (platform/dos) only.
-#   platform; video, flight, timing, sound; engine3d; setup; input; shell
-# TEST (txtest) shares nothing with the simulator.
-# Inside the platform the rooms go the same way, each on those before it:
-#   dos (the program's API: declarations only, on nothing), board (clock,
-#   bus, chips, mixer), services (BIOS, DOS services, the frontend
-#   interface they call), machine (the board with its services; the dos
-#   API's calls), host (files, script, recording, PNG, WAV, pacing), the
-#   frontends (headless, sdl: neither sees the other), entry (the process).
+# The layers depend one way: each folder of src/ may include its own folder
+# and those src/layers.txt lists for it, and nothing else of the tree; the
+# programs reach the virtual PC through its DOS-facing API (platform/dos)
+# only. Every file of the platform is in one of its rooms.
 set -euo pipefail
 src=${1:?source folder}
-declare -A allowed=(
-  [platform/dos]="platform/dos"
-  [platform/board]="platform/board"
-  [platform/services]="platform/dos platform/board platform/services"
-  [platform/machine]="platform/dos platform/board platform/services platform/machine"
-  [platform/host]="platform/dos platform/board platform/services platform/machine platform/host"
-  [platform/frontends/headless]="platform/dos platform/board platform/services platform/machine platform/host platform/frontends/headless"
-  [platform/frontends/sdl]="platform/dos platform/board platform/services platform/machine platform/host platform/frontends/sdl"
-  [platform/entry]="platform/dos platform/board platform/services platform/machine platform/host platform/frontends/headless platform/frontends/sdl platform/entry"
-  [video]="platform/dos video"
-  [flight]="platform/dos flight"
-  [timing]="platform/dos timing"
-  [sound]="platform/dos sound"
-  [engine3d]="platform/dos video flight engine3d"
-  [setup]="platform/dos video flight timing sound engine3d setup"
-  [input]="platform/dos video flight timing sound engine3d setup input"
-  [shell]="platform/dos video flight timing sound engine3d setup input shell"
-  [txtest]="platform/dos txtest"
-)
+declare -A allowed=()
+while read -r folder library layer includes; do
+  [[ -z "$folder" || "$folder" == \#* ]] && continue
+  [ "$includes" = - ] && includes=""
+  allowed[$folder]="$includes $folder"
+done <"$src/layers.txt"
 status=0
 for folder in "${!allowed[@]}"; do
   [ -d "$src/$folder" ] || continue

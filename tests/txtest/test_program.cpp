@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/frontends/headless/HeadlessFrontend.h"
-#include "platform/host/Script.h"
-#include "platform/host/ScriptPlayer.h"
+#include "platform/host/script/Script.h"
+#include "platform/host/script/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
 #include "txtest/TxtestProgram.h"

@@ -12,7 +12,7 @@
 #include "flight/Thermals.h"
 #include "flight/Turbulence.h"
 #include "flight/Wind.h"
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "platform/services/Font.h"
 
 namespace {

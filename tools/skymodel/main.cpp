@@ -29,7 +29,7 @@
 #include "flight/FlightParams.h"
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "video/ResourceFile.h"
 #include "video/Screen.h"
 

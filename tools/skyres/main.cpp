@@ -20,7 +20,8 @@
 #include "Palette.h"
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
+#include "platform/services/Process.h"
 #include "video/Image.h"
 #include "video/ResourceFile.h"
 

@@ -95,14 +95,14 @@ Vga::Vga(Board& board)
     : board_(board),
       graphics_(0x10000, 0),
       textMemory_(kTextPageBytes * kTextPages, 0),
-      planar_(static_cast<std::size_t>(kPlanarWidth) * kPlanarHeight, 0) {
+      vga16_(static_cast<std::size_t>(kVga16Width) * kVga16Height, 0) {
   setMode(kModeText);
   dacPorts_ = board_.bus.map(0x3C6, 0x3C9, this);
   statusPort_ = board_.bus.map(0x3DA, 0x3DA, this);
 }
 
 bool Vga::setMode(int mode, bool clear) {
-  if (mode != kModeText && mode != kModeGraphics && mode != kModePlanar) return false;
+  if (mode != kModeText && mode != kModeGraphics && mode != kModeVga16) return false;
   mode_ = mode;
   if (clear) {
     switch (mode) {
@@ -113,7 +113,7 @@ bool Vga::setMode(int mode, bool clear) {
         }
         break;
       case kModeGraphics: std::fill(graphics_.begin(), graphics_.end(), 0); break;
-      case kModePlanar: std::fill(planar_.begin(), planar_.end(), 0); break;
+      case kModeVga16: std::fill(vga16_.begin(), vga16_.end(), 0); break;
     }
   }
   resetDac();

@@ -40,12 +40,12 @@ class Vga : public PortDevice {
   static constexpr int kTextRows = 25;
   static constexpr std::size_t kTextPageBytes = 0x1000;  // one page of cells
   static constexpr int kTextPages = 8;
-  static constexpr int kPlanarWidth = 640;
-  static constexpr int kPlanarHeight = 480;
+  static constexpr int kVga16Width = 640;
+  static constexpr int kVga16Height = 480;
 
   static constexpr int kModeText = 0x03;
   static constexpr int kModeGraphics = 0x13;
-  static constexpr int kModePlanar = 0x12;
+  static constexpr int kModeVga16 = 0x12;
 
   explicit Vga(Board& board);
 
@@ -66,8 +66,8 @@ class Vga : public PortDevice {
   std::uint8_t* text(int page = 0) { return textMemory_.data() + pageOffset(page); }
   const std::uint8_t* text(int page = 0) const { return textMemory_.data() + pageOffset(page); }
   // Mode 12h: one byte per pixel, colour 0..15, pixel (x, y) at 640 * y + x.
-  std::uint8_t* planar() { return planar_.data(); }
-  const std::uint8_t* planar() const { return planar_.data(); }
+  std::uint8_t* vga16() { return vga16_.data(); }
+  const std::uint8_t* vga16() const { return vga16_.data(); }
 
   // --- the DAC
   Rgb dac(int index) const { return dac_[index & 0xFF]; }
@@ -104,7 +104,7 @@ class Vga : public PortDevice {
   int mode_ = kModeText;
   std::vector<std::uint8_t> graphics_;
   std::vector<std::uint8_t> textMemory_;
-  std::vector<std::uint8_t> planar_;
+  std::vector<std::uint8_t> vga16_;
   std::array<Rgb, 256> dac_{};
   std::uint8_t readIndex_ = 0;
   std::uint8_t writeIndex_ = 0;

@@ -120,15 +120,6 @@ class OutputFile {
   bool nameTaken_ = false;
 };
 
-// Removes from `folder` the temporary files of runs that ended without
-// removing them (killed, or the machine went down); the files of a run still
-// writing them stay.
-void RemoveLeftoverFiles(const std::string& folder);
-// The same for the folders an OutputFile of `path` (Mode::Replace) writes
-// its temporary file in: the folder of the name and, where the name is a
-// symlink, the folder of the file it leads to.
-void RemoveLeftoverFilesBeside(const std::string& path);
-
 // The most bytes a file's name may have.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
@@ -154,16 +145,6 @@ std::string LinkEnd(const std::string& path);
 // current folder, symlinks of folders resolved) and names that differ at
 // most in case.
 bool SameFile(const std::string& a, const std::string& b);
-
-// What SIGINT and SIGTERM do. By default (and in tools) they end the
-// process as they always do, once the temporary files are removed. With
-// StopSignals::CloseRequest (the programs on the virtual PC) the first one
-// only asks the run to end (StopSignalReceived() says so, and the frontend
-// makes it a close request, as closing the window is); a second one ends
-// the process at once, its temporary files removed.
-enum class StopSignals { End, CloseRequest };
-void HandleStopSignals(StopSignals how);
-bool StopSignalReceived();
 
 // Deletes a file (matched as HostPath matches it); true when it is gone.
 bool RemoveFile(const std::string& name);

@@ -18,16 +18,16 @@
 #include "platform/dos/Printable.h"
 #include "platform/frontends/headless/HeadlessFrontend.h"
 #include "platform/frontends/headless/HostClockFrontend.h"
-#include "platform/host/Folders.h"
-#include "platform/host/InputRecorder.h"
-#include "platform/host/PlatformOptions.h"
-#include "platform/host/RunOutputs.h"
-#include "platform/host/RunStart.h"
-#include "platform/host/ScriptPlayer.h"
-#include "platform/host/VideoFrame.h"
-#include "platform/host/Wav.h"
+#include "platform/host/capture/MovieFrame.h"
+#include "platform/host/capture/Wav.h"
+#include "platform/host/options/Folders.h"
+#include "platform/host/options/PlatformOptions.h"
+#include "platform/host/options/RunOutputs.h"
+#include "platform/host/options/RunStart.h"
+#include "platform/host/script/InputRecorder.h"
+#include "platform/host/script/ScriptPlayer.h"
 #ifdef SKYRIG_HAVE_VIDEO
-#include "platform/host/VideoOut.h"
+#include "platform/host/capture/MovieOut.h"
 #endif
 #include "platform/machine/Machine.h"
 #ifdef SKYRIG_HAVE_SDL
@@ -35,13 +35,14 @@
 #endif
 
 #include "platform/dos/DosMain.h"
+#include "platform/services/Process.h"
 
 namespace {
 
 struct Run {
   std::unique_ptr<pc::WavWriter> wav;
 #ifdef SKYRIG_HAVE_VIDEO
-  std::unique_ptr<pc::VideoOut> video;
+  std::unique_ptr<pc::MovieOut> video;
 #endif
   std::unique_ptr<pc::InputRecorder> recorder;
   std::unique_ptr<pc::ReplayStart> replayStart;  // a recording's start, served to its replay
@@ -301,15 +302,15 @@ int main(int argc, char** argv) {
   }
   if (!options.videoOut.empty()) {
 #ifdef SKYRIG_HAVE_VIDEO
-    pc::VideoOut::Settings video;
-    pc::VideoKindOf(options.videoOut, &video.kind, nullptr);
+    pc::MovieOut::Settings video;
+    pc::MovieKindOf(options.videoOut, &video.kind, nullptr);
     video.size = {options.videoWidth, options.videoHeight};
     // A window's flight never waits for the encoder; a headless one does,
     // and shows how far it is when someone watches the terminal.
     video.live = !options.headless;
     video.progress = options.headless && ::isatty(STDERR_FILENO);
     video.scriptEnd = player ? player->lastEventTime() : 0;
-    run.video = std::make_unique<pc::VideoOut>(machine);
+    run.video = std::make_unique<pc::MovieOut>(machine);
     if (!run.video->open(options.videoOut, video, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;

@@ -13,7 +13,7 @@
 #include "platform/dos/Conio.h"
 #include "platform/dos/Display.h"
 #include "platform/dos/Interrupts.h"
-#include "platform/dos/Mouse.h"
+#include "platform/dos/MouseDriver.h"
 #include "platform/dos/Ports.h"
 #include "platform/machine/Machine.h"
 

@@ -9,7 +9,7 @@
 #include "platform/services/Console.h"
 #include "platform/services/DisplayService.h"
 #include "platform/services/Frontend.h"
-#include "platform/services/MouseDriver.h"
+#include "platform/services/MouseService.h"
 
 namespace pc {
 
@@ -29,7 +29,7 @@ class Machine : public Board {
   // The services, in the order they power on.
   Bios bios;
   Console console;
-  MouseDriver mouse;
+  MouseService mouse;
   Display display;
   Bgi bgi;  // the graphics library's state
 

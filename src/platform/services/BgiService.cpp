@@ -26,7 +26,7 @@ void Bgi::init(int* driver, int* mode) {
     return;
   }
   if (!active_) previousMode_ = bios_.videoMode();
-  bios_.setVideoMode(Vga::kModePlanar);
+  bios_.setVideoMode(Vga::kModeVga16);
   active_ = true;
   colour_ = 15;
   if (driver) *driver = VGA;
@@ -52,7 +52,7 @@ void Bgi::setColour(int colour) {
 
 void Bgi::plot(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-  board_.vga.planar()[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
+  board_.vga.vga16()[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
       static_cast<std::uint8_t>(colour & 0x0F);
 }
 

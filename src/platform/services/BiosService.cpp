@@ -16,7 +16,7 @@ struct Geometry {
 Geometry GeometryOf(int mode) {
   switch (mode) {
     case Vga::kModeGraphics: return {40, 25, 8};
-    case Vga::kModePlanar: return {80, 30, 16};
+    case Vga::kModeVga16: return {80, 30, 16};
     default: return {Vga::kTextColumns, Vga::kTextRows, 16};
   }
 }
@@ -63,13 +63,13 @@ void Bios::drawGlyph(int cellX, int cellY, unsigned char ch, int attribute) {
       std::uint8_t* row = base + Vga::kWidth * r;
       for (int x = 0; x < 8; ++x) row[x] = (bits & (0x80 >> x)) ? colour : 0;
     }
-  } else if (mode == Vga::kModePlanar) {
-    std::uint8_t* base = board_.vga.planar() + Vga::kPlanarWidth * (cellY * 16) + cellX * 8;
+  } else if (mode == Vga::kModeVga16) {
+    std::uint8_t* base = board_.vga.vga16() + Vga::kVga16Width * (cellY * 16) + cellX * 8;
     const std::uint8_t colour = static_cast<std::uint8_t>(attribute & 0x0F);
     const bool xorMode = (attribute & 0x80) != 0;
     for (int r = 0; r < 16; ++r) {
       const std::uint8_t bits = kFont8x16[ch][r];
-      std::uint8_t* row = base + Vga::kPlanarWidth * r;
+      std::uint8_t* row = base + Vga::kVga16Width * r;
       for (int x = 0; x < 8; ++x) {
         const bool set = (bits & (0x80 >> x)) != 0;
         if (xorMode) {

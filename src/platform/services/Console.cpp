@@ -24,7 +24,7 @@ struct Screen {
 Screen ScreenOf(int mode) {
   switch (mode) {
     case Vga::kModeGraphics: return {40, 25};
-    case Vga::kModePlanar: return {80, 30};
+    case Vga::kModeVga16: return {80, 30};
     default: return {Vga::kTextColumns, Vga::kTextRows};
   }
 }
@@ -74,9 +74,9 @@ void Console::clear() {
     }
   } else if (mode == Vga::kModeGraphics) {
     std::memset(board_.vga.graphics(), 0, Vga::kGraphicsBytes);
-  } else if (mode == Vga::kModePlanar) {
-    std::memset(board_.vga.planar(), (attribute_ >> 4) & 0x07,
-                static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
+  } else if (mode == Vga::kModeVga16) {
+    std::memset(board_.vga.vga16(), (attribute_ >> 4) & 0x07,
+                static_cast<std::size_t>(Vga::kVga16Width) * Vga::kVga16Height);
   }
   bios_.setCursor(0, 0, 0);
 }
@@ -107,10 +107,10 @@ void Console::scrollUp() {
     const std::size_t line = static_cast<std::size_t>(Vga::kWidth) * 8;
     std::memmove(p, p + line, Vga::kGraphicsBytes - line);
     std::memset(p + Vga::kGraphicsBytes - line, 0, line);
-  } else if (mode == Vga::kModePlanar) {
-    std::uint8_t* p = board_.vga.planar();
-    const std::size_t all = static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight;
-    const std::size_t line = static_cast<std::size_t>(Vga::kPlanarWidth) * 16;
+  } else if (mode == Vga::kModeVga16) {
+    std::uint8_t* p = board_.vga.vga16();
+    const std::size_t all = static_cast<std::size_t>(Vga::kVga16Width) * Vga::kVga16Height;
+    const std::size_t line = static_cast<std::size_t>(Vga::kVga16Width) * 16;
     std::memmove(p, p + line, all - line);
     std::memset(p + all - line, (attribute_ >> 4) & 0x07, line);
   }
@@ -132,7 +132,7 @@ void Console::put(unsigned char ch) {
       bios_.setCursor(0, row, column);
       int attribute = attribute_;
       if (mode == Vga::kModeGraphics) attribute = attribute_ & 0x0F;
-      if (mode == Vga::kModePlanar) {
+      if (mode == Vga::kModeVga16) {
         // The cell's background first, then the glyph over it.
         bios_.writeCharAttr(0xDB, 0, (attribute_ >> 4) & 0x07, 1);
         bios_.writeCharAttr(ch, 0, 0x80 | (((attribute_ >> 4) ^ attribute_) & 0x0F), 1);

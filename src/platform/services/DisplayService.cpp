@@ -41,11 +41,11 @@ Picture Display::snapshot() const {
     std::uint8_t table[256][3];
     for (int c = 0; c < 256; ++c) PutRgb(table[c], vga.dac(c));
     for (std::size_t i = 0; i < Vga::kGraphicsBytes; ++i) std::memcpy(&p.rgb[3 * i], table[src[i]], 3);
-  } else if (vga.mode() == Vga::kModePlanar) {
-    p.width = Vga::kPlanarWidth;
-    p.height = Vga::kPlanarHeight;
+  } else if (vga.mode() == Vga::kModeVga16) {
+    p.width = Vga::kVga16Width;
+    p.height = Vga::kVga16Height;
     p.rgb.resize(static_cast<std::size_t>(3 * p.width * p.height));
-    const std::uint8_t* src = vga.planar();
+    const std::uint8_t* src = vga.vga16();
     std::uint8_t table[16][3];
     for (int c = 0; c < 16; ++c) PutRgb(table[c], Vga::EgaPalette()[static_cast<std::size_t>(c)]);
     for (std::size_t i = 0; i < static_cast<std::size_t>(p.width * p.height); ++i)

@@ -15,6 +15,7 @@
 // removes a listed name it finds unlocked: its writer is gone.
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
+#include "platform/services/Process.h"
 
 #include <atomic>
 #include <cerrno>

@@ -15,7 +15,7 @@
 #include "support/FlyingField.h"
 #include "support/TextFile.h"
 #ifdef SKYRIG_HAVE_VIDEO
-#include "support/VideoDecode.h"
+#include "support/MovieDecode.h"
 #endif
 
 namespace {

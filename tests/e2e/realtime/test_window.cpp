@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "support/FlyFolder.h"
 #include "support/ScratchDir.h"
 #include "support/SetupFixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/Png.h"
+#include "platform/host/capture/Png.h"
 #include "platform/services/Font.h"
 #include "support/FlyFolder.h"
 #include "support/SetupFixture.h"

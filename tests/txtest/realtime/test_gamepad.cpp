@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "platform/frontends/sdl/SdlFrontend.h"
-#include "platform/host/Script.h"
-#include "platform/host/ScriptPlayer.h"
+#include "platform/host/script/Script.h"
+#include "platform/host/script/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
 #include "support/TextFile.h"

@@ -22,8 +22,8 @@
 
 #include "platform/board/Clock.h"
 #include "platform/frontends/headless/RetraceSound.h"
-#include "platform/host/PulseWatch.h"
-#include "platform/host/ScriptPlayer.h"
+#include "platform/host/devices/PulseWatch.h"
+#include "platform/host/script/ScriptPlayer.h"
 #include "platform/services/Frontend.h"
 
 namespace pc {

@@ -6,6 +6,7 @@
 
 #include "platform/dos/Files.h"
 #include "platform/machine/Machine.h"
+#include "platform/services/Process.h"
 
 namespace pc {
 

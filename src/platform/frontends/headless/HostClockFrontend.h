@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/frontends/headless/RetraceSound.h"
-#include "platform/host/RealTimePacer.h"
-#include "platform/host/ScriptPlayer.h"
-#include "platform/host/TerminalKeys.h"
+#include "platform/host/pacing/RealTimePacer.h"
+#include "platform/host/script/ScriptPlayer.h"
+#include "platform/host/script/TerminalKeys.h"
 #include "platform/services/Frontend.h"
 
 namespace pc {

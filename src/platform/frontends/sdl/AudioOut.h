@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/board/Audio.h"
-#include "platform/host/HeldUpWatch.h"
-#include "platform/host/SampleQueue.h"
+#include "platform/host/pacing/HeldUpWatch.h"
+#include "platform/host/pacing/SampleQueue.h"
 
 namespace pc {
 class Machine;

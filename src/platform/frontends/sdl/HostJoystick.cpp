@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/host/InputRecorder.h"
+#include "platform/host/script/InputRecorder.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {

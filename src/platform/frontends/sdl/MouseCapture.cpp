@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/host/InputRecorder.h"
+#include "platform/host/script/InputRecorder.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {

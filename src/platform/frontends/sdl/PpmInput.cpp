@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/frontends/sdl/SoundLibrary.h"
-#include "platform/host/InputRecorder.h"
-#include "platform/host/RealTimePacer.h"
+#include "platform/host/pacing/RealTimePacer.h"
+#include "platform/host/script/InputRecorder.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "platform/board/Clock.h"
-#include "platform/host/PpmEdgeFinder.h"
-#include "platform/host/PpmEncoder.h"
-#include "platform/host/PulsePlacer.h"
+#include "platform/host/devices/PpmEdgeFinder.h"
+#include "platform/host/devices/PpmEncoder.h"
+#include "platform/host/devices/PulsePlacer.h"
 
 namespace pc {
 class InputRecorder;

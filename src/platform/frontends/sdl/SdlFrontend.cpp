@@ -16,6 +16,7 @@
 #include "platform/frontends/sdl/SoundLibrary.h"
 #include "platform/machine/Machine.h"
 #include "platform/services/Keyboard.h"
+#include "platform/services/Process.h"
 
 namespace pc::sdl {
 

@@ -11,8 +11,8 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "platform/host/Png.h"
-#include "platform/host/VideoFrame.h"
+#include "platform/host/capture/MovieFrame.h"
+#include "platform/host/capture/Png.h"
 #include "platform/machine/Machine.h"
 
 namespace pc::sdl {
@@ -200,9 +200,9 @@ void Video::PictureSize(const Machine& m, int* width, int* height) {
       *width = Vga::kWidth;
       *height = Vga::kHeight;
       break;
-    case Vga::kModePlanar:
-      *width = Vga::kPlanarWidth;
-      *height = Vga::kPlanarHeight;
+    case Vga::kModeVga16:
+      *width = Vga::kVga16Width;
+      *height = Vga::kVga16Height;
       break;
     default:
       *width = 8 * Vga::kTextColumns;
@@ -233,7 +233,7 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
     }
     return;
   }
-  if (vga.mode() == Vga::kModePlanar) {
+  if (vga.mode() == Vga::kModeVga16) {
     // Mode 12h in its 16 colours, as the screenshots show them, straight
     // from display memory: TEST shows a new picture whenever a dot moves.
     std::array<std::uint32_t, 16> colours;
@@ -242,10 +242,10 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
       const Rgb& c = Vga::EgaPalette()[i];
       colours[i] = pixel(expand(c.r), expand(c.g), expand(c.b));
     }
-    const std::uint8_t* src = vga.planar();
-    for (int y = 0; y < Vga::kPlanarHeight; ++y, src += Vga::kPlanarWidth) {
+    const std::uint8_t* src = vga.vga16();
+    for (int y = 0; y < Vga::kVga16Height; ++y, src += Vga::kVga16Width) {
       std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int x = 0; x < Vga::kPlanarWidth; ++x) row[x] = colours[src[x] & 0x0F];
+      for (int x = 0; x < Vga::kVga16Width; ++x) row[x] = colours[src[x] & 0x0F];
     }
     return;
   }
@@ -432,8 +432,8 @@ bool Video::changed(const Machine& m) const {
   if (dac != dac_) return true;
   switch (vga.mode()) {
     case Vga::kModeGraphics: return !Same(graphics_, vga.graphics(), Vga::kGraphicsBytes);
-    case Vga::kModePlanar:
-      return !Same(planar_, vga.planar(), static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
+    case Vga::kModeVga16:
+      return !Same(vga16_, vga.vga16(), static_cast<std::size_t>(Vga::kVga16Width) * Vga::kVga16Height);
     default: return !Same(text_, vga.text(0), 2 * Vga::kTextColumns * Vga::kTextRows);
   }
 }
@@ -444,8 +444,8 @@ void Video::remember(const Machine& m) {
   PackDac(vga, dac_);
   switch (mode_) {
     case Vga::kModeGraphics: graphics_.assign(vga.graphics(), vga.graphics() + Vga::kGraphicsBytes); break;
-    case Vga::kModePlanar:
-      planar_.assign(vga.planar(), vga.planar() + static_cast<std::size_t>(Vga::kPlanarWidth) * Vga::kPlanarHeight);
+    case Vga::kModeVga16:
+      vga16_.assign(vga.vga16(), vga.vga16() + static_cast<std::size_t>(Vga::kVga16Width) * Vga::kVga16Height);
       break;
     default: text_.assign(vga.text(0), vga.text(0) + 2 * Vga::kTextColumns * Vga::kTextRows); break;
   }

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/AreaScaler.h"
+#include "platform/host/capture/AreaScaler.h"
 
 namespace pc {
 class Machine;
@@ -120,7 +120,7 @@ class Video {
   // What the window shows, to tell a changed display from an unchanged one.
   bool valid_ = false;
   int mode_ = -1;
-  std::vector<std::uint8_t> graphics_, text_, planar_;
+  std::vector<std::uint8_t> graphics_, text_, vga16_;
   std::array<std::uint8_t, 768> dac_{};
 };
 
