@@ -12,8 +12,6 @@
 
 namespace {
 
-const auto& Slurp = support::ReadText;
-
 const auto& RunInAir = e2e::RunSkyrigInWind;
 
 // The flight starts again at 3 s (key i), after any key has set the air,
@@ -41,13 +39,13 @@ TEST(SkyrigAirTest, TheSameScriptInTheSameAirFliesTheSameAndTheKeysSetWhatTheVar
   const e2e::Run s = RunInAir(steady, "4,270", kFlight);
   for (const e2e::Run* run : {&a, &b, &k, &s}) ASSERT_EQ(run->status, 0);
   for (const char* shot : {"a.png", "b.png"}) {
-    const std::string one = Slurp(first.path(shot));
+    const std::string one = support::ReadText(first.path(shot));
     ASSERT_FALSE(one.empty()) << shot;
-    EXPECT_EQ(one, Slurp(second.path(shot))) << shot << ": flown twice";
-    EXPECT_EQ(one, Slurp(byKeys.path(shot))) << shot << ": the same air, set two ways";
-    EXPECT_NE(one, Slurp(steady.path(shot))) << shot << ": the gusts and thermals move the airplane";
+    EXPECT_EQ(one, support::ReadText(second.path(shot))) << shot << ": flown twice";
+    EXPECT_EQ(one, support::ReadText(byKeys.path(shot))) << shot << ": the same air, set two ways";
+    EXPECT_NE(one, support::ReadText(steady.path(shot))) << shot << ": the gusts and thermals move the airplane";
   }
-  EXPECT_EQ(Slurp(first.path("stderr.txt")), "");
+  EXPECT_EQ(support::ReadText(first.path("stderr.txt")), "");
 }
 
 }  // namespace
