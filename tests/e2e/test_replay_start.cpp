@@ -10,17 +10,16 @@
 
 #include "SkyrigRun.h"
 #include "platform/host/Script.h"
+#include "support/FlightScript.h"
 #include "support/TextFile.h"
 
 namespace {
 
 // Full throttle, the nose up, two pictures in the air, the end.
-const std::string kFlight =
-    "at 500 key F4\n"
-    "at 1500 key Down\nat 1600 key Down\nat 1700 key Down\n"
-    "at 4000 screenshot a.png\n"
-    "at 6000 screenshot b.png\n"
-    "at 6100 key Esc\n";
+const std::string kFlight = support::TakeOff(500) +
+                            "at 4000 screenshot a.png\n"
+                            "at 6000 screenshot b.png\n"
+                            "at 6100 key Esc\n";
 
 // Runs `recording` headless in `field` with `args`, SKYRIG_WIND as `wind`
 // (unset when null) and the private folders made in `temporary`.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SkyrigRun.h"
+#include "support/FlightScript.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -16,13 +17,10 @@ const auto& RunInAir = e2e::RunSkyrigInWind;
 
 // The flight starts again at 3 s (key i), after any key has set the air,
 // takes off at full throttle and is photographed climbing out.
-const std::string kFlight =
-    "at 3000 key i\n"
-    "at 3500 key F4\n"
-    "at 4500 key Down\nat 4600 key Down\nat 4700 key Down\n"
-    "at 8000 screenshot a.png\n"
-    "at 11000 screenshot b.png\n"
-    "at 11100 key Esc\n";
+const std::string kFlight = "at 3000 key i\n" + support::TakeOff(3500) +
+                            "at 8000 screenshot a.png\n"
+                            "at 11000 screenshot b.png\n"
+                            "at 11100 key Esc\n";
 
 // 4 m/s from the west, gusts 3, thermals 2.
 const std::string kAirKeys =

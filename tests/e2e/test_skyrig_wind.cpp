@@ -15,6 +15,7 @@
 
 #include "FlightPicture.h"
 #include "SkyrigRun.h"
+#include "support/FlightScript.h"
 #include "support/TextFile.h"
 
 namespace {
@@ -26,13 +27,10 @@ const auto& RunInWind = e2e::RunSkyrigInWind;
 // After the wind is set the flight starts again at 3 s (key i), takes off
 // at full throttle and is photographed in the air; the pictures are the
 // flight.
-const std::string kFlight =
-    "at 3000 key i\n"
-    "at 3500 key F4\n"
-    "at 4500 key Down\nat 4600 key Down\nat 4700 key Down\n"
-    "at 7000 screenshot a.png\n"
-    "at 9000 screenshot b.png\n"
-    "at 9100 key Esc\n";
+const std::string kFlight = "at 3000 key i\n" + support::TakeOff(3500) +
+                            "at 7000 screenshot a.png\n"
+                            "at 9000 screenshot b.png\n"
+                            "at 9100 key Esc\n";
 
 // 4 m/s from the west (six turns of 45 degrees from north), gusts 2.
 const std::string kWindKeys =
