@@ -11,6 +11,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 #include "platform/dos/Printable.h"
+#include "platform/dos/Truncate.h"
 
 Joystick TheJoystick;
 
@@ -108,7 +109,7 @@ std::int16_t Joystick::Value(int axis) {
   // An axis without a usable calibration (a scale of 0, below 0 or not a
   // number) stays centred until it is calibrated again.
   if (!UsableScale(Scale[axis])) return 0;
-  const int d = static_cast<std::int16_t>(static_cast<std::uint16_t>(Reading[axis] - Min[axis]));
+  const int d = pc::WrapToInt16(Reading[axis] - Min[axis]);
   const std::int16_t v = Truncate16(static_cast<double>(d) / static_cast<double>(Scale[axis]) - Range[axis]);
   return (v > DeadZone[axis] || v < -DeadZone[axis]) ? v : std::int16_t{0};
 }

@@ -5,6 +5,7 @@
 
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
+#include "platform/dos/Truncate.h"
 
 RcRadio TheRcRadio;
 
@@ -31,7 +32,7 @@ void RcPulseHandler() {
   const auto count = static_cast<std::uint16_t>(low | (high << 8));
   // The count falls with time: the previous latch minus this one is the
   // time since the previous pulse, right across the counter's reload.
-  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.LastCount - count - TheRcRadio.Offset));
+  const std::int16_t width = pc::WrapToInt16(p.LastCount - count - TheRcRadio.Offset);
   p.LastCount = count;
   if (width > kSyncThreshold) {
     p.ChannelIndex = -1;
@@ -76,7 +77,7 @@ std::int16_t RcRadio::Value(int function) const {
   pc::enable();
   if (!ChannelReversed[c]) return width;
   // -(-32768) stays -32768, as the 16-bit negation gives it.
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(width)));
+  return pc::WrapToInt16(-width);
 }
 
 bool ParseRadioOffset(const char* text, int& offset) {

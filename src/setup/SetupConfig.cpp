@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/Truncate.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct SetupBytes {
     const auto b0 = static_cast<std::uint8_t>(bytes[at]);
     const auto b1 = static_cast<std::uint8_t>(bytes[at + 1]);
     at += 2;
-    word = static_cast<std::int16_t>(static_cast<std::uint16_t>(b0 | (b1 << 8)));
+    word = pc::WrapToInt16(b0 | (b1 << 8));
     return true;
   }
 };

@@ -12,6 +12,7 @@
 #include "input/Mouse.h"
 #include "input/RcRadio.h"
 #include "platform/dos/Conio.h"
+#include "platform/dos/Truncate.h"
 #include "shell/FatalError.h"
 #include "shell/FlightStatePrint.h"
 #include "shell/FrameLoop.h"
@@ -24,9 +25,7 @@ namespace {
 
 constexpr int kHudPasses = 10;
 
-std::int16_t Add16(std::int16_t value, int step) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value + step));
-}
+std::int16_t Add16(std::int16_t value, int step) { return pc::WrapToInt16(value + step); }
 
 // A new message: up for its passes, and held until it has been read.
 void StartMessage() {

@@ -14,6 +14,7 @@
 #include "shell/Windsock.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
+#include "video/Backdrop.h"
 #include "video/Blocks.h"
 #include "video/Screen.h"
 
@@ -21,8 +22,6 @@ FrameLoopState frameLoop;
 
 namespace {
 
-constexpr int kBackdropLeft = 8;
-constexpr int kBackdropWidth = 304;
 constexpr int kWindowTop = 8;
 constexpr int kLastRow = 199;
 constexpr int kSkyRepeatRows = 198;

@@ -10,7 +10,6 @@
 class HiResTimer;
 
 // Palette indices of the loop's drawing.
-inline constexpr int kGroundColour = 50;
 inline constexpr int kHeightBarColour = 52;
 inline constexpr int kDistanceBarColour = 38;
 inline constexpr int kAirspeedBarColour = 103;

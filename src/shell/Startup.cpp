@@ -33,6 +33,7 @@
 #include "sound/FmDriver.h"
 #include "sound/Sound.h"
 #include "timing/HiResTimer.h"
+#include "video/Backdrop.h"
 #include "video/Image.h"
 #include "video/Intro.h"
 #include "video/Palette.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr std::uint8_t kTransparent = 255;
 constexpr int kMountainTop = 15;
 constexpr int kMountainRows = 50;
 constexpr int kSkyRowsInBackdrop = 50;

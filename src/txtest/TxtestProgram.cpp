@@ -6,6 +6,7 @@
 #include "platform/dos/Conio.h"
 #include "platform/dos/Display.h"
 #include "platform/dos/Ports.h"
+#include "platform/dos/Truncate.h"
 
 std::int16_t poscount = 0;
 std::int16_t adjustvalue = -3600;
@@ -84,8 +85,6 @@ void DrawDots() {
   }
 }
 
-std::int16_t Wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
-
 }  // namespace
 
 void newint() {
@@ -95,7 +94,7 @@ void newint() {
   icount = static_cast<std::uint16_t>(low | (high << 8));
   // The count falls with time; in 16 bits the difference comes out right
   // across the counter's reload.
-  const std::int16_t diff = Wrap16(ocount - icount + adjustvalue);
+  const std::int16_t diff = pc::WrapToInt16(ocount - icount + adjustvalue);
   ocount = icount;
   if (diff <= kSyncThreshold)
     values[poscount] = diff;
@@ -159,7 +158,7 @@ int TxTestMain() {
       int ch = pc::getch();
       if (ch == 0) ch = pc::getch();
       if (ch == kKeyUp || ch == kKeyDown) {
-        adjustvalue = Wrap16(adjustvalue + (ch == kKeyUp ? 10 : -10));
+        adjustvalue = pc::WrapToInt16(adjustvalue + (ch == kKeyUp ? 10 : -10));
         ShowAdjustValue();
       } else {
         done = true;

@@ -9,6 +9,7 @@
 #include "platform/dos/Bios.h"
 #include "platform/dos/Conio.h"
 #include "platform/dos/Display.h"
+#include "video/Backdrop.h"
 #include "video/Blocks.h"
 #include "video/Image.h"
 #include "video/Screen.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint8_t kTransparent = 255;
 constexpr int kLogoWidth = 200;
 constexpr int kLogoHeight = 128;
 constexpr int kLogoPixels = kLogoWidth * kLogoHeight;  // 25600
@@ -30,10 +30,7 @@ constexpr int kBannerLeft = kPlateLeft + 4;
 constexpr int kBannerTop = kPlateTop + 4;
 constexpr int kBannerColour0 = 6;
 constexpr int kBannerColour1 = 106;
-constexpr int kGroundColour = 50;
 constexpr int kHorizonRow = 120;
-constexpr int kFieldLeft = 8;
-constexpr int kFieldWidth = 304;
 constexpr int kFullVolume = 63;
 
 // Numbers from 0 to 32767: a linear congruential generator, the high bits
@@ -95,11 +92,11 @@ void DrawField(const IntroPictures& pictures) {
   std::uint8_t* gb = TheScreen.graphBuffer;
   TheScreen.Clear(0);
   for (int y = kHorizonRow; y < kSurfaceHeight; ++y)
-    FillBlock(gb + y * kSurfaceWidth + kFieldLeft, kGroundColour, kFieldWidth);
+    FillBlock(gb + y * kSurfaceWidth + kBackdropLeft, kGroundColour, kBackdropWidth);
   for (int k = 0; k <= 112; ++k)
-    CopyBlock(gb + (kHorizonRow - k) * kSurfaceWidth + kFieldLeft, pictures.sky + k * kSurfaceWidth, kFieldWidth);
+    CopyBlock(gb + (kHorizonRow - k) * kSurfaceWidth + kBackdropLeft, pictures.sky + k * kSurfaceWidth, kBackdropWidth);
   for (int r = 0; r <= 64; ++r)
-    CopyBlock(gb + (70 + r) * kSurfaceWidth + kFieldLeft, pictures.backdrop + r * kSurfaceWidth, kFieldWidth);
+    CopyBlock(gb + (70 + r) * kSurfaceWidth + kBackdropLeft, pictures.backdrop + r * kSurfaceWidth, kBackdropWidth);
 }
 
 // The logo builds up at random positions straight on the display; the

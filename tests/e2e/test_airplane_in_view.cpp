@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SkyrigRun.h"
+#include "support/FlightScript.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ std::string LowCircuit() {
 
 // A steep climb that turns back over the pilot's head and on, away behind
 // the pilot, and a landing that ends a few metres from the pilot.
-const std::string kClimbOverhead =
-    "at 500 key F4\nat 1500 key Down\nat 1600 key Down\nat 1700 key Down\n"
-    "at 3500 key .\nat 3600 key .\nat 3700 key .\nat 9000 key KP5\nat 9100 key s\n"
-    "at 16000 key F1\nat 40000 key Esc\n";
+const std::string kClimbOverhead = support::TakeOff(500) +
+                                   "at 3500 key .\nat 3600 key .\nat 3700 key .\nat 9000 key KP5\nat 9100 key s\n"
+                                   "at 16000 key F1\nat 40000 key Esc\n";
 
 // At the narrowest zoom from the start ("+" eight times): the aim looks
 // past the airplane so that, seen from the eye, it would lie below the

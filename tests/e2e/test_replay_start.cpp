@@ -10,19 +10,16 @@
 
 #include "SkyrigRun.h"
 #include "platform/host/script/Script.h"
+#include "support/FlightScript.h"
 #include "support/TextFile.h"
 
 namespace {
 
-const auto& Slurp = support::ReadText;
-
 // Full throttle, the nose up, two pictures in the air, the end.
-const std::string kFlight =
-    "at 500 key F4\n"
-    "at 1500 key Down\nat 1600 key Down\nat 1700 key Down\n"
-    "at 4000 screenshot a.png\n"
-    "at 6000 screenshot b.png\n"
-    "at 6100 key Esc\n";
+const std::string kFlight = support::TakeOff(500) +
+                            "at 4000 screenshot a.png\n"
+                            "at 6000 screenshot b.png\n"
+                            "at 6100 key Esc\n";
 
 // Runs `recording` headless in `field` with `args`, SKYRIG_WIND as `wind`
 // (unset when null) and the private folders made in `temporary`.
@@ -43,7 +40,7 @@ TEST(ReplayStartTest, ARecordingFliesWithItsOwnStartWhateverTheReplayIsGiven) {
   support::FieldParts bare;
   bare.setup = false;
   support::FlyingField all, none(bare), calm;
-  const std::string setup = Slurp(all.path("skyrig.cfg"));
+  const std::string setup = support::ReadText(all.path("skyrig.cfg"));
   ASSERT_FALSE(setup.empty());
   const std::string start =
       "at 0 recording\nat 0 arguments \"-q\"\nat 0 environment SKYRIG_WIND \"4,270,2\"\n"
@@ -56,29 +53,30 @@ TEST(ReplayStartTest, ARecordingFliesWithItsOwnStartWhateverTheReplayIsGiven) {
   const e2e::Run bareRun = Replay(none, nullptr, "", start + kFlight, temporary);
   // A recording made before recordings held their start: the replay's own.
   const e2e::Run old = Replay(calm, nullptr, "-q", "at 0 recording\n" + kFlight, temporary);
-  ASSERT_EQ(given.status, 0) << Slurp(all.path("stderr.txt"));
-  ASSERT_EQ(bareRun.status, 0) << Slurp(none.path("stderr.txt"));
-  ASSERT_EQ(old.status, 0) << Slurp(calm.path("stderr.txt"));
+  ASSERT_EQ(given.status, 0) << support::ReadText(all.path("stderr.txt"));
+  ASSERT_EQ(bareRun.status, 0) << support::ReadText(none.path("stderr.txt"));
+  ASSERT_EQ(old.status, 0) << support::ReadText(calm.path("stderr.txt"));
   for (const char* shot : {"a.png", "b.png"}) {
-    const std::string g = Slurp(all.path(shot));
+    const std::string g = support::ReadText(all.path(shot));
     ASSERT_FALSE(g.empty()) << shot;
-    EXPECT_EQ(Slurp(none.path(shot)), g) << shot << ": the recording's start, not the replay's";
-    EXPECT_NE(Slurp(calm.path(shot)), g) << shot << ": the recorded wind moves the airplane";
+    EXPECT_EQ(support::ReadText(none.path(shot)), g) << shot << ": the recording's start, not the replay's";
+    EXPECT_NE(support::ReadText(calm.path(shot)), g) << shot << ": the recorded wind moves the airplane";
   }
-  const std::string wav = Slurp(all.path("flight.wav"));
+  const std::string wav = support::ReadText(all.path("flight.wav"));
   EXPECT_GT(wav.size(), 44u);
-  EXPECT_TRUE(Slurp(none.path("flight.wav")) == wav) << "the sound differs";
+  EXPECT_TRUE(support::ReadText(none.path("flight.wav")) == wav) << "the sound differs";
   EXPECT_EQ(bareRun.out, given.out);
 
   // Said once, what the recording supplied; nothing where all matched.
-  const std::string said = Slurp(none.path("stderr.txt"));
+  const std::string said = support::ReadText(none.path("stderr.txt"));
   const std::string line =
       "replay: flying with the recording's start: arguments -q (given: none), SKYRIG_WIND=4,270,2 (not set here), "
       "skyrig.cfg (none here)\n";
   EXPECT_EQ(said.find(line), 0u) << said;
   EXPECT_EQ(said.find("flying with", line.size()), std::string::npos) << said;
-  EXPECT_EQ(Slurp(all.path("stderr.txt")).find("flying with"), std::string::npos) << Slurp(all.path("stderr.txt"));
-  EXPECT_EQ(Slurp(calm.path("stderr.txt")).find("flying with"), std::string::npos);
+  EXPECT_EQ(support::ReadText(all.path("stderr.txt")).find("flying with"), std::string::npos)
+      << support::ReadText(all.path("stderr.txt"));
+  EXPECT_EQ(support::ReadText(calm.path("stderr.txt")).find("flying with"), std::string::npos);
   // The user's folder keeps what it had, and the private folder is gone.
   EXPECT_FALSE(std::filesystem::exists(none.path("skyrig.cfg")));
   EXPECT_TRUE(std::filesystem::is_empty(temporary));

@@ -8,23 +8,19 @@
 #include <string>
 
 #include "SkyrigRun.h"
+#include "support/FlightScript.h"
 #include "support/TextFile.h"
 
 namespace {
-
-const auto& Slurp = support::ReadText;
 
 const auto& RunInAir = e2e::RunSkyrigInWind;
 
 // The flight starts again at 3 s (key i), after any key has set the air,
 // takes off at full throttle and is photographed climbing out.
-const std::string kFlight =
-    "at 3000 key i\n"
-    "at 3500 key F4\n"
-    "at 4500 key Down\nat 4600 key Down\nat 4700 key Down\n"
-    "at 8000 screenshot a.png\n"
-    "at 11000 screenshot b.png\n"
-    "at 11100 key Esc\n";
+const std::string kFlight = "at 3000 key i\n" + support::TakeOff(3500) +
+                            "at 8000 screenshot a.png\n"
+                            "at 11000 screenshot b.png\n"
+                            "at 11100 key Esc\n";
 
 // 4 m/s from the west, gusts 3, thermals 2.
 const std::string kAirKeys =
@@ -41,13 +37,13 @@ TEST(SkyrigAirTest, TheSameScriptInTheSameAirFliesTheSameAndTheKeysSetWhatTheVar
   const e2e::Run s = RunInAir(steady, "4,270", kFlight);
   for (const e2e::Run* run : {&a, &b, &k, &s}) ASSERT_EQ(run->status, 0);
   for (const char* shot : {"a.png", "b.png"}) {
-    const std::string one = Slurp(first.path(shot));
+    const std::string one = support::ReadText(first.path(shot));
     ASSERT_FALSE(one.empty()) << shot;
-    EXPECT_EQ(one, Slurp(second.path(shot))) << shot << ": flown twice";
-    EXPECT_EQ(one, Slurp(byKeys.path(shot))) << shot << ": the same air, set two ways";
-    EXPECT_NE(one, Slurp(steady.path(shot))) << shot << ": the gusts and thermals move the airplane";
+    EXPECT_EQ(one, support::ReadText(second.path(shot))) << shot << ": flown twice";
+    EXPECT_EQ(one, support::ReadText(byKeys.path(shot))) << shot << ": the same air, set two ways";
+    EXPECT_NE(one, support::ReadText(steady.path(shot))) << shot << ": the gusts and thermals move the airplane";
   }
-  EXPECT_EQ(Slurp(first.path("stderr.txt")), "");
+  EXPECT_EQ(support::ReadText(first.path("stderr.txt")), "");
 }
 
 }  // namespace

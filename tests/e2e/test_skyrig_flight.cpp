@@ -12,6 +12,7 @@
 
 #include "SkyrigRun.h"
 #include "WavAnalysis.h"
+#include "support/FlightScript.h"
 #include "support/Spectrum.h"
 
 namespace {
@@ -28,9 +29,7 @@ const std::string kFarewell =
     "you will fly with us again.\n\n";
 
 // Full throttle at 0.5 s, three Down (elevator -30: nose up) at 1.5 s.
-const std::string kTakeOff =
-    "at 500 key F4\n"
-    "at 1500 key Down\nat 1600 key Down\nat 1700 key Down\n";
+const std::string kTakeOff = support::TakeOff(500);
 
 TEST(SkyrigRunTest, EscEndsWithTheFarewellAndTheTourStatistics) {
   support::FlyingField field;

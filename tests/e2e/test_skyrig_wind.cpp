@@ -15,26 +15,22 @@
 
 #include "FlightPicture.h"
 #include "SkyrigRun.h"
+#include "support/FlightScript.h"
 #include "support/TextFile.h"
 
 namespace {
 
 using e2e::RunSkyrig;
 
-const auto& Slurp = support::ReadText;
-
 const auto& RunInWind = e2e::RunSkyrigInWind;
 
 // After the wind is set the flight starts again at 3 s (key i), takes off
 // at full throttle and is photographed in the air; the pictures are the
 // flight.
-const std::string kFlight =
-    "at 3000 key i\n"
-    "at 3500 key F4\n"
-    "at 4500 key Down\nat 4600 key Down\nat 4700 key Down\n"
-    "at 7000 screenshot a.png\n"
-    "at 9000 screenshot b.png\n"
-    "at 9100 key Esc\n";
+const std::string kFlight = "at 3000 key i\n" + support::TakeOff(3500) +
+                            "at 7000 screenshot a.png\n"
+                            "at 9000 screenshot b.png\n"
+                            "at 9100 key Esc\n";
 
 // 4 m/s from the west (six turns of 45 degrees from north), gusts 2.
 const std::string kWindKeys =
@@ -51,13 +47,14 @@ TEST(SkyrigWindTest, TheKeysAndTheEnvironmentGiveTheSameFlight) {
   ASSERT_EQ(keys.status, 0);
   ASSERT_EQ(still.status, 0);
   for (const char* shot : {"a.png", "b.png"}) {
-    const std::string e = Slurp(byEnv.path(shot)), k = Slurp(byKeys.path(shot)), c = Slurp(calm.path(shot));
+    const std::string e = support::ReadText(byEnv.path(shot)), k = support::ReadText(byKeys.path(shot)),
+                      c = support::ReadText(calm.path(shot));
     ASSERT_FALSE(e.empty()) << shot;
     EXPECT_EQ(e, k) << shot << ": the same wind, set two ways";
     EXPECT_NE(e, c) << shot << ": the wind moves the airplane";
   }
   EXPECT_EQ(env.out, keys.out);
-  EXPECT_EQ(Slurp(byEnv.path("stderr.txt")), "");
+  EXPECT_EQ(support::ReadText(byEnv.path("stderr.txt")), "");
 }
 
 TEST(SkyrigWindTest, AMalformedValueIsSaidOnceAndTheRunFliesCalm) {
@@ -65,10 +62,11 @@ TEST(SkyrigWindTest, AMalformedValueIsSaidOnceAndTheRunFliesCalm) {
   const e2e::Run wrong = RunInWind(bad, "4 knots", kFlight);
   const e2e::Run still = RunInWind(calm, nullptr, kFlight);
   ASSERT_EQ(wrong.status, 0);
-  const std::string said = Slurp(bad.path("stderr.txt"));
+  const std::string said = support::ReadText(bad.path("stderr.txt"));
   EXPECT_NE(said.find("SKYRIG_WIND=4 knots"), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
-  for (const char* shot : {"a.png", "b.png"}) EXPECT_EQ(Slurp(bad.path(shot)), Slurp(calm.path(shot))) << shot;
+  for (const char* shot : {"a.png", "b.png"})
+    EXPECT_EQ(support::ReadText(bad.path(shot)), support::ReadText(calm.path(shot))) << shot;
 }
 
 // A value with control characters, or of a hundred thousand digits, is
@@ -86,7 +84,7 @@ TEST(SkyrigWindTest, AValueFromOutsideIsShownEscapedAndCut) {
     support::FlyingField field;
     const e2e::Run run = RunInWind(field, c.wind.c_str(), "at 300 key Esc\n");
     EXPECT_EQ(run.status, 0);
-    const std::string said = Slurp(field.path("stderr.txt"));
+    const std::string said = support::ReadText(field.path("stderr.txt"));
     EXPECT_EQ(said.rfind(c.shown, 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos);

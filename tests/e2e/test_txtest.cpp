@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +22,6 @@ const std::uint8_t kBlack[3] = {0, 0, 0};
 const std::uint8_t kMagenta[3] = {255, 85, 255};  // colour 13
 const std::uint8_t kYellow[3] = {255, 255, 85};   // colour 14
 const std::uint8_t kGrey[3] = {170, 170, 170};    // colour 7, the console's text
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A run of fly/txtest in a scratch copy of the ready-to-fly folder, which
 // stays until the run is dropped: its screenshots can be read from there.
@@ -49,7 +43,7 @@ TxRun RunTxtest(const std::string& script, const std::string& options = "--headl
                                                     " --input=input.txt 2>err.txt " + tail);
   run.status = r.status;
   run.out = r.out;
-  run.err = Slurp(run.fly->path("err.txt"));
+  run.err = support::ReadText(run.fly->path("err.txt"));
   return run;
 }
 

@@ -4,15 +4,9 @@
 
 #include "platform/board/Board.h"
 #include "platform/dos/MouseDriver.h"
+#include "platform/dos/Truncate.h"
 
 namespace pc {
-
-namespace {
-// The driver's counters are 16-bit and wrap.
-int Wrap16(long v) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long>(v) & 0xFFFFu));
-}
-}  // namespace
 
 void MouseService::Entry() {
   // Stands for the driver's resident code; calls go through MouseReset and
@@ -38,14 +32,14 @@ int MouseService::reset() {
 
 void MouseService::readMotion(int* dx, int* dy) {
   motionRead_ = true;
-  if (dx) *dx = Wrap16(dx_);
-  if (dy) *dy = Wrap16(dy_);
+  if (dx) *dx = WrapToInt16(dx_);
+  if (dy) *dy = WrapToInt16(dy_);
   dx_ = dy_ = 0;
 }
 
 void MouseService::move(int dx, int dy) {
-  dx_ = Wrap16(dx_ + dx);
-  dy_ = Wrap16(dy_ + dy);
+  dx_ = WrapToInt16(dx_ + dx);
+  dy_ = WrapToInt16(dy_ + dy);
 }
 
 void IretHandler() {}

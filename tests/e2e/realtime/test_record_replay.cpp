@@ -8,7 +8,6 @@
 // window flight ended by SIGTERM or SIGINT ends as a closed window does,
 // its recording complete and a recording that was there kept until then.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,25 +27,10 @@
 #include "support/LineIn.h"
 #include "support/SetupFixture.h"
 #include "support/Spawned.h"
+#include "support/TextFile.h"
 #include "support/Xvfb.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 struct Flight {
   const char* program;             // in the ready-to-fly folder
@@ -76,7 +59,7 @@ std::string RecordAndReplay(const std::string& dir, const std::string& display, 
   const std::string find =
       env + "timeout 30 xdotool search --sync --name '^" + f.program + "$' >'" + dir + "/window.id'";
   EXPECT_EQ(std::system(find.c_str()), 0) << "the window did not open";
-  const std::string ids = Slurp(dir + "/window.id");
+  const std::string ids = support::ReadText(dir + "/window.id");
   const std::string window = ids.substr(0, ids.find('\n'));
   for (const char* name : f.keys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -84,15 +67,15 @@ std::string RecordAndReplay(const std::string& dir, const std::string& display, 
     EXPECT_EQ(std::system(command.c_str()), 0) << name;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Exists(dir + "/live.rc") && std::chrono::steady_clock::now() < deadline)
+  while (!support::Exists(dir + "/live.rc") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (!Exists(dir + "/live.rc")) {
+  if (!support::Exists(dir + "/live.rc")) {
     ADD_FAILURE() << "the live run did not end after its last key";
     return {};
   }
-  EXPECT_EQ(std::stoi(Slurp(dir + "/live.rc")), 0) << Slurp(dir + "/live.err");
+  EXPECT_EQ(std::stoi(support::ReadText(dir + "/live.rc")), 0) << support::ReadText(dir + "/live.err");
 
-  const std::string liveWav = Slurp(dir + "/live.wav");
+  const std::string liveWav = support::ReadText(dir + "/live.wav");
   EXPECT_GT(liveWav.size(), 44u);
   const e2e::Rgb liveShot = e2e::ReadPng(dir + "/skyrig-shot0001.png");
   EXPECT_GT(liveShot.width, 0) << "the live run's screenshot";
@@ -106,8 +89,8 @@ std::string RecordAndReplay(const std::string& dir, const std::string& display, 
                                 (bare ? "" : f.env) + " ../" + f.program + " " + (bare ? "" : f.args) +
                                 " --headless --input=../rec.txt --audio-out=replay.wav >replay.out 2>replay.err";
     const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(folder + "/replay.err");
-    const std::string said = Slurp(folder + "/replay.err");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::ReadText(folder + "/replay.err");
+    const std::string said = support::ReadText(folder + "/replay.err");
     EXPECT_EQ(said.find("no longer follows"), std::string::npos) << said;
     // The recording's start: said once, when the replay's own differs.
     const std::string line = std::string(f.bareSays) + "\n";
@@ -115,13 +98,14 @@ std::string RecordAndReplay(const std::string& dir, const std::string& display, 
       EXPECT_EQ(said.find(line), 0u) << said;
     }
     EXPECT_EQ(said.find("flying with the recording's start", bare ? line.size() : 0), std::string::npos) << said;
-    EXPECT_TRUE(Slurp(folder + "/replay.wav") == liveWav) << name << ": the sound differs from the live run's";
-    EXPECT_EQ(Slurp(folder + "/replay.out"), Slurp(dir + "/live.out")) << name;
+    EXPECT_TRUE(support::ReadText(folder + "/replay.wav") == liveWav)
+        << name << ": the sound differs from the live run's";
+    EXPECT_EQ(support::ReadText(folder + "/replay.out"), support::ReadText(dir + "/live.out")) << name;
     const e2e::Rgb shot = e2e::ReadPng(folder + "/skyrig-shot0001.png");
     EXPECT_EQ(shot.width, liveShot.width) << name;
     EXPECT_TRUE(shot.px == liveShot.px) << name << ": the screenshot differs from the live run's";
   }
-  return Slurp(dir + "/rec.txt");
+  return support::ReadText(dir + "/rec.txt");
 }
 
 class RecordReplay : public ::testing::Test {
@@ -156,7 +140,7 @@ TEST_F(RecordReplay, AKeyboardFlightPlaysBackToTheSameSoundTextAndScreenshot) {
       << recording;
   EXPECT_NE(recording.find("\nat 0.0000 file joycal.cfg absent\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" key F4\n"), std::string::npos) << recording;
-  EXPECT_EQ(Count(recording, " key Down\n"), 2) << recording;
+  EXPECT_EQ(support::Occurrences(recording, " key Down\n"), 2) << recording;
   EXPECT_NE(recording.find(" screenshot skyrig-shot0001.png\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" key Esc\n"), std::string::npos) << recording;
   // The clock's catch-ups, about one a frame, are words after "then" of a
@@ -169,7 +153,7 @@ TEST_F(RecordReplay, AKeyboardFlightPlaysBackToTheSameSoundTextAndScreenshot) {
   ASSERT_GT(seconds, 4.0) << recording;
   EXPECT_NE(recording.find(" then "), std::string::npos) << recording;
   EXPECT_LT(static_cast<double>(recording.size()) / seconds, 1000.0) << recording;
-  EXPECT_LT(Count(recording, " catchup "), 3 * static_cast<int>(seconds) + 5) << recording;
+  EXPECT_LT(support::Occurrences(recording, " catchup "), 3 * static_cast<int>(seconds) + 5) << recording;
 }
 
 TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {
@@ -182,7 +166,7 @@ TEST_F(RecordReplay, TransmitterPulsesFromTheLineInputPlayBackAndStayCompact) {
   // frames differ by a clock or two from one to the next, so after a line's
   // first frame (and its repeats, for identical ones) each is a word after
   // "then", a few bytes where a line of its own took some 70.
-  const int lines = Count(recording, " pulses ");
+  const int lines = support::Occurrences(recording, " pulses ");
   int frames = lines;
   for (std::size_t at = recording.find(" repeat "); at != std::string::npos; at = recording.find(" repeat ", at + 1))
     frames += std::atoi(recording.c_str() + at + 8);
@@ -213,17 +197,17 @@ TEST_P(RecordStopped, AWindowFlightStoppedBySignalEndsItsNormalWayAndItsRecordin
                          "live.err"));
   const std::string find = env + "timeout 30 xdotool search --sync --name '^skyrig$' >'" + fly.path("window.id") + "'";
   ASSERT_EQ(std::system(find.c_str()), 0) << "the window did not open";
-  const std::string ids = Slurp(fly.path("window.id"));
+  const std::string ids = support::ReadText(fly.path("window.id"));
   const std::string window = ids.substr(0, ids.find('\n'));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_EQ(std::system((env + "xdotool key --window " + window + " F4").c_str()), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   // The old recording stands while the new one is made.
-  EXPECT_EQ(Slurp(fly.path("rec.txt")), "the recording before\n");
+  EXPECT_EQ(support::ReadText(fly.path("rec.txt")), "the recording before\n");
   ASSERT_TRUE(live.signal(GetParam()));
-  EXPECT_EQ(live.wait(30), 0) << Slurp(fly.path("live.err"));
-  EXPECT_NE(Slurp(fly.path("live.out")).find("Thank you for flying with SKYRIG."), std::string::npos);
-  const std::string recording = Slurp(fly.path("rec.txt"));
+  EXPECT_EQ(live.wait(30), 0) << support::ReadText(fly.path("live.err"));
+  EXPECT_NE(support::ReadText(fly.path("live.out")).find("Thank you for flying with SKYRIG."), std::string::npos);
+  const std::string recording = support::ReadText(fly.path("rec.txt"));
   EXPECT_NE(recording.find("\nat 0.0000 recording\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" key F4\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find(" quit\n"), std::string::npos) << "the signal, as a closed window" << recording;
@@ -236,8 +220,8 @@ TEST_P(RecordStopped, AWindowFlightStoppedBySignalEndsItsNormalWayAndItsRecordin
                               "' && ln -s ../skyrig.res ../TRAINER.POL ../TRAINER.FM ../skyrig.cfg . && "
                               "../skyrig -q --headless --input=../rec.txt >replay.out 2>replay.err";
   const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(folder + "/replay.err");
-  EXPECT_EQ(Slurp(folder + "/replay.out"), Slurp(fly.path("live.out")));
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::ReadText(folder + "/replay.err");
+  EXPECT_EQ(support::ReadText(folder + "/replay.out"), support::ReadText(fly.path("live.out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordStopped, testing::Values(SIGTERM, SIGINT),

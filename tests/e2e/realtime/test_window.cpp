@@ -5,7 +5,6 @@
 // them cleanly, through their normal path. Skipped when Xvfb or
 // ImageMagick's import is not installed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,14 +25,10 @@
 #include "support/FlyFolder.h"
 #include "support/ScratchDir.h"
 #include "support/SetupFixture.h"
+#include "support/TextFile.h"
 #include "support/Xvfb.h"
 
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 // Starts `command` in the background, in `folder` (or here when it is
 // empty): its output goes to STEM.out and STEM.err and, once it has ended,
@@ -51,28 +45,23 @@ bool StartInBackground(const std::string& folder, const std::string& command, co
 // when it has.
 bool WaitForEnd(const std::string& stem, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!Exists(stem + ".rc") && std::chrono::steady_clock::now() < deadline)
+  while (!support::Exists(stem + ".rc") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return Exists(stem + ".rc");
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return support::Exists(stem + ".rc");
 }
 
 // The exit status of a run started in the background, -1 while it runs.
 int Status(const std::string& stem) {
-  const std::string text = Slurp(stem + ".rc");
+  const std::string text = support::ReadText(stem + ".rc");
   return text.empty() ? -1 : std::atoi(text.c_str());
 }
 
 // Everything a run started in the background told: its exit status and
 // both its outputs, for the message of a check that failed.
 std::string Report(const std::string& stem) {
-  const std::string status = Slurp(stem + ".rc");
+  const std::string status = support::ReadText(stem + ".rc");
   return "\n--- exit status: " + (status.empty() ? std::string("none yet\n") : status) + "--- standard output:\n" +
-         Slurp(stem + ".out") + "\n--- standard error:\n" + Slurp(stem + ".err") + "\n---";
+         support::ReadText(stem + ".out") + "\n--- standard error:\n" + support::ReadText(stem + ".err") + "\n---";
 }
 
 // What a test saw, a line a look with its time since the test began: the
@@ -166,7 +155,7 @@ TEST_F(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   // may take a while to start the demo).
   Ppm p;
   Bands b{0, -1, 0, -1};
-  for (int attempt = 0; attempt < 12 && !b.found() && !Exists("window.rc"); ++attempt) {
+  for (int attempt = 0; attempt < 12 && !b.found() && !support::Exists("window.rc"); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::remove("window.ppm");
     std::string shot = env + "import -window root -depth 8 window.ppm 2>window.import.err";
@@ -179,9 +168,10 @@ TEST_F(Window, DemoOpensItsWindowAt4To3AndQuitsCleanly) {
   EXPECT_EQ(Status("window"), 0) << Report("window") << x.log();
   // Its normal path: back in text mode, it reports the key that ended the
   // wait, the Esc of the close request.
-  EXPECT_NE(Slurp("window.out").find("pcdemo: key 27"), std::string::npos) << Slurp("window.out");
+  EXPECT_NE(support::ReadText("window.out").find("pcdemo: key 27"), std::string::npos)
+      << support::ReadText("window.out");
 
-  ASSERT_GT(p.width, 0) << "no screenshot: " << Slurp("window.import.err");
+  ASSERT_GT(p.width, 0) << "no screenshot: " << support::ReadText("window.import.err");
   ASSERT_TRUE(b.found()) << "the demo's colour bands are not on the screen";
   double width = b.right - b.left + 1;
   double height = (b.bottom - b.top + 1) * 200.0 / 64.0;
@@ -219,7 +209,7 @@ TEST_P(WindowStripes, EveryStripeIsInItsPlaceAndAsHeavyAsTheOthers) {
   std::vector<double> profile;
   std::vector<std::pair<int, int>> runs;  // rows [first, last] of each lit run
   int left = -1, right = -1;
-  for (int attempt = 0; attempt < 12 && runs.size() != 50 && !Exists(name + ".rc"); ++attempt) {
+  for (int attempt = 0; attempt < 12 && runs.size() != 50 && !support::Exists(name + ".rc"); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::remove((name + ".ppm").c_str());
     std::string shot = env + "import -window root -depth 8 " + name + ".ppm 2>" + name + ".import.err";
@@ -348,7 +338,7 @@ TEST_F(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
   // are there.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   Field f;
-  for (int attempt = 0; attempt < 12 && !Exists("field.rc"); ++attempt) {
+  for (int attempt = 0; attempt < 12 && !support::Exists("field.rc"); ++attempt) {
     std::remove("field.ppm");
     std::string shot = env + "import -window root -depth 8 field.ppm 2>field.import.err";
     if (std::system(shot.c_str()) == 0) {
@@ -363,7 +353,8 @@ TEST_F(Window, SkyrigShowsTheFlyingFieldAndSaysFarewell) {
 
   ASSERT_TRUE(WaitForEnd("field", 40)) << "skyrig did not end after its quit" << Report("field") << x.log();
   EXPECT_EQ(Status("field"), 0) << Report("field") << x.log();
-  EXPECT_NE(Slurp("field.out").find("Thank you for flying with SKYRIG."), std::string::npos) << Slurp("field.out");
+  EXPECT_NE(support::ReadText("field.out").find("Thank you for flying with SKYRIG."), std::string::npos)
+      << support::ReadText("field.out");
 
   // Ground below, sky above it, the distance bar left of the field and the
   // power bar right of it.
@@ -437,13 +428,13 @@ TEST_F(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   };
 
   int rest = -1;
-  for (int attempt = 0; attempt < 20 && rest < 0 && !Exists("mouse.rc"); ++attempt) {
+  for (int attempt = 0; attempt < 20 && rest < 0 && !support::Exists("mouse.rc"); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rest = shot();
   }
   ASSERT_GE(rest, 0) << "no stick display on the screen" << Report("mouse") << x.log() << seen.text();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_NE(Slurp("mouse.err").find("Mouse captured"), std::string::npos) << Report("mouse") << x.log();
+  EXPECT_NE(support::ReadText("mouse.err").find("Mouse captured"), std::string::npos) << Report("mouse") << x.log();
   // Pulled: nose up, the elevator mark goes down.
   const int pulled = pullWhileShooting();
   EXPECT_GT(pulled, rest + 8) << "rest " << rest << seen.text();
@@ -459,7 +450,7 @@ TEST_F(Window, InMouseModeThePointerPitchesTheAirplaneUntilCtrlF10) {
   ASSERT_TRUE(WaitForEnd("mouse", 40)) << "skyrig did not end after its quit" << Report("mouse") << x.log()
                                        << seen.text();
   EXPECT_EQ(Status("mouse"), 0) << Report("mouse") << x.log() << seen.text();
-  EXPECT_NE(Slurp("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos)
+  EXPECT_NE(support::ReadText("mouse.out").find("Thank you for flying with SKYRIG."), std::string::npos)
       << Report("mouse") << x.log();
 }
 
@@ -497,11 +488,11 @@ TEST_F(Window, InMouseModeMotionAcrossTheWindowsEdgeKeepsMovingTheStick) {
     return ElevatorMarkRow(ReadPpm("edge.ppm"));
   };
   int rest = -1;
-  for (int attempt = 0; attempt < 20 && rest < 0 && !Exists("edge.rc"); ++attempt) {
+  for (int attempt = 0; attempt < 20 && rest < 0 && !support::Exists("edge.rc"); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rest = shot();
   }
-  ASSERT_GE(rest, 0) << "no stick display on the screen: " << Slurp("edge.err");
+  ASSERT_GE(rest, 0) << "no stick display on the screen: " << support::ReadText("edge.err");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   // Pulled back for about two seconds, 12 pixels every 4 ms: several times
@@ -542,7 +533,7 @@ TEST_F(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
   Ppm p;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  for (int attempt = 0; attempt < 12 && right < 0 && !Exists("tx.rc"); ++attempt) {
+  for (int attempt = 0; attempt < 12 && right < 0 && !support::Exists("tx.rc"); ++attempt) {
     std::remove("tx.ppm");
     const std::string shot = env + "import -window root -depth 8 tx.ppm 2>tx.import.err";
     if (std::system(shot.c_str()) == 0) {
@@ -560,7 +551,7 @@ TEST_F(Window, TxtestShowsItsBoxesAndAScriptedTransmittersDots) {
   ASSERT_TRUE(WaitForEnd("tx", 30)) << "txtest did not end after its Esc" << Report("tx") << x.log();
   EXPECT_EQ(Status("tx"), 0) << Report("tx") << x.log();
 
-  ASSERT_GE(right, 0) << "no boxes on the screen: " << Slurp("tx.import.err");
+  ASSERT_GE(right, 0) << "no boxes on the screen: " << support::ReadText("tx.import.err");
   // The boxes and bars span (50, 50)-(595, 250) of the screen.
   const double scale = (right - left + 1) / 546.0;
   EXPECT_NEAR((bottom - top + 1) / scale, 201, 3);
@@ -615,7 +606,7 @@ TEST_F(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
   }
   const std::string headless = "cd '" + fly.dir() + "' && ./skyrig --headless --input=" + here +
                                "/logo-headless.txt >logo-headless.out 2>logo-headless.err";
-  ASSERT_EQ(std::system(headless.c_str()), 0) << Slurp(fly.path("logo-headless.err"));
+  ASSERT_EQ(std::system(headless.c_str()), 0) << support::ReadText(fly.path("logo-headless.err"));
   double headlessField = -1, headlessFlight = -1;
   for (int t : moments) {
     pc::Picture shot;
@@ -645,7 +636,7 @@ TEST_F(Window, TheLogoSequenceTakesAsLongInTheWindowAsHeadless) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(StartInBackground(fly.dir(), env + "./skyrig --input=" + here + "/logo-window.txt", here + "/logo"));
   double before = 0, field = -1, flight = -1;
-  while (flight < 0 && !Exists("logo.rc") && Since(start) < kTo / 1000.0) {
+  while (flight < 0 && !support::Exists("logo.rc") && Since(start) < kTo / 1000.0) {
     const double shotStart = Since(start);
     std::remove("logo.ppm");
     if (std::system((env + "import -window root -depth 8 logo.ppm 2>/dev/null").c_str()) != 0) continue;
@@ -701,7 +692,7 @@ TEST_F(Window, FullScreenWithoutAWindowManagerAndBackExactly) {
     ASSERT_TRUE(StartInBackground("", env + PCDEMO_BIN + " " + start + " --input=full.txt", "full"));
     ASSERT_EQ(std::system((env + "timeout 30 xdotool search --sync --name '^pcdemo$' >full.id 2>/dev/null").c_str()), 0)
         << "no window" << Report("full") << x.log();
-    const std::string id = Slurp("full.id").substr(0, Slurp("full.id").find('\n'));
+    const std::string id = support::ReadText("full.id").substr(0, support::ReadText("full.id").find('\n'));
     auto toggle = [&] {
       seen.note("Alt+Enter");
       EXPECT_TRUE(Xdotool(env, "key --window " + id + " alt+Return"));
@@ -759,10 +750,10 @@ TEST_F(Window, WithoutADisplayTheDemoSaysSoAndFails) {
   int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  std::string err = Slurp("nodisplay.err");
+  std::string err = support::ReadText("nodisplay.err");
   EXPECT_NE(err.find("No display for the window"), std::string::npos) << err;
   EXPECT_NE(err.find("--headless"), std::string::npos) << err;
-  EXPECT_EQ(Slurp("nodisplay.out"), "") << "the program ran without a window";
+  EXPECT_EQ(support::ReadText("nodisplay.out"), "") << "the program ran without a window";
 }
 
 // Without a display and without a runtime folder, the program's own line is
@@ -784,7 +775,7 @@ TEST_F(Window, WithoutADisplayOrARuntimeFolderTheProgramsOwnLineComesFirst) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
-    const std::string err = Slurp(fly.path("runtime.err"));
+    const std::string err = support::ReadText(fly.path("runtime.err"));
     EXPECT_EQ(err.rfind("No display for the window (SDL: ", 0), 0u) << err;
     EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
   }

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "support/FlyFolder.h"
 #include "support/SetupFixture.h"
 #include "support/Spawned.h"
+#include "support/TextFile.h"
 #include "support/Xvfb.h"
 #if defined(SKYRIG_HAVE_X11)
 #include "support/XCloseRequest.h"
@@ -27,11 +27,6 @@
 namespace {
 
 constexpr double kWithin = 1.0;  // seconds from the close to the end
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 enum class How { Button, Sigterm };
 
@@ -77,10 +72,10 @@ TEST_P(WindowClose, EndsTheProgramItsNormalWayWithinAFewFrames) {
 
   const std::string find = env + " timeout 30 xdotool search --sync --name '^" + c.program + "$' >'" +
                            fly.path("window.id") + "' 2>/dev/null";
-  ASSERT_EQ(std::system(find.c_str()), 0) << "the window did not open: " << Slurp(fly.path("err.txt"));
-  const unsigned long window = std::stoul(Slurp(fly.path("window.id")));
+  ASSERT_EQ(std::system(find.c_str()), 0) << "the window did not open: " << support::ReadText(fly.path("err.txt"));
+  const unsigned long window = std::stoul(support::ReadText(fly.path("window.id")));
   std::this_thread::sleep_for(std::chrono::milliseconds(c.atMs));
-  ASSERT_TRUE(run.running()) << "ended before the close: " << Slurp(fly.path("err.txt"));
+  ASSERT_TRUE(run.running()) << "ended before the close: " << support::ReadText(fly.path("err.txt"));
 
   const auto closed = std::chrono::steady_clock::now();
 #if defined(SKYRIG_HAVE_X11)
@@ -96,11 +91,11 @@ TEST_P(WindowClose, EndsTheProgramItsNormalWayWithinAFewFrames) {
   const int status = run.wait(20);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
 
-  EXPECT_EQ(status, 0) << Slurp(fly.path("err.txt"));
+  EXPECT_EQ(status, 0) << support::ReadText(fly.path("err.txt"));
   EXPECT_LE(took, kWithin) << "from the close to the end";
   if (std::string(c.program) == "skyrig") {
-    EXPECT_NE(Slurp(fly.path("out.txt")).find("Thank you for flying with SKYRIG."), std::string::npos)
-        << Slurp(fly.path("out.txt"));
+    EXPECT_NE(support::ReadText(fly.path("out.txt")).find("Thank you for flying with SKYRIG."), std::string::npos)
+        << support::ReadText(fly.path("out.txt"));
   }
 }
 

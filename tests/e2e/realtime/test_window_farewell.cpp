@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "support/FlyFolder.h"
 #include "support/SetupFixture.h"
 #include "support/Spawned.h"
+#include "support/TextFile.h"
 #include "support/Xvfb.h"
 #if defined(SKYRIG_HAVE_X11)
 #include "support/XCloseRequest.h"
@@ -24,11 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -78,19 +73,19 @@ TEST_P(WindowFarewell, StaysOnTheTextScreenUntilAKeyACloseOrTenSeconds) {
                         "err.txt"));
   const std::string find =
       env + " timeout 30 xdotool search --sync --name '^skyrig$' >'" + fly.path("window.id") + "' 2>/dev/null";
-  ASSERT_EQ(std::system(find.c_str()), 0) << "the window did not open: " << Slurp(fly.path("err.txt"));
-  const unsigned long window = std::stoul(Slurp(fly.path("window.id")));
+  ASSERT_EQ(std::system(find.c_str()), 0) << "the window did not open: " << support::ReadText(fly.path("err.txt"));
+  const unsigned long window = std::stoul(support::ReadText(fly.path("window.id")));
 
   // The farewell written: the program has ended its own way.
   const auto started = Clock::now();
-  while (Slurp(fly.path("out.txt")).find("Frametime") == std::string::npos && Since(started) < 30)
+  while (support::ReadText(fly.path("out.txt")).find("Frametime") == std::string::npos && Since(started) < 30)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto farewell = Clock::now();
-  ASSERT_NE(Slurp(fly.path("out.txt")).find("Thank you for flying with SKYRIG."), std::string::npos)
-      << Slurp(fly.path("err.txt"));
+  ASSERT_NE(support::ReadText(fly.path("out.txt")).find("Thank you for flying with SKYRIG."), std::string::npos)
+      << support::ReadText(fly.path("err.txt"));
 
   if (c.end == End::WithoutOption) {
-    EXPECT_EQ(run.wait(5), 0) << Slurp(fly.path("err.txt"));
+    EXPECT_EQ(run.wait(5), 0) << support::ReadText(fly.path("err.txt"));
     EXPECT_LT(Since(farewell), 3.0) << "the window went with the program";
     return;
   }
@@ -101,7 +96,7 @@ TEST_P(WindowFarewell, StaysOnTheTextScreenUntilAKeyACloseOrTenSeconds) {
   const std::string wid = std::to_string(window);
   ASSERT_EQ(std::system((env + " xdotool key --window " + wid + " Print >/dev/null 2>&1").c_str()), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::string err = Slurp(fly.path("err.txt"));
+  const std::string err = support::ReadText(fly.path("err.txt"));
   const std::size_t said = err.find("Screenshot: ");
   ASSERT_NE(said, std::string::npos) << err;
   const std::string shot = err.substr(said + 12, err.find('\n', said) - said - 12);
@@ -127,7 +122,7 @@ TEST_P(WindowFarewell, StaysOnTheTextScreenUntilAKeyACloseOrTenSeconds) {
   }
 #endif
   const int status = run.wait(20);
-  EXPECT_EQ(status, 0) << Slurp(fly.path("err.txt"));
+  EXPECT_EQ(status, 0) << support::ReadText(fly.path("err.txt"));
   if (c.end == End::Time) {
     EXPECT_GE(Since(farewell), 9.5);
     EXPECT_LT(Since(farewell), 13.0);

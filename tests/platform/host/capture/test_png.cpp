@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/host/capture/Png.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
+#include "support/TextFile.h"
 
 namespace {
 
@@ -47,11 +47,6 @@ TEST(PngTest, FailuresAreReported) {
 
 namespace fs = std::filesystem;
 
-std::string Text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 pc::Picture Grey(std::uint8_t level) { return {4, 3, std::vector<std::uint8_t>(36, level)}; }
 
 // The screenshots' folder, "shots", inside a scratch folder that also holds
@@ -66,7 +61,7 @@ struct ShotFolders {
   bool outsideUntouched() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator("outside")) names.push_back(e.path().filename().string());
-    return names == std::vector<std::string>{"notes.txt"} && Text("outside/notes.txt") == "notes\n";
+    return names == std::vector<std::string>{"notes.txt"} && support::ReadText("outside/notes.txt") == "notes\n";
   }
 };
 
@@ -99,7 +94,7 @@ TEST(ScreenshotTest, ANameHeldByAnythingButOneOfOurScreenshotsIsLeftAlone) {
   }
   EXPECT_TRUE(fs::is_symlink("shots/link.png"));
   EXPECT_TRUE(fs::is_symlink("shots/dangling.png"));
-  EXPECT_EQ(Text("shots/text.png"), "mine\n");
+  EXPECT_EQ(support::ReadText("shots/text.png"), "mine\n");
   EXPECT_TRUE(f.outsideUntouched());
 }
 
@@ -131,7 +126,7 @@ TEST(ScreenshotTest, PrtScTakesTheFirstNameNothingHoldsADanglingSymlinkIncluded)
   EXPECT_EQ(pc::WriteNumberedScreenshot("shots", Grey(9), &error), "skyrig-shot0003.png") << error;
   EXPECT_EQ(pc::WriteNumberedScreenshot("shots", Grey(7), &error), "skyrig-shot0004.png") << error;
   EXPECT_EQ(ReadPng("shots/skyrig-shot0003.png").rgb, Grey(9).rgb);
-  EXPECT_EQ(Text("shots/skyrig-shot0001.png"), "not a picture\n");
+  EXPECT_EQ(support::ReadText("shots/skyrig-shot0001.png"), "not a picture\n");
   EXPECT_FALSE(fs::exists("outside/planted.png"));
   EXPECT_TRUE(f.outsideUntouched());
 }
@@ -151,7 +146,7 @@ TEST(ScreenshotTest, ANameInAnotherCaseIsTheFileItWouldBe) {
   for (const auto& e : fs::directory_iterator("shots")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"NOTES.PNG", "SHOT.PNG"}));
-  EXPECT_EQ(Text("shots/NOTES.PNG"), "mine\n");
+  EXPECT_EQ(support::ReadText("shots/NOTES.PNG"), "mine\n");
 }
 
 TEST(ScreenshotTest, PrtScPassesOverANameInAnotherCaseAndOneTheRunKeeps) {
@@ -160,7 +155,7 @@ TEST(ScreenshotTest, PrtScPassesOverANameInAnotherCaseAndOneTheRunKeeps) {
   std::string error;
   const auto kept = [](const std::string& path) { return path == "shots/skyrig-shot0002.png"; };
   EXPECT_EQ(pc::WriteNumberedScreenshot("shots", Grey(9), &error, kept), "skyrig-shot0003.png") << error;
-  EXPECT_EQ(Text("shots/SKYRIG-SHOT0001.PNG"), "not a picture\n");
+  EXPECT_EQ(support::ReadText("shots/SKYRIG-SHOT0001.PNG"), "not a picture\n");
   EXPECT_FALSE(fs::exists("shots/skyrig-shot0002.png"));
 }
 

@@ -56,6 +56,36 @@ struct SdlPpmCapture : support::MachineTest {
   support::ScratchDir dir;
 };
 
+// The window frontend with its pulses from `source`, the frontend of the
+// virtual PC from open() until it is dropped.
+class PulseWindow {
+ public:
+  explicit PulseWindow(pc::sdl::PpmSource source, const std::string& title = pc::sdl::SdlOptions().title)
+      : frontend_(Machine::get(), Options(source, title), nullptr) {}
+  ~PulseWindow() { Machine::get().setFrontend(nullptr); }
+  PulseWindow(const PulseWindow&) = delete;
+  PulseWindow& operator=(const PulseWindow&) = delete;
+
+  // Opens the window and the sound, and starts the frontend on the virtual
+  // PC; false, with the reason in `error`, when it cannot open.
+  bool open(std::string* error) {
+    if (!frontend_.open(error)) return false;
+    Machine::get().setFrontend(&frontend_);
+    frontend_.start();
+    return true;
+  }
+  SDL_Window* window() { return frontend_.video().window(); }
+
+ private:
+  static pc::sdl::SdlOptions Options(pc::sdl::PpmSource source, const std::string& title) {
+    pc::sdl::SdlOptions options;
+    options.title = title;
+    options.ppm = source;
+    return options;
+  }
+  pc::sdl::SdlFrontend frontend_;
+};
+
 // SDL's disk driver reading a line input from FILE, for as long as it lives.
 struct DiskLineIn {
   explicit DiskLineIn(const char* file) {
@@ -74,15 +104,10 @@ struct DiskLineIn {
 TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
   support::WriteTrainerLineIn("ppm-line-in.raw", 4.0, {std::begin(kIntervalsUs), std::end(kIntervalsUs)});
   auto lineIn = std::make_unique<DiskLineIn>("ppm-line-in.raw");
-  Machine& m = Machine::get();
   {
-    pc::sdl::SdlOptions options;
-    options.ppm = pc::sdl::PpmSource::Audio;
-    pc::sdl::SdlFrontend frontend(m, options, nullptr);
+    PulseWindow frontend(pc::sdl::PpmSource::Audio);
     std::string error;
     ASSERT_TRUE(frontend.open(&error)) << error;
-    m.setFrontend(&frontend);
-    frontend.start();
 
     HookIrq7();
     pc::delay(300);
@@ -90,7 +115,6 @@ TEST_F(SdlPpmCapture, PulsesFromTheAudioInputReachIrq7WithTheirIntervals) {
     pc::outp(0x37A, 0x14);
     pc::delay(1500);
     pc::outp(0x37A, 0x04);
-    m.setFrontend(nullptr);
   }
   lineIn.reset();
 
@@ -131,17 +155,11 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     out << signal.rdbuf();
   }
   auto lineIn = std::make_unique<DiskLineIn>("ppm-late-line-in.raw");
-  Machine& m = Machine::get();
   std::string said, title;
   {
-    pc::sdl::SdlOptions options;
-    options.title = "txtest";
-    options.ppm = pc::sdl::PpmSource::Audio;
-    pc::sdl::SdlFrontend frontend(m, options, nullptr);
+    PulseWindow frontend(pc::sdl::PpmSource::Audio, "txtest");
     std::string error;
     ASSERT_TRUE(frontend.open(&error)) << error;
-    m.setFrontend(&frontend);
-    frontend.start();
     HookIrq7();
     testing::internal::CaptureStderr();
     // Not listening yet: however long, nothing is missing.
@@ -150,13 +168,12 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     // 2 s on, until the pulses come.
     pc::outp(0x37A, 0x14);
     pc::delay(2200);
-    const char* lostTitle = SDL_GetWindowTitle(frontend.video().window());
+    const char* lostTitle = SDL_GetWindowTitle(frontend.window());
     EXPECT_EQ(std::string(lostTitle).rfind("txtest: Transmitter: no pulses for 2 s from ", 0), 0u) << lostTitle;
     pc::delay(2300);
-    title = SDL_GetWindowTitle(frontend.video().window());
+    title = SDL_GetWindowTitle(frontend.window());
     pc::outp(0x37A, 0x04);
     said = testing::internal::GetCapturedStderr();
-    m.setFrontend(nullptr);
   }
   lineIn.reset();
 
@@ -179,18 +196,13 @@ TEST_F(SdlPpmCapture, AGamepadUnpluggedStopsItsPulsesAndThatIsSaid) {
   }
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
-  Machine& m = Machine::get();
   std::string said;
   std::size_t plugged = 0, unplugged = 0;
   {
-    pc::sdl::SdlOptions options;
-    options.ppm = pc::sdl::PpmSource::Gamepad;
-    pc::sdl::SdlFrontend frontend(m, options, nullptr);
+    PulseWindow frontend(pc::sdl::PpmSource::Gamepad);
     std::string error;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(frontend.open(&error)) << error;
-    m.setFrontend(&frontend);
-    frontend.start();
     HookIrq7();
     pc::outp(0x37A, 0x14);
     pc::delay(500);
@@ -201,7 +213,6 @@ TEST_F(SdlPpmCapture, AGamepadUnpluggedStopsItsPulsesAndThatIsSaid) {
     pc::delay(2500);
     pc::outp(0x37A, 0x04);
     said = testing::internal::GetCapturedStderr();
-    m.setFrontend(nullptr);
   }
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   EXPECT_GT(plugged, 100u) << "the gamepad's pulses, 9 every 22.5 ms";
