@@ -363,8 +363,10 @@ TEST(RecordingTest, EachKindOfLineReadsBackToTheLineWritten) {
   const auto written = [](const pc::Script& script) {
     std::string lines;
     const auto& e = script.events();
-    for (std::size_t i = e.size() > 1 ? 1 : 0; i < e.size(); ++i)
-      lines += (lines.empty() ? "" : "\n") + pc::ScriptLine(e[i]);
+    for (std::size_t i = e.size() > 1 ? 1 : 0; i < e.size(); ++i) {
+      if (!lines.empty()) lines += '\n';
+      lines += pc::ScriptLine(e[i]);
+    }
     return lines;
   };
   unsigned kindsSeen = 0;
