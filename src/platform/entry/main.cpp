@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -30,12 +31,12 @@
 #include "platform/host/capture/MovieOut.h"
 #endif
 #include "platform/machine/Machine.h"
+#include "platform/services/Process.h"
 #ifdef SKYRIG_HAVE_SDL
 #include "platform/frontends/sdl/SdlFrontend.h"
 #endif
 
 #include "platform/dos/DosMain.h"
-#include "platform/services/Process.h"
 
 namespace {
 
@@ -202,89 +203,136 @@ bool TakeStart(const pc::ScriptPlayer* player, int& argc, char**& argv) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // SIGINT and SIGTERM end the run its normal way, as closing the window
-  // does: the frontend makes the first a close request.
-  pc::HandleStopSignals(pc::StopSignals::CloseRequest);
+// What the steps of a start hand on to each other.
+struct Launch {
   pc::PlatformOptions options;
+  std::string programName;  // the name the program was started by, for its messages
+  pc::Folders folders;
+  std::string startFolder;  // where the program was started: the command line's files are relative to it
+  std::unique_ptr<pc::ScriptPlayer> player;
+};
+
+// A step's end of the run: nothing while it goes on, else the status the
+// process ends with (the step has said why).
+using Ending = std::optional<int>;
+
+// Says what went wrong and ends the run with `status`.
+Ending Refuse(const std::string& message, int status) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return status;
+}
+
+// --list-devices: the capture devices and the joysticks the window sees.
+int ListDevices() {
+#ifdef SKYRIG_HAVE_SDL
+  return pc::sdl::ListDevices(stdout) ? 0 : 1;
+#else
+  std::fprintf(stderr, "--list-devices: this build has no window frontend, so it sees no devices\n");
+  return 1;
+#endif
+}
+
+// Why --record cannot be had with these options, or null.
+const char* RecordProblem(const pc::PlatformOptions& options) {
+#ifndef SKYRIG_HAVE_SDL
+  (void)options;
+  return "--record needs the window frontend, which this build does not have";
+#else
+  if (options.headless)
+    return "--record takes down the live devices of a window; a headless run's input is its script already";
+  if (!options.input.empty()) return "--record takes down the live devices only; it cannot be combined with --input";
+  return nullptr;
+#endif
+}
+
+// Takes the platform's options out of the command line. --help and
+// --list-devices end the run here, as does an option the run cannot have.
+Ending ReadOptions(int& argc, char** argv, Launch& launch) {
+  pc::PlatformOptions& options = launch.options;
   std::string error;
   const bool optionsTaken = pc::TakePlatformOptions(argc, argv, options, &error);
   const char* slash = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
-  const std::string programName = slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
+  launch.programName = slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "skyrig");
   // Asked for, the options are all the run shows, whatever else was given.
   if (options.help) {
-    std::printf("%s\n%s %s\n", pc::PlatformOptionsHelp(programName).c_str(), programName.c_str(), kDosProgramOptions);
+    std::printf("%s\n%s %s\n", pc::PlatformOptionsHelp(launch.programName).c_str(), launch.programName.c_str(),
+                kDosProgramOptions);
     return 0;
   }
-  if (!optionsTaken) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-  if (options.listDevices) {
-#ifdef SKYRIG_HAVE_SDL
-    return pc::sdl::ListDevices(stdout) ? 0 : 1;
-#else
-    std::fprintf(stderr, "--list-devices: this build has no window frontend, so it sees no devices\n");
-    return 1;
-#endif
-  }
+  if (!optionsTaken) return Refuse(error, 2);
+  if (options.listDevices) return ListDevices();
   if (!options.record.empty()) {
-    const char* problem = nullptr;
-    if (options.headless)
-      problem = "--record takes down the live devices of a window; a headless run's input is its script already";
-    else if (!options.input.empty())
-      problem = "--record takes down the live devices only; it cannot be combined with --input";
-#ifndef SKYRIG_HAVE_SDL
-    problem = "--record needs the window frontend, which this build does not have";
-#endif
-    if (problem) {
-      std::fprintf(stderr, "%s\n", problem);
-      return 2;
-    }
+    if (const char* problem = RecordProblem(options)) return Refuse(problem, 2);
   }
+  return std::nullopt;
+}
 
-  // Where the DOS current folder lives: here, or the user's folder over the
-  // installed data. Files the command line names stay relative to the
-  // folder the program was started in.
+// Where the DOS current folder lives: here, or the user's folder over the
+// installed data. Files the command line names stay relative to the folder
+// the program was started in. Two files of the run under one name, or one
+// over a file the program keeps, are refused before anything is written.
+Ending PlaceFiles(Launch& launch) {
   pc::FolderInputs folderInputs;
   folderInputs.programFolder = pc::ProgramFolder();
   folderInputs.dataFromProgram = SKYRIG_DATA_FROM_PROGRAM;
-  folderInputs.dirOption = options.dir;
+  folderInputs.dirOption = launch.options.dir;
   if (const char* home = std::getenv("HOME")) folderInputs.home = home;
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) folderInputs.xdgDataHome = xdg;
-  pc::Folders folders;
-  if (!pc::ChooseFolders(folderInputs, folders, &error)) {
-    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
-    return 1;
-  }
+  std::string error;
+  if (!pc::ChooseFolders(folderInputs, launch.folders, &error)) return Refuse(launch.programName + ": " + error, 1);
   std::error_code cwdError;
-  const std::string startFolder = std::filesystem::current_path(cwdError).string();
-  // Two files of the run under one name, or one over a file the program
-  // keeps, are refused before anything is written.
+  launch.startFolder = std::filesystem::current_path(cwdError).string();
   Run& run = TheRun();
-  run.outputs = pc::RunOutputs(pc::KeptFolders(folders), kDosProgramFiles);
-  if (!pc::ClaimOptionFiles(options, run.outputs, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  run.outputs = pc::RunOutputs(pc::KeptFolders(launch.folders), kDosProgramFiles);
+  if (!pc::ClaimOptionFiles(launch.options, run.outputs, &error)) return Refuse(error, 2);
+  return std::nullopt;
+}
 
-  std::unique_ptr<pc::ScriptPlayer> player;
+// The FM chip's emulator, and the input script with its player.
+Ending SetUpMachine(Launch& launch) {
   pc::Machine& machine = pc::Machine::get();
   pc::OplEmulator opl = pc::OplEmulator::Nuked;
-  pc::OplEmulatorFromName(options.opl, &opl);
+  pc::OplEmulatorFromName(launch.options.opl, &opl);
   machine.opl2.useEmulator(opl);
-  if (!options.input.empty()) {
-    auto script = pc::Script::Load(
-        options.input, &error, [&](const std::string& name) { return run.outputs.problem(startFolder + "/" + name); });
-    if (!script) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
-    }
-    player = std::make_unique<pc::ScriptPlayer>(machine, std::move(*script));
-    player->setHostFolder(startFolder);
-  }
+  if (launch.options.input.empty()) return std::nullopt;
+  const Run& run = TheRun();
+  std::string error;
+  auto script = pc::Script::Load(launch.options.input, &error, [&](const std::string& name) {
+    return run.outputs.problem(launch.startFolder + "/" + name);
+  });
+  if (!script) return Refuse(error, 2);
+  launch.player = std::make_unique<pc::ScriptPlayer>(machine, std::move(*script));
+  launch.player->setHostFolder(launch.startFolder);
+  return std::nullopt;
+}
+
+// --video-out: the video, started later with the frontend.
+Ending OpenVideo(const Launch& launch) {
+#ifdef SKYRIG_HAVE_VIDEO
+  const pc::PlatformOptions& options = launch.options;
+  pc::MovieOut::Settings video;
+  pc::MovieKindOf(options.videoOut, &video.kind, nullptr);
+  video.size = {options.videoWidth, options.videoHeight};
+  // A window's flight never waits for the encoder; a headless one does,
+  // and shows how far it is when someone watches the terminal.
+  video.live = !options.headless;
+  video.progress = options.headless && ::isatty(STDERR_FILENO);
+  video.scriptEnd = launch.player ? launch.player->lastEventTime() : 0;
+  Run& run = TheRun();
+  run.video = std::make_unique<pc::MovieOut>(pc::Machine::get());
+  std::string error;
+  if (!run.video->open(options.videoOut, video, &error)) return Refuse(error, 2);
+  return std::nullopt;
+#else
+  (void)launch;
+  return Refuse("--video-out: this build writes no video (it was built without FFmpeg, SKYRIG_VIDEO=OFF)", 2);
+#endif
+}
+
+// The files the options ask the run to write: the WAV file, the video and
+// the recording, each begun under a temporary name.
+Ending OpenOutputs(const Launch& launch) {
+  const pc::PlatformOptions& options = launch.options;
   // What a run that was killed left half written: its temporary files in
   // the folders this one writes to (where a name is a symlink, also the
   // folder of the file it leads to).
@@ -292,80 +340,79 @@ int main(int argc, char** argv) {
   if (!options.audioOut.empty()) pc::RemoveLeftoverFilesBeside(options.audioOut);
   if (!options.record.empty()) pc::RemoveLeftoverFilesBeside(options.record);
   if (!options.videoOut.empty()) pc::RemoveLeftoverFilesBeside(options.videoOut);
+  Run& run = TheRun();
+  std::string error;
   if (!options.audioOut.empty()) {
     run.wav = std::make_unique<pc::WavWriter>();
-    if (!run.wav->open(options.audioOut, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
-    }
-    machine.audio.attach(run.wav.get());
+    if (!run.wav->open(options.audioOut, &error)) return Refuse(error, 2);
+    pc::Machine::get().audio.attach(run.wav.get());
   }
   if (!options.videoOut.empty()) {
-#ifdef SKYRIG_HAVE_VIDEO
-    pc::MovieOut::Settings video;
-    pc::MovieKindOf(options.videoOut, &video.kind, nullptr);
-    video.size = {options.videoWidth, options.videoHeight};
-    // A window's flight never waits for the encoder; a headless one does,
-    // and shows how far it is when someone watches the terminal.
-    video.live = !options.headless;
-    video.progress = options.headless && ::isatty(STDERR_FILENO);
-    video.scriptEnd = player ? player->lastEventTime() : 0;
-    run.video = std::make_unique<pc::MovieOut>(machine);
-    if (!run.video->open(options.videoOut, video, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
-    }
-#else
-    std::fprintf(stderr, "--video-out: this build writes no video (it was built without FFmpeg, SKYRIG_VIDEO=OFF)\n");
-    return 2;
-#endif
+    if (Ending end = OpenVideo(launch)) return end;
   }
   if (!options.record.empty()) {
     run.recorder = std::make_unique<pc::InputRecorder>();
-    if (!run.recorder->open(options.record, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
-    }
+    if (!run.recorder->open(options.record, &error)) return Refuse(error, 2);
   }
-  if (!pc::EnterFolders(folders, &error)) {
-    std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
-    return 1;
-  }
+  return std::nullopt;
+}
+
+// Moves into the DOS current folder, clears what a killed run left there
+// and takes the run's start (a replay's from its recording).
+Ending EnterTheFolders(Launch& launch, int& argc, char**& argv) {
+  std::string error;
+  if (!pc::EnterFolders(launch.folders, &error)) return Refuse(launch.programName + ": " + error, 1);
   pc::RemoveLeftoverFiles(".");
-  if (!TakeStart(player.get(), argc, argv)) return 1;
+  if (!TakeStart(launch.player.get(), argc, argv)) return 1;
+  return std::nullopt;
+}
+
+// The frontend the run goes through: headless, the window, or (a build
+// without one) the host's clock. It takes the script's player.
+void ChooseFrontend(Launch& launch) {
+  const pc::PlatformOptions& options = launch.options;
+  pc::Machine& machine = pc::Machine::get();
+  Run& run = TheRun();
   if (options.headless) {
     const auto watchdog = static_cast<pc::Time>(options.watchdogSeconds * static_cast<double>(pc::kPitHz));
-    run.headless = std::make_unique<pc::HeadlessFrontend>(machine, std::move(player), watchdog);
+    run.headless = std::make_unique<pc::HeadlessFrontend>(machine, std::move(launch.player), watchdog);
     machine.setFrontend(run.headless.get());
     run.headless->start();
-  } else {
-#ifdef SKYRIG_HAVE_SDL
-    // The window frontend. It opens its window when the program first needs
-    // it; without a display the run ends there, saying so: a flight without
-    // a picture is no use, and --headless is the way to run without one.
-    pc::sdl::SdlOptions sdlOptions;
-    sdlOptions.title = programName;
-    sdlOptions.scale = options.scale;
-    sdlOptions.fullscreen = options.fullscreen;
-    sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
-    sdlOptions.ppmDevice = options.ppmDevice;
-    sdlOptions.recorder = run.recorder.get();
-    sdlOptions.outputs = &run.outputs;
-    run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(player));
-    machine.setFrontend(run.sdl.get());
-    if (options.showOutput) {
-      ShowOutputOnScreen();
-      run.holdLastScreen = true;
-    }
-#else
-    run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(player));
-    machine.setFrontend(run.hostClock.get());
-    run.hostClock->start();
-#endif
+    return;
   }
+#ifdef SKYRIG_HAVE_SDL
+  // The window frontend. It opens its window when the program first needs
+  // it; without a display the run ends there, saying so: a flight without
+  // a picture is no use, and --headless is the way to run without one.
+  pc::sdl::SdlOptions sdlOptions;
+  sdlOptions.title = launch.programName;
+  sdlOptions.scale = options.scale;
+  sdlOptions.fullscreen = options.fullscreen;
+  sdlOptions.ppm = pc::sdl::PpmSourceFromName(options.ppm);
+  sdlOptions.ppmDevice = options.ppmDevice;
+  sdlOptions.recorder = run.recorder.get();
+  sdlOptions.outputs = &run.outputs;
+  run.sdl = std::make_unique<pc::sdl::SdlFrontend>(machine, sdlOptions, std::move(launch.player));
+  machine.setFrontend(run.sdl.get());
+  if (options.showOutput) {
+    ShowOutputOnScreen();
+    run.holdLastScreen = true;
+  }
+#else
+  run.hostClock = std::make_unique<pc::HostClockFrontend>(machine, std::move(launch.player));
+  machine.setFrontend(run.hostClock.get());
+  run.hostClock->start();
+#endif
+}
+
+// Starts the video, runs the program and finishes the run however it
+// ends; the program's status, or 1 when a file it was asked to write could
+// not be.
+int RunProgram(int argc, char** argv) {
 #ifdef SKYRIG_HAVE_VIDEO
+  Run& run = TheRun();
   if (run.video) {
-    machine.audio.attach(run.video.get());
+    pc::Machine::get().audio.attach(run.video.get());
     run.video->start();
   }
 #endif
@@ -374,4 +421,20 @@ int main(int argc, char** argv) {
   FinishRun();
   if (status == 0 && Failed()) status = 1;
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // SIGINT and SIGTERM end the run its normal way, as closing the window
+  // does: the frontend makes the first a close request.
+  pc::HandleStopSignals(pc::StopSignals::CloseRequest);
+  Launch launch;
+  if (Ending end = ReadOptions(argc, argv, launch)) return *end;
+  if (Ending end = PlaceFiles(launch)) return *end;
+  if (Ending end = SetUpMachine(launch)) return *end;
+  if (Ending end = OpenOutputs(launch)) return *end;
+  if (Ending end = EnterTheFolders(launch, argc, argv)) return *end;
+  ChooseFrontend(launch);
+  return RunProgram(argc, argv);
 }

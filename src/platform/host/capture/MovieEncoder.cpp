@@ -89,6 +89,18 @@ struct MovieEncoder::State {
 
   ~State() { release(); }
 
+  // The steps of open(), in order; each returns the problem, empty when
+  // it went well. The temporary file and the muxer writing to it:
+  std::string openFile(const Codecs& codecs);
+  // The encoders (`name`: the codec's, for a message):
+  std::string openPicture(const AVCodec* codec, const char* name, MovieKind kind, int threads);
+  std::string openSound(const AVCodec* codec, const char* name, MovieKind kind);
+  // The container's streams, the frame the sound is gathered in, and the
+  // container's header:
+  std::string addStreams();
+  std::string makeSoundFrame();
+  std::string writeHeader(MovieKind kind);
+
   void release() {
     swr_free(&resampler);
     av_frame_free(&picture);
@@ -223,6 +235,196 @@ struct MovieEncoder::State {
   }
 };
 
+namespace {
+
+// How the picture's encoder works for each kind of file.
+void TunePicture(MovieKind kind, int threads, AVCodecContext* video, AVDictionary** options) {
+  switch (kind) {
+    case MovieKind::Mp4:
+      // Sharp at the flat sky: a constant quality well above where
+      // blocking shows. This preset leaves out the look-ahead, which runs
+      // on the thread that hands the frames over: with it the encoder took
+      // a third of a flight's real time, without it a tenth, for a file
+      // twice as large.
+      video->pix_fmt = AV_PIX_FMT_YUV420P;
+      video->gop_size = 140;  // a key frame every two seconds
+      av_dict_set(options, "preset", "superfast", 0);
+      av_dict_set(options, "crf", "18", 0);
+      av_dict_set(options, "profile", "high", 0);
+      // x264 would take one and a half threads a core; beyond eight, more
+      // frames at once only wait for each other here.
+      if (threads == 0) video->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+      break;
+    case MovieKind::WebM:
+      video->pix_fmt = AV_PIX_FMT_YUV420P;
+      video->gop_size = 140;
+      video->bit_rate = 0;
+      av_dict_set(options, "crf", "24", 0);
+      // The real-time mode: some three times real time with "good", a
+      // third of real time here, at a somewhat larger file.
+      av_dict_set(options, "deadline", "realtime", 0);
+      av_dict_set(options, "cpu-used", "7", 0);
+      av_dict_set(options, "row-mt", "1", 0);
+      break;
+    case MovieKind::Mkv:
+      // The pixels as they are, lossless.
+      video->pix_fmt = AV_PIX_FMT_BGR0;
+      video->gop_size = 70;
+      av_dict_set(options, "level", "3", 0);
+      av_dict_set(options, "slices", "12", 0);
+      av_dict_set(options, "slicecrc", "1", 0);
+      break;
+  }
+  if (kind != MovieKind::Mkv) {
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
+    video->colorspace = AVCOL_SPC_BT709;
+    video->color_range = AVCOL_RANGE_MPEG;
+    video->chroma_sample_location = AVCHROMA_LOC_CENTER;  // as ToYuv420 makes it
+  } else {
+    video->colorspace = AVCOL_SPC_RGB;
+  }
+}
+
+// The rate the sound's encoder takes: the mixer's 44100 Hz, or Opus's
+// 48000.
+int SoundRate(MovieKind kind) { return kind == MovieKind::WebM ? 48000 : static_cast<int>(Audio::kSampleRate); }
+
+// How the sound's encoder works for each kind of file.
+void TuneSound(MovieKind kind, AVCodecContext* audio, AVDictionary** options) {
+  switch (kind) {
+    case MovieKind::Mp4:
+      audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+      audio->bit_rate = 128000;
+      // AAC's fast coder: a fifth of the default's time, no difference to
+      // hear at this rate.
+      av_dict_set(options, "aac_coder", "fast", 0);
+      break;
+    case MovieKind::Mkv: audio->sample_fmt = AV_SAMPLE_FMT_S16; break;
+    case MovieKind::WebM:
+      audio->sample_fmt = AV_SAMPLE_FMT_S16;
+      audio->bit_rate = 96000;
+      break;
+  }
+}
+
+}  // namespace
+
+std::string MovieEncoder::State::openFile(const Codecs& codecs) {
+  std::string why;
+  if (!out.open(path, OutputFile::Mode::Replace, &why)) return why + " (the video cannot be written)";
+  if (avformat_alloc_output_context2(&format, nullptr, codecs.container, nullptr) < 0 || !format)
+    return path + ": FFmpeg cannot write " + codecs.container;
+  constexpr int kIoBuffer = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+  // A pipe or a device cannot seek: without the calls that would, the
+  // muxer writes its container as a stream (see the header's options).
+  const bool stream = out.isStream();
+  io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, this, stream ? nullptr : &State::Read, &State::Write,
+                                   stream ? nullptr : &State::Seek)
+              : nullptr;
+  if (!io) {
+    av_free(buffer);
+    return path + ": out of memory";
+  }
+  format->pb = io;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  return {};
+}
+
+std::string MovieEncoder::State::openPicture(const AVCodec* codec, const char* name, MovieKind kind, int threads) {
+  const AVRational frameTime{kRetraceRateDenominator, kRetraceRateNumerator};
+  video = avcodec_alloc_context3(codec);
+  video->width = width;
+  video->height = height;
+  video->time_base = frameTime;
+  video->framerate = av_inv_q(frameTime);
+  video->sample_aspect_ratio = {1, 1};
+  video->thread_count = threads;
+  AVDictionary* options = nullptr;
+  TunePicture(kind, threads, video, &options);
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int r = avcodec_open2(video, codec, &options);
+  av_dict_free(&options);
+  if (r < 0) return path + ": the " + name + " encoder cannot start (" + AvError(r) + ")";
+  return {};
+}
+
+std::string MovieEncoder::State::openSound(const AVCodec* codec, const char* name, MovieKind kind) {
+  audio = avcodec_alloc_context3(codec);
+  const int rate = SoundRate(kind);
+  audio->sample_rate = rate;
+  audio->time_base = {1, rate};
+  av_channel_layout_default(&audio->ch_layout, 1);
+  AVDictionary* options = nullptr;
+  TuneSound(kind, audio, &options);
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int r = avcodec_open2(audio, codec, &options);
+  av_dict_free(&options);
+  if (r < 0) return path + ": the " + name + " encoder cannot start (" + AvError(r) + ")";
+  audioFrame = audio->frame_size > 0 ? audio->frame_size : 4096;
+  // Opus's first packet begins with samples of its own that the player
+  // drops (the codec's delay). Matroska names that delay in its header and
+  // times each block from the first sample kept, so the frames are timed
+  // from the delay on: the first packet then comes at zero like the
+  // picture's, where one at minus the delay had the muxer move every
+  // stream on by it, the picture a delay behind the sound. MP4 says the
+  // same with an edit list and takes the packets as the encoder times them.
+  if (kind == MovieKind::WebM) audioPts = audio->initial_padding;
+  if (rate != static_cast<int>(Audio::kSampleRate)) {
+    AVChannelLayout mono;
+    av_channel_layout_default(&mono, 1);
+    r = swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, rate, &mono, AV_SAMPLE_FMT_S16,
+                            static_cast<int>(Audio::kSampleRate), 0, nullptr);
+    if (r < 0 || swr_init(resampler) < 0) return path + ": the sound cannot be resampled";
+  }
+  return {};
+}
+
+std::string MovieEncoder::State::addStreams() {
+  videoStream = avformat_new_stream(format, nullptr);
+  audioStream = avformat_new_stream(format, nullptr);
+  if (!videoStream || !audioStream) return path + ": out of memory";
+  videoStream->time_base = video->time_base;
+  videoStream->avg_frame_rate = video->framerate;
+  videoStream->r_frame_rate = video->framerate;
+  videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
+  audioStream->time_base = audio->time_base;
+  if (avcodec_parameters_from_context(videoStream->codecpar, video) < 0 ||
+      avcodec_parameters_from_context(audioStream->codecpar, audio) < 0)
+    return path + ": out of memory";
+  return {};
+}
+
+std::string MovieEncoder::State::makeSoundFrame() {
+  sound = av_frame_alloc();
+  packet = av_packet_alloc();
+  if (!sound || !packet) return path + ": out of memory";
+  sound->format = audio->sample_fmt;
+  sound->sample_rate = audio->sample_rate;
+  sound->nb_samples = audioFrame;
+  if (av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0 || av_frame_get_buffer(sound, 0) < 0)
+    return path + ": out of memory";
+  return {};
+}
+
+std::string MovieEncoder::State::writeHeader(MovieKind kind) {
+  // An MP4 goes back to its start at the end, to write its index there; to
+  // a stream it goes as fragments, each with its own index, a fragment a
+  // key frame. The first index waits for the first fragment, so that it can
+  // mark where the sound starts past the AAC encoder's priming, as the file
+  // does. Matroska and WebM stream as they are.
+  AVDictionary* options = nullptr;
+  if (out.isStream() && kind == MovieKind::Mp4) av_dict_set(&options, "movflags", "frag_keyframe+delay_moov", 0);
+  const int r = avformat_write_header(format, &options);
+  av_dict_free(&options);
+  if (r < 0) {
+    failWriting(r);
+    return error;
+  }
+  return {};
+}
+
 MovieEncoder::MovieEncoder() = default;
 MovieEncoder::~MovieEncoder() { discard(); }
 
@@ -240,172 +442,25 @@ bool MovieEncoder::open(const std::string& path, MovieKind kind, MovieSize size,
   s.path = path;
   s.width = size.width;
   s.height = size.height;
-  auto refuse = [&](const std::string& why) {
-    if (error) *error = why;
-    discard();
-    return false;
-  };
   const Codecs codecs = CodecsOf(kind);
   const AVCodec* videoCodec = avcodec_find_encoder_by_name(codecs.video);
   const AVCodec* audioCodec = avcodec_find_encoder_by_name(codecs.audio);
+  std::string problem;
   if (!videoCodec || !audioCodec)
-    return refuse(path + ": this system's FFmpeg has no " + (videoCodec ? codecs.audio : codecs.video) + " encoder");
-  std::string why;
-  if (!s.out.open(path, OutputFile::Mode::Replace, &why)) return refuse(why + " (the video cannot be written)");
-  if (avformat_alloc_output_context2(&s.format, nullptr, codecs.container, nullptr) < 0 || !s.format)
-    return refuse(path + ": FFmpeg cannot write " + codecs.container);
-
-  constexpr int kIoBuffer = 1 << 16;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
-  // A pipe or a device cannot seek: without the calls that would, the
-  // muxer writes its container as a stream (see the header's options).
-  const bool stream = s.out.isStream();
-  s.io = buffer ? avio_alloc_context(buffer, kIoBuffer, 1, &s, stream ? nullptr : &State::Read, &State::Write,
-                                     stream ? nullptr : &State::Seek)
-                : nullptr;
-  if (!s.io) {
-    av_free(buffer);
-    return refuse(path + ": out of memory");
-  }
-  s.format->pb = s.io;
-  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-
-  // The picture.
-  const AVRational frameTime{kRetraceRateDenominator, kRetraceRateNumerator};
-  s.video = avcodec_alloc_context3(videoCodec);
-  s.video->width = size.width;
-  s.video->height = size.height;
-  s.video->time_base = frameTime;
-  s.video->framerate = av_inv_q(frameTime);
-  s.video->sample_aspect_ratio = {1, 1};
-  s.video->thread_count = threads;
-  AVDictionary* videoOptions = nullptr;
-  switch (kind) {
-    case MovieKind::Mp4:
-      // Sharp at the flat sky: a constant quality well above where
-      // blocking shows. This preset leaves out the look-ahead, which runs
-      // on the thread that hands the frames over: with it the encoder took
-      // a third of a flight's real time, without it a tenth, for a file
-      // twice as large.
-      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
-      s.video->gop_size = 140;  // a key frame every two seconds
-      av_dict_set(&videoOptions, "preset", "superfast", 0);
-      av_dict_set(&videoOptions, "crf", "18", 0);
-      av_dict_set(&videoOptions, "profile", "high", 0);
-      // x264 would take one and a half threads a core; beyond eight, more
-      // frames at once only wait for each other here.
-      if (threads == 0) s.video->thread_count = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-      break;
-    case MovieKind::WebM:
-      s.video->pix_fmt = AV_PIX_FMT_YUV420P;
-      s.video->gop_size = 140;
-      s.video->bit_rate = 0;
-      av_dict_set(&videoOptions, "crf", "24", 0);
-      // The real-time mode: some three times real time with "good", a
-      // third of real time here, at a somewhat larger file.
-      av_dict_set(&videoOptions, "deadline", "realtime", 0);
-      av_dict_set(&videoOptions, "cpu-used", "7", 0);
-      av_dict_set(&videoOptions, "row-mt", "1", 0);
-      break;
-    case MovieKind::Mkv:
-      // The pixels as they are, lossless.
-      s.video->pix_fmt = AV_PIX_FMT_BGR0;
-      s.video->gop_size = 70;
-      av_dict_set(&videoOptions, "level", "3", 0);
-      av_dict_set(&videoOptions, "slices", "12", 0);
-      av_dict_set(&videoOptions, "slicecrc", "1", 0);
-      break;
-  }
-  if (kind != MovieKind::Mkv) {
-    s.video->color_primaries = AVCOL_PRI_BT709;
-    s.video->color_trc = AVCOL_TRC_BT709;
-    s.video->colorspace = AVCOL_SPC_BT709;
-    s.video->color_range = AVCOL_RANGE_MPEG;
-    s.video->chroma_sample_location = AVCHROMA_LOC_CENTER;  // as ToYuv420 makes it
-  } else {
-    s.video->colorspace = AVCOL_SPC_RGB;
-  }
-  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int r = avcodec_open2(s.video, videoCodec, &videoOptions);
-  av_dict_free(&videoOptions);
-  if (r < 0) return refuse(path + ": the " + codecs.video + " encoder cannot start (" + AvError(r) + ")");
-
-  // The sound: the mixer's 44100 Hz, or Opus's 48000.
-  s.audio = avcodec_alloc_context3(audioCodec);
-  const int rate = kind == MovieKind::WebM ? 48000 : static_cast<int>(Audio::kSampleRate);
-  s.audio->sample_rate = rate;
-  s.audio->time_base = {1, rate};
-  av_channel_layout_default(&s.audio->ch_layout, 1);
-  switch (kind) {
-    case MovieKind::Mp4:
-      s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-      s.audio->bit_rate = 128000;
-      break;
-    case MovieKind::Mkv: s.audio->sample_fmt = AV_SAMPLE_FMT_S16; break;
-    case MovieKind::WebM:
-      s.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-      s.audio->bit_rate = 96000;
-      break;
-  }
-  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  AVDictionary* audioOptions = nullptr;
-  // AAC's fast coder: a fifth of the default's time, no difference to hear
-  // at this rate.
-  if (kind == MovieKind::Mp4) av_dict_set(&audioOptions, "aac_coder", "fast", 0);
-  r = avcodec_open2(s.audio, audioCodec, &audioOptions);
-  av_dict_free(&audioOptions);
-  if (r < 0) return refuse(path + ": the " + codecs.audio + " encoder cannot start (" + AvError(r) + ")");
-  s.audioFrame = s.audio->frame_size > 0 ? s.audio->frame_size : 4096;
-  // Opus's first packet begins with samples of its own that the player
-  // drops (the codec's delay). Matroska names that delay in its header and
-  // times each block from the first sample kept, so the frames are timed
-  // from the delay on: the first packet then comes at zero like the
-  // picture's, where one at minus the delay had the muxer move every
-  // stream on by it, the picture a delay behind the sound. MP4 says the
-  // same with an edit list and takes the packets as the encoder times them.
-  if (kind == MovieKind::WebM) s.audioPts = s.audio->initial_padding;
-  if (rate != static_cast<int>(Audio::kSampleRate)) {
-    AVChannelLayout mono;
-    av_channel_layout_default(&mono, 1);
-    r = swr_alloc_set_opts2(&s.resampler, &mono, AV_SAMPLE_FMT_S16, rate, &mono, AV_SAMPLE_FMT_S16,
-                            static_cast<int>(Audio::kSampleRate), 0, nullptr);
-    if (r < 0 || swr_init(s.resampler) < 0) return refuse(path + ": the sound cannot be resampled");
-  }
-
-  s.videoStream = avformat_new_stream(s.format, nullptr);
-  s.audioStream = avformat_new_stream(s.format, nullptr);
-  if (!s.videoStream || !s.audioStream) return refuse(path + ": out of memory");
-  s.videoStream->time_base = s.video->time_base;
-  s.videoStream->avg_frame_rate = s.video->framerate;
-  s.videoStream->r_frame_rate = s.video->framerate;
-  s.videoStream->sample_aspect_ratio = s.video->sample_aspect_ratio;
-  s.audioStream->time_base = s.audio->time_base;
-  if (avcodec_parameters_from_context(s.videoStream->codecpar, s.video) < 0 ||
-      avcodec_parameters_from_context(s.audioStream->codecpar, s.audio) < 0)
-    return refuse(path + ": out of memory");
-
-  s.sound = av_frame_alloc();
-  s.packet = av_packet_alloc();
-  if (!s.sound || !s.packet) return refuse(path + ": out of memory");
-  s.sound->format = s.audio->sample_fmt;
-  s.sound->sample_rate = rate;
-  s.sound->nb_samples = s.audioFrame;
-  if (av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout) < 0 || av_frame_get_buffer(s.sound, 0) < 0)
-    return refuse(path + ": out of memory");
-  // An MP4 goes back to its start at the end, to write its index there; to
-  // a stream it goes as fragments, each with its own index, a fragment a
-  // key frame. The first index waits for the first fragment, so that it can
-  // mark where the sound starts past the AAC encoder's priming, as the file
-  // does. Matroska and WebM stream as they are.
-  AVDictionary* muxerOptions = nullptr;
-  if (stream && kind == MovieKind::Mp4) av_dict_set(&muxerOptions, "movflags", "frag_keyframe+delay_moov", 0);
-  r = avformat_write_header(s.format, &muxerOptions);
-  av_dict_free(&muxerOptions);
-  if (r < 0) {
-    s.failWriting(r);
-    return refuse(s.error);
-  }
-  return true;
+    problem = path + ": this system's FFmpeg has no " + (videoCodec ? codecs.audio : codecs.video) + " encoder";
+  // The file, then the picture's and the sound's encoders and their
+  // streams, then the container's header: each step only when the one
+  // before went well.
+  if (problem.empty()) problem = s.openFile(codecs);
+  if (problem.empty()) problem = s.openPicture(videoCodec, codecs.video, kind, threads);
+  if (problem.empty()) problem = s.openSound(audioCodec, codecs.audio, kind);
+  if (problem.empty()) problem = s.addStreams();
+  if (problem.empty()) problem = s.makeSoundFrame();
+  if (problem.empty()) problem = s.writeHeader(kind);
+  if (problem.empty()) return true;
+  if (error) *error = problem;
+  discard();
+  return false;
 }
 
 Prepared MovieEncoder::prepare(const std::uint32_t* pixels) const {

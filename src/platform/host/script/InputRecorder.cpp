@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace pc {
 
@@ -17,159 +16,25 @@ ScriptEvent At(Time now, Kind kind) {
   return e;
 }
 
-std::string Number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
-
-// The catch-ups after a catchup line's own, each word the changes of its
-// gap and length against the catch-up `cycle` before it (against 0 for the
-// first cycle - 1), a 0 left empty; each word after a space.
-std::string CatchupWords(const ScriptEvent& e, std::size_t cycle) {
-  std::vector<long long> gaps{0}, lengths{static_cast<long long>(e.to - e.at)};
-  std::string words;
-  Time end = e.to;
-  for (std::size_t i = 0; i + 1 < e.catchups.size(); i += 2) {
-    const std::size_t k = i / 2 + 1;
-    const auto gap = static_cast<long long>(e.catchups[i] - end);
-    const auto length = static_cast<long long>(e.catchups[i + 1] - e.catchups[i]);
-    const long long dg = gap - (k >= cycle ? gaps[k - cycle] : 0);
-    const long long dl = length - (k >= cycle ? lengths[k - cycle] : 0);
-    words += ' ';
-    if (dg != 0) words += std::to_string(dg);
-    words += ',';
-    if (dl != 0) words += std::to_string(dl);
-    gaps.push_back(gap);
-    lengths.push_back(length);
-    end = e.catchups[i + 1];
-  }
-  return words;
-}
-
 }  // namespace
 
 std::string ScriptLine(const ScriptEvent& e) {
-  std::string line = "at ";
-  line += ScriptTime(e.at);
-  // Word by word: each after a space.
-  auto put = [&line](const std::string& word) {
-    line += ' ';
-    line += word;
-  };
-  switch (e.kind) {
-    case Kind::Key:
-    case Kind::Text:
-      for (std::size_t i = 0; i < e.keys.size(); ++i) {
-        if (i > 0) {
-          line += "\nat ";
-          line += ScriptTime(e.at);
-        }
-        auto name = KeyNameForCode(e.keys[i]);
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e.keys[i]));
-        put("key");
-        put(name ? *name : std::string(code));
-      }
-      break;
-    case Kind::Joystick:
-      put("joystick");
-      put(std::to_string(e.index));
-      put(Number(e.position));
-      break;
-    case Kind::Button:
-      put("button");
-      put(std::to_string(e.index));
-      put(e.down ? "down" : "up");
-      break;
-    case Kind::Mouse:
-      put("mouse");
-      put(std::to_string(e.dx));
-      put(std::to_string(e.dy));
-      break;
-    case Kind::Ppm:
-      put("ppm");
-      for (int us : e.intervals) put(std::to_string(us));
-      if (e.from != e.at && !e.intervals.empty()) {
-        put("from");
-        put(ScriptTime(e.from));
-      }
-      break;
-    case Kind::Screenshot:
-      put("screenshot");
-      put(e.path);
-      break;
-    case Kind::Quit: put("quit"); break;
-    case Kind::Recording: put("recording"); break;
-    case Kind::Arguments:
-      put("arguments");
-      for (const std::string& a : e.arguments) put(QuotedWord(a));
-      break;
-    case Kind::Environment:
-    case Kind::File:
-      put(e.kind == Kind::File ? "file" : "environment");
-      put(e.name);
-      put(e.value ? QuotedWord(*e.value) : e.kind == Kind::File ? "absent" : "unset");
-      break;
-    case Kind::Catchup: {
-      put("catchup");
-      put(ScriptTime(e.to));
-      if (e.catchups.empty()) break;
-      // Whichever look back writes the fewest bytes: a frame loop that
-      // catches up twice a frame repeats itself every second catch-up.
-      std::string words;
-      int cycle = 1;
-      std::size_t bytes = 0;
-      for (int c = 1; c <= Script::kMaxCatchupCycle; ++c) {
-        std::string these = CatchupWords(e, static_cast<std::size_t>(c));
-        const std::size_t cost = these.size() + (c > 1 ? std::strlen(" cycle 2") : 0);
-        if (c == 1 || cost < bytes) {
-          words = std::move(these);
-          cycle = c;
-          bytes = cost;
-        }
-      }
-      if (cycle > 1) {
-        put("cycle");
-        put(std::to_string(cycle));
-      }
-      put("then");
-      line += words;
-      break;
+  // Keys go one a line: a text, or a key event of more keys than one, as a
+  // "key" line for each (any key reads back from one, a text only
+  // printable characters).
+  if (e.kind == Kind::Text || (e.kind == Kind::Key && e.keys.size() != 1)) {
+    std::string lines;
+    for (KeyCode code : e.keys) {
+      ScriptEvent key = At(e.at, Kind::Key);
+      key.keys.push_back(code);
+      if (!lines.empty()) lines += '\n';
+      lines += ScriptLine(key);
     }
-    case Kind::Pulses:
-      put("pulses");
-      put(ScriptTime(e.from));
-      for (int c : e.intervals) put(std::to_string(c));
-      if (e.repeat > 0) {
-        put("repeat");
-        put(std::to_string(e.repeat));
-      }
-      if (e.repeat > 0 || !e.then.empty()) {
-        put("every");
-        put(std::to_string(e.every));
-      }
-      if (!e.then.empty()) {
-        put("then");
-        // Each frame as its changes against the frame before: the gap,
-        // then each interval, a 0 left empty.
-        const std::size_t n = e.intervals.size() + 1;
-        auto gap = static_cast<long long>(e.every);
-        const int* before = e.intervals.data();
-        for (std::size_t i = 0; i + n <= e.then.size(); i += n) {
-          std::string word;
-          for (std::size_t f = 0; f < n; ++f) {
-            if (f > 0) word += ',';
-            const long long change = f == 0 ? e.then[i] - gap : e.then[i + f] - before[f - 1];
-            if (change != 0) word += std::to_string(change);
-          }
-          put(word.empty() ? "0" : word);  // a frame of one pulse, unchanged
-          gap = e.then[i];
-          before = &e.then[i + 1];
-        }
-      }
-      break;
+    return lines.empty() ? "at " + ScriptTime(e.at) : lines;
   }
+  const ScriptKind& kind = ScriptKindOf(e.kind);
+  std::string line = "at " + ScriptTime(e.at) + " " + kind.word;
+  kind.write(e, line);
   return line;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -185,9 +186,379 @@ std::string ParseCatchups(const std::vector<std::string>& w, std::size_t first, 
   return {};
 }
 
+// The readers of the kinds: each takes a line's words (w[0] "at", w[1] the
+// time, w[2] the kind's word, checked against the kind's count of
+// arguments) into `e`, and returns the problem or an empty string.
+using LineWords = std::vector<std::string>;
+
+// The word a start line holds for no value: an unset variable, an absent
+// file.
+const char* NoneWord(ScriptEvent::Kind kind) { return kind == ScriptEvent::Kind::File ? "absent" : "unset"; }
+
+std::string ReadKey(const LineWords& w, ScriptEvent& e) {
+  auto code = KeyCodeForName(w[3]);
+  // A BIOS code: "0x" and four hex digits, scan code then character.
+  KeyCode raw = 0;
+  if (!code && w[3].size() == 6 && w[3].compare(0, 2, "0x") == 0) {
+    const char* first = w[3].data() + 2;
+    auto [p, ec] = std::from_chars(first, first + 4, raw, 16);
+    if (ec == std::errc() && p == first + 4) code = raw;
+  }
+  if (!code) return "unknown key \"" + Printable(w[3]) + "\"";
+  e.keys.push_back(*code);
+  return {};
+}
+
+std::string ReadText(const LineWords& w, ScriptEvent& e) {
+  for (char c : w[3]) {
+    auto code = KeyCodeForName(std::string(1, c));
+    if (!code) return "text may hold only printable ASCII characters";
+    e.keys.push_back(*code);
+  }
+  return {};
+}
+
+std::string ReadJoystick(const LineWords& w, ScriptEvent& e) {
+  if (!ParseInteger(w[3], e.index) || e.index < 0 || e.index > 3) return "joystick axis must be 0 to 3";
+  if (!ParseReal(w[4], e.position) || e.position < -1.0 || e.position > 1.0)
+    return "joystick position must be a number from -1.0 to 1.0";
+  return {};
+}
+
+std::string ReadButton(const LineWords& w, ScriptEvent& e) {
+  if (!ParseInteger(w[3], e.index) || e.index < 0 || e.index > 3) return "button must be 0 to 3";
+  if (w[4] == "down")
+    e.down = true;
+  else if (w[4] == "up")
+    e.down = false;
+  else
+    return "button state must be \"down\" or \"up\"";
+  return {};
+}
+
+std::string ReadMouse(const LineWords& w, ScriptEvent& e) {
+  if (!ParseInteger(w[3], e.dx) || !ParseInteger(w[4], e.dy) || std::abs(e.dx) > Script::kMaxMouseStep ||
+      std::abs(e.dy) > Script::kMaxMouseStep)
+    return "mouse motion must be two whole numbers of mickeys";
+  return {};
+}
+
+// ppm I1 ... In [from START]
+std::string ReadPpm(const LineWords& w, ScriptEvent& e) {
+  e.from = e.at;
+  std::size_t last = w.size();
+  if (last >= 5 && w[last - 2] == "from") {
+    if (!ParseTime(w[last - 1], e.from) || e.from < e.at)
+      return "the start after \"from\" must be a time no earlier than the line's own";
+    last -= 2;
+  }
+  if (last - 3 > static_cast<std::size_t>(Script::kMaxPpmChannels))
+    return "ppm takes at most " + std::to_string(Script::kMaxPpmChannels) + " channel intervals";
+  for (std::size_t i = 3; i < last; ++i) {
+    int us = 0;
+    if (!ParseInteger(w[i], us) || us <= 0 || us > Script::kMaxPpmIntervalUs)
+      return "ppm interval \"" + Printable(w[i]) + "\" must be whole microseconds from 1 to " +
+             std::to_string(Script::kMaxPpmIntervalUs);
+    e.intervals.push_back(us);
+  }
+  return {};
+}
+
+std::string ReadScreenshot(const LineWords& w, ScriptEvent& e) {
+  if (const std::string problem = FileNameProblem(w[3], "a screenshot"); !problem.empty())
+    return "screenshot " + Printable(w[3]) + ": " + problem;
+  e.path = w[3];
+  return {};
+}
+
+std::string ReadNothing(const LineWords&, ScriptEvent&) { return {}; }
+
+std::string ReadRecording(const LineWords&, ScriptEvent& e) {
+  if (e.at != 0) return "\"recording\" belongs at time 0, on the first line";
+  return {};
+}
+
+// catchup TO
+// catchup TO [cycle P] then W1 ... Wk
+std::string ReadCatchup(const LineWords& w, ScriptEvent& e) {
+  if (!ParseTime(w[3], e.to) || e.to < e.at)
+    return "catchup needs the time the clock moved on to, not before the line's own";
+  std::size_t next = 4;
+  int cycle = 1;
+  if (w.size() > next && w[next] == "cycle") {
+    if (w.size() == next + 1 || !ParseInteger(w[next + 1], cycle) || cycle < 1 || cycle > Script::kMaxCatchupCycle)
+      return "\"cycle P\" needs the number of catch-ups a word looks back, 1 to " +
+             std::to_string(Script::kMaxCatchupCycle);
+    next += 2;
+    if (w.size() == next) return "\"cycle P\" needs \"then\" and the catch-ups after it";
+  }
+  if (w.size() > next) {
+    if (w[next] != "then")
+      return "after its time \"catchup\" takes only \"then\" (or \"cycle P then\") and the catch-ups after it, "
+             "found \"" +
+             Printable(w[next]) + "\"";
+    if (w.size() == next + 1) return "\"then\" needs at least one catch-up after it";
+    if (auto bad = ParseCatchups(w, next + 1, cycle, e); !bad.empty()) return bad;
+  }
+  return {};
+}
+
+// pulses FIRST I1 ... In [repeat N every C]
+// pulses FIRST I1 ... In [repeat N] every C then W1 ... Wk
+std::string ReadPulses(const LineWords& w, ScriptEvent& e) {
+  std::size_t last = w.size();
+  const auto then = std::find(w.begin() + std::min<std::size_t>(w.size(), 4), w.end(), "then");
+  const bool hasThen = then != w.end();
+  const std::size_t thenAt = static_cast<std::size_t>(then - w.begin());
+  if (hasThen) {
+    last = thenAt;
+    if (last < 6 || w[last - 2] != "every") return "\"then\" needs \"every C\" or \"repeat N every C\" before it";
+    if (last + 1 == w.size()) return "\"then\" needs at least one frame after it";
+  }
+  if (last >= 6 && w[last - 2] == "every") {
+    std::uint64_t every = 0;
+    const bool repeats = last >= 8 && w[last - 4] == "repeat";
+    if (!repeats && !hasThen) return "\"every C\" without \"repeat N\" needs \"then\" and the frames after it";
+    if ((repeats && (!ParseInteger(w[last - 3], e.repeat) || e.repeat < 1 || e.repeat > Script::kMaxRepeat)) ||
+        !ParseInteger(w[last - 1], every) || every == 0 || every > kPitHz)
+      return repeats ? "\"repeat N every C\" needs a count of frames and the clocks between their starts"
+                     : "\"every C\" needs the clocks from one frame's start to the next, at most a second";
+    e.every = every;
+    last -= repeats ? 4 : 2;
+  }
+  if (last < 4 || !ParseTime(w[3], e.from) || e.from < e.at)
+    return "pulses needs the time of its first pulse, no earlier than the line's own";
+  if (last - 4 > static_cast<std::size_t>(Script::kMaxPpmChannels) + 1)
+    return "pulses takes at most " + std::to_string(Script::kMaxPpmChannels + 1) + " intervals";
+  Time sum = 0;
+  for (std::size_t i = 4; i < last; ++i) {
+    int clocks = 0;
+    if (!ParseInteger(w[i], clocks) || clocks <= 0 || clocks > Script::kMaxPulseClocks)
+      return "pulse interval \"" + Printable(w[i]) + "\" must be whole PIT clocks from 1 to " +
+             std::to_string(Script::kMaxPulseClocks);
+    e.intervals.push_back(clocks);
+    sum += static_cast<Time>(clocks);
+  }
+  if (e.repeat > 0 && e.every <= sum) return "a repeated frame must end before the next one starts";
+  if (hasThen) {
+    if (auto bad = ParseThen(w, thenAt + 1, e, sum); !bad.empty()) return bad;
+  }
+  // The watchdog counts from the last pulse: it must lie within a
+  // script's times, as every "at" does.
+  if (e.end() > kLatestTime)
+    return "the last pulse, at " + ScriptTime(e.end()) + " ms, is later than the latest a script may name, " +
+           std::to_string(Script::kMaxMs) + " ms";
+  return {};
+}
+
+std::string ReadArguments(const LineWords& w, ScriptEvent& e) {
+  for (std::size_t i = 3; i < w.size(); ++i) {
+    std::string argument;
+    if (!UnquoteWord(w[i], argument))
+      return "argument " + std::to_string(i - 2) + " must be a quoted word (\"-q\", bytes as \\xHH)";
+    e.arguments.push_back(std::move(argument));
+  }
+  return {};
+}
+
+// environment NAME VALUE, file NAME BYTES
+std::string ReadSetting(const LineWords& w, ScriptEvent& e) {
+  const bool file = e.kind == ScriptEvent::Kind::File;
+  e.name = w[3];
+  if (file && !PlainFileName(e.name))
+    return "a file of the start takes a plain file name, without a folder (\"" + Printable(e.name) + "\" is not one)";
+  if (!file && (e.name.empty() || e.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                           "0123456789_") != std::string::npos))
+    return "\"" + Printable(e.name) + "\" is no variable name (letters, digits and _)";
+  const char* none = NoneWord(e.kind);
+  std::string value;
+  if (w[4] == none) {
+    e.value.reset();
+  } else if (UnquoteWord(w[4], value)) {
+    e.value = std::move(value);
+  } else {
+    return std::string(file ? "the file's bytes" : "the variable's value") + " must be a quoted word, or \"" + none +
+           "\"";
+  }
+  return {};
+}
+
+// The writers of the kinds: each appends the words after the kind's word,
+// each after a space, as its reader reads them back.
+
+void Put(std::string& line, std::string_view word) {
+  line += ' ';
+  line += word;
+}
+
+// A number that reads back as exactly itself.
+std::string Number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+void WriteKey(const ScriptEvent& e, std::string& line) {
+  const KeyCode code = e.keys.front();
+  if (auto name = KeyNameForCode(code)) {
+    Put(line, *name);
+    return;
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(code));
+  Put(line, text);
+}
+
+void WriteJoystick(const ScriptEvent& e, std::string& line) {
+  Put(line, std::to_string(e.index));
+  Put(line, Number(e.position));
+}
+
+void WriteButton(const ScriptEvent& e, std::string& line) {
+  Put(line, std::to_string(e.index));
+  Put(line, e.down ? "down" : "up");
+}
+
+void WriteMouse(const ScriptEvent& e, std::string& line) {
+  Put(line, std::to_string(e.dx));
+  Put(line, std::to_string(e.dy));
+}
+
+void WritePpm(const ScriptEvent& e, std::string& line) {
+  for (int us : e.intervals) Put(line, std::to_string(us));
+  if (e.from != e.at && !e.intervals.empty()) {
+    Put(line, "from");
+    Put(line, ScriptTime(e.from));
+  }
+}
+
+void WriteScreenshot(const ScriptEvent& e, std::string& line) { Put(line, e.path); }
+
+void WriteNothing(const ScriptEvent&, std::string&) {}
+
+// The catch-ups after a catchup line's own, each word the changes of its
+// gap and length against the catch-up `cycle` before it (against 0 for the
+// first cycle - 1), a 0 left empty; each word after a space.
+std::string CatchupWords(const ScriptEvent& e, std::size_t cycle) {
+  std::vector<long long> gaps{0}, lengths{static_cast<long long>(e.to - e.at)};
+  std::string words;
+  Time end = e.to;
+  for (std::size_t i = 0; i + 1 < e.catchups.size(); i += 2) {
+    const std::size_t k = i / 2 + 1;
+    const auto gap = static_cast<long long>(e.catchups[i] - end);
+    const auto length = static_cast<long long>(e.catchups[i + 1] - e.catchups[i]);
+    const long long dg = gap - (k >= cycle ? gaps[k - cycle] : 0);
+    const long long dl = length - (k >= cycle ? lengths[k - cycle] : 0);
+    words += ' ';
+    if (dg != 0) words += std::to_string(dg);
+    words += ',';
+    if (dl != 0) words += std::to_string(dl);
+    gaps.push_back(gap);
+    lengths.push_back(length);
+    end = e.catchups[i + 1];
+  }
+  return words;
+}
+
+void WriteCatchup(const ScriptEvent& e, std::string& line) {
+  Put(line, ScriptTime(e.to));
+  if (e.catchups.empty()) return;
+  // Whichever look back writes the fewest bytes: a frame loop that
+  // catches up twice a frame repeats itself every second catch-up.
+  std::string words;
+  int cycle = 1;
+  std::size_t bytes = 0;
+  for (int c = 1; c <= Script::kMaxCatchupCycle; ++c) {
+    std::string these = CatchupWords(e, static_cast<std::size_t>(c));
+    const std::size_t cost = these.size() + (c > 1 ? std::strlen(" cycle 2") : 0);
+    if (c == 1 || cost < bytes) {
+      words = std::move(these);
+      cycle = c;
+      bytes = cost;
+    }
+  }
+  if (cycle > 1) {
+    Put(line, "cycle");
+    Put(line, std::to_string(cycle));
+  }
+  Put(line, "then");
+  line += words;
+}
+
+void WritePulses(const ScriptEvent& e, std::string& line) {
+  Put(line, ScriptTime(e.from));
+  for (int c : e.intervals) Put(line, std::to_string(c));
+  if (e.repeat > 0) {
+    Put(line, "repeat");
+    Put(line, std::to_string(e.repeat));
+  }
+  if (e.repeat > 0 || !e.then.empty()) {
+    Put(line, "every");
+    Put(line, std::to_string(e.every));
+  }
+  if (e.then.empty()) return;
+  Put(line, "then");
+  // Each frame as its changes against the frame before: the gap, then
+  // each interval, a 0 left empty.
+  const std::size_t n = e.intervals.size() + 1;
+  auto gap = static_cast<long long>(e.every);
+  const int* before = e.intervals.data();
+  for (std::size_t i = 0; i + n <= e.then.size(); i += n) {
+    std::string word;
+    for (std::size_t f = 0; f < n; ++f) {
+      if (f > 0) word += ',';
+      const long long change = f == 0 ? e.then[i] - gap : e.then[i + f] - before[f - 1];
+      if (change != 0) word += std::to_string(change);
+    }
+    Put(line, word.empty() ? "0" : word);  // a frame of one pulse, unchanged
+    gap = e.then[i];
+    before = &e.then[i + 1];
+  }
+}
+
+void WriteArguments(const ScriptEvent& e, std::string& line) {
+  for (const std::string& a : e.arguments) Put(line, QuotedWord(a));
+}
+
+void WriteSetting(const ScriptEvent& e, std::string& line) {
+  Put(line, e.name);
+  Put(line, e.value ? QuotedWord(*e.value) : NoneWord(e.kind));
+}
+
+constexpr int kAny = ScriptKind::kAnyCount;
+
+// Every kind of line, in the order of ScriptEvent::Kind: the parser and
+// the writer both go by this table and nothing else.
+constexpr ScriptKind kKinds[] = {
+    {ScriptEvent::Kind::Key, "key", 1, 1, ReadKey, WriteKey},
+    // Written as its keys, a "key" line each (ScriptLine).
+    {ScriptEvent::Kind::Text, "text", 1, 1, ReadText, nullptr},
+    {ScriptEvent::Kind::Joystick, "joystick", 2, 2, ReadJoystick, WriteJoystick},
+    {ScriptEvent::Kind::Button, "button", 2, 2, ReadButton, WriteButton},
+    {ScriptEvent::Kind::Mouse, "mouse", 2, 2, ReadMouse, WriteMouse},
+    {ScriptEvent::Kind::Ppm, "ppm", 0, kAny, ReadPpm, WritePpm},
+    {ScriptEvent::Kind::Screenshot, "screenshot", 1, 1, ReadScreenshot, WriteScreenshot},
+    {ScriptEvent::Kind::Quit, "quit", 0, 0, ReadNothing, WriteNothing},
+    {ScriptEvent::Kind::Recording, "recording", 0, 0, ReadRecording, WriteNothing},
+    {ScriptEvent::Kind::Catchup, "catchup", 1, kAny, ReadCatchup, WriteCatchup},
+    {ScriptEvent::Kind::Pulses, "pulses", 0, kAny, ReadPulses, WritePulses},
+    {ScriptEvent::Kind::Arguments, "arguments", 0, kAny, ReadArguments, WriteArguments},
+    {ScriptEvent::Kind::Environment, "environment", 2, 2, ReadSetting, WriteSetting},
+    {ScriptEvent::Kind::File, "file", 2, 2, ReadSetting, WriteSetting},
+};
+
+// The table holds each kind once, at its place (File is the last kind).
+constexpr bool EachKindAtItsPlace() {
+  if (std::size(kKinds) != static_cast<std::size_t>(ScriptEvent::Kind::File) + 1) return false;
+  for (std::size_t i = 0; i < std::size(kKinds); ++i)
+    if (static_cast<std::size_t>(kKinds[i].kind) != i) return false;
+  return true;
+}
+static_assert(EachKindAtItsPlace(), "kKinds lists every kind of ScriptEvent, in its order");
+
 // Parses one event line (comment removed, not blank) into `e`; returns the
 // problem or an empty string.
-std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
+std::string ParseLine(const LineWords& w, ScriptEvent& e) {
   if (w[0] != "at") return "expected \"at <milliseconds> <event>\", found \"" + Printable(w[0]) + "\"";
   if (w.size() < 2 || !ParseTime(w[1], e.at, &e.atMs)) {
     // Digits the clock of a script cannot hold, or more than any number.
@@ -199,190 +570,16 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptEvent& e) {
     return "the time after \"at\" must be whole milliseconds, or with up to four decimals";
   }
   if (w.size() < 3) return "no event after the time";
-  const std::string& kind = w[2];
+  const ScriptKind* kind = ScriptKindNamed(w[2]);
+  if (!kind) return "unknown event \"" + Printable(w[2]) + "\"";
+  e.kind = kind->kind;
   const std::size_t args = w.size() - 3;
-  auto count = [&](std::size_t n) -> std::string {
-    if (args == n) return {};
-    const std::string shown = Printable(kind);  // a named string: GCC 12 warns on "\"" + a temporary
-    return "\"" + shown + "\" takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", found " +
-           std::to_string(args);
-  };
-  if (kind == "key") {
-    e.kind = ScriptEvent::Kind::Key;
-    if (auto bad = count(1); !bad.empty()) return bad;
-    auto code = KeyCodeForName(w[3]);
-    // A BIOS code: "0x" and four hex digits, scan code then character.
-    KeyCode raw = 0;
-    if (!code && w[3].size() == 6 && w[3].compare(0, 2, "0x") == 0) {
-      const char* first = w[3].data() + 2;
-      auto [p, ec] = std::from_chars(first, first + 4, raw, 16);
-      if (ec == std::errc() && p == first + 4) code = raw;
-    }
-    if (!code) return "unknown key \"" + Printable(w[3]) + "\"";
-    e.keys.push_back(*code);
-  } else if (kind == "text") {
-    e.kind = ScriptEvent::Kind::Text;
-    if (auto bad = count(1); !bad.empty()) return bad;
-    for (char c : w[3]) {
-      auto code = KeyCodeForName(std::string(1, c));
-      if (!code) return "text may hold only printable ASCII characters";
-      e.keys.push_back(*code);
-    }
-  } else if (kind == "joystick") {
-    e.kind = ScriptEvent::Kind::Joystick;
-    if (auto bad = count(2); !bad.empty()) return bad;
-    if (!ParseInteger(w[3], e.index) || e.index < 0 || e.index > 3) return "joystick axis must be 0 to 3";
-    if (!ParseReal(w[4], e.position) || e.position < -1.0 || e.position > 1.0)
-      return "joystick position must be a number from -1.0 to 1.0";
-  } else if (kind == "button") {
-    e.kind = ScriptEvent::Kind::Button;
-    if (auto bad = count(2); !bad.empty()) return bad;
-    if (!ParseInteger(w[3], e.index) || e.index < 0 || e.index > 3) return "button must be 0 to 3";
-    if (w[4] == "down")
-      e.down = true;
-    else if (w[4] == "up")
-      e.down = false;
-    else
-      return "button state must be \"down\" or \"up\"";
-  } else if (kind == "mouse") {
-    e.kind = ScriptEvent::Kind::Mouse;
-    if (auto bad = count(2); !bad.empty()) return bad;
-    if (!ParseInteger(w[3], e.dx) || !ParseInteger(w[4], e.dy) || std::abs(e.dx) > Script::kMaxMouseStep ||
-        std::abs(e.dy) > Script::kMaxMouseStep)
-      return "mouse motion must be two whole numbers of mickeys";
-  } else if (kind == "ppm") {
-    e.kind = ScriptEvent::Kind::Ppm;
-    e.from = e.at;
-    std::size_t last = w.size();
-    if (last >= 5 && w[last - 2] == "from") {
-      if (!ParseTime(w[last - 1], e.from) || e.from < e.at)
-        return "the start after \"from\" must be a time no earlier than the line's own";
-      last -= 2;
-    }
-    if (last - 3 > static_cast<std::size_t>(Script::kMaxPpmChannels))
-      return "ppm takes at most " + std::to_string(Script::kMaxPpmChannels) + " channel intervals";
-    for (std::size_t i = 3; i < last; ++i) {
-      int us = 0;
-      if (!ParseInteger(w[i], us) || us <= 0 || us > Script::kMaxPpmIntervalUs)
-        return "ppm interval \"" + Printable(w[i]) + "\" must be whole microseconds from 1 to " +
-               std::to_string(Script::kMaxPpmIntervalUs);
-      e.intervals.push_back(us);
-    }
-  } else if (kind == "screenshot") {
-    e.kind = ScriptEvent::Kind::Screenshot;
-    if (auto bad = count(1); !bad.empty()) return bad;
-    if (const std::string problem = FileNameProblem(w[3], "a screenshot"); !problem.empty())
-      return "screenshot " + Printable(w[3]) + ": " + problem;
-    e.path = w[3];
-  } else if (kind == "quit") {
-    e.kind = ScriptEvent::Kind::Quit;
-    if (auto bad = count(0); !bad.empty()) return bad;
-  } else if (kind == "recording") {
-    e.kind = ScriptEvent::Kind::Recording;
-    if (auto bad = count(0); !bad.empty()) return bad;
-    if (e.at != 0) return "\"recording\" belongs at time 0, on the first line";
-  } else if (kind == "catchup") {
-    // catchup TO
-    // catchup TO [cycle P] then W1 ... Wk
-    e.kind = ScriptEvent::Kind::Catchup;
-    if (args == 0) return count(1);
-    if (!ParseTime(w[3], e.to) || e.to < e.at)
-      return "catchup needs the time the clock moved on to, not before the line's own";
-    std::size_t next = 4;
-    int cycle = 1;
-    if (w.size() > next && w[next] == "cycle") {
-      if (w.size() == next + 1 || !ParseInteger(w[next + 1], cycle) || cycle < 1 || cycle > Script::kMaxCatchupCycle)
-        return "\"cycle P\" needs the number of catch-ups a word looks back, 1 to " +
-               std::to_string(Script::kMaxCatchupCycle);
-      next += 2;
-      if (w.size() == next) return "\"cycle P\" needs \"then\" and the catch-ups after it";
-    }
-    if (w.size() > next) {
-      if (w[next] != "then")
-        return "after its time \"catchup\" takes only \"then\" (or \"cycle P then\") and the catch-ups after it, "
-               "found \"" +
-               Printable(w[next]) + "\"";
-      if (w.size() == next + 1) return "\"then\" needs at least one catch-up after it";
-      if (auto bad = ParseCatchups(w, next + 1, cycle, e); !bad.empty()) return bad;
-    }
-  } else if (kind == "pulses") {
-    // pulses FIRST I1 ... In [repeat N every C]
-    // pulses FIRST I1 ... In [repeat N] every C then W1 ... Wk
-    e.kind = ScriptEvent::Kind::Pulses;
-    std::size_t last = w.size();
-    const auto then = std::find(w.begin() + std::min<std::size_t>(w.size(), 4), w.end(), "then");
-    const bool hasThen = then != w.end();
-    const std::size_t thenAt = static_cast<std::size_t>(then - w.begin());
-    if (hasThen) {
-      last = thenAt;
-      if (last < 6 || w[last - 2] != "every") return "\"then\" needs \"every C\" or \"repeat N every C\" before it";
-      if (last + 1 == w.size()) return "\"then\" needs at least one frame after it";
-    }
-    if (last >= 6 && w[last - 2] == "every") {
-      std::uint64_t every = 0;
-      const bool repeats = last >= 8 && w[last - 4] == "repeat";
-      if (!repeats && !hasThen) return "\"every C\" without \"repeat N\" needs \"then\" and the frames after it";
-      if ((repeats && (!ParseInteger(w[last - 3], e.repeat) || e.repeat < 1 || e.repeat > Script::kMaxRepeat)) ||
-          !ParseInteger(w[last - 1], every) || every == 0 || every > kPitHz)
-        return repeats ? "\"repeat N every C\" needs a count of frames and the clocks between their starts"
-                       : "\"every C\" needs the clocks from one frame's start to the next, at most a second";
-      e.every = every;
-      last -= repeats ? 4 : 2;
-    }
-    if (last < 4 || !ParseTime(w[3], e.from) || e.from < e.at)
-      return "pulses needs the time of its first pulse, no earlier than the line's own";
-    if (last - 4 > static_cast<std::size_t>(Script::kMaxPpmChannels) + 1)
-      return "pulses takes at most " + std::to_string(Script::kMaxPpmChannels + 1) + " intervals";
-    Time sum = 0;
-    for (std::size_t i = 4; i < last; ++i) {
-      int clocks = 0;
-      if (!ParseInteger(w[i], clocks) || clocks <= 0 || clocks > Script::kMaxPulseClocks)
-        return "pulse interval \"" + Printable(w[i]) + "\" must be whole PIT clocks from 1 to " +
-               std::to_string(Script::kMaxPulseClocks);
-      e.intervals.push_back(clocks);
-      sum += static_cast<Time>(clocks);
-    }
-    if (e.repeat > 0 && e.every <= sum) return "a repeated frame must end before the next one starts";
-    if (hasThen) {
-      if (auto bad = ParseThen(w, thenAt + 1, e, sum); !bad.empty()) return bad;
-    }
-    // The watchdog counts from the last pulse: it must lie within a
-    // script's times, as every "at" does.
-    if (e.end() > kLatestTime)
-      return "the last pulse, at " + ScriptTime(e.end()) + " ms, is later than the latest a script may name, " +
-             std::to_string(Script::kMaxMs) + " ms";
-  } else if (kind == "arguments") {
-    e.kind = ScriptEvent::Kind::Arguments;
-    for (std::size_t i = 3; i < w.size(); ++i) {
-      std::string argument;
-      if (!UnquoteWord(w[i], argument))
-        return "argument " + std::to_string(i - 2) + " must be a quoted word (\"-q\", bytes as \\xHH)";
-      e.arguments.push_back(std::move(argument));
-    }
-  } else if (kind == "environment" || kind == "file") {
-    const bool file = kind == "file";
-    e.kind = file ? ScriptEvent::Kind::File : ScriptEvent::Kind::Environment;
-    if (auto bad = count(2); !bad.empty()) return bad;
-    e.name = w[3];
-    if (file && !PlainFileName(e.name))
-      return "a file of the start takes a plain file name, without a folder (\"" + Printable(e.name) + "\" is not one)";
-    if (!file && (e.name.empty() || e.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                             "0123456789_") != std::string::npos))
-      return "\"" + Printable(e.name) + "\" is no variable name (letters, digits and _)";
-    const char* none = file ? "absent" : "unset";
-    std::string value;
-    if (w[4] == none) {
-      e.value.reset();
-    } else if (UnquoteWord(w[4], value)) {
-      e.value = std::move(value);
-    } else {
-      return std::string(file ? "the file's bytes" : "the variable's value") + " must be a quoted word, or \"" + none +
-             "\"";
-    }
-  } else {
-    return "unknown event \"" + Printable(kind) + "\"";
-  }
-  if (e.isStart() && e.at != 0) return "\"" + kind + "\" belongs at time 0, after \"recording\"";
+  const auto least = static_cast<std::size_t>(kind->minArguments);
+  if (args < least || (kind->maxArguments != kAny && args > static_cast<std::size_t>(kind->maxArguments)))
+    return "\"" + std::string(kind->word) + "\" takes " + std::to_string(least) +
+           (least == 1 ? " argument" : " arguments") + ", found " + std::to_string(args);
+  if (std::string bad = kind->read(w, e); !bad.empty()) return bad;
+  if (e.isStart() && e.at != 0) return "\"" + std::string(kind->word) + "\" belongs at time 0, after \"recording\"";
   return {};
 }
 
@@ -396,6 +593,14 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+const ScriptKind& ScriptKindOf(ScriptEvent::Kind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+const ScriptKind* ScriptKindNamed(std::string_view word) {
+  for (const ScriptKind& kind : kKinds)
+    if (word == kind.word) return &kind;
+  return nullptr;
+}
 
 std::string QuotedWord(std::string_view bytes) {
   std::string word = "\"";

@@ -127,6 +127,30 @@ struct ScriptEvent {
   Time end() const;
 };
 
+// One kind of script line: the word after the time that names it, how
+// many words follow that word (from minArguments to maxArguments, which
+// kAnyCount leaves open for the kind to count itself), and how those words
+// are read into an event and written from one. The parser and the
+// recording's writer both go by the one table of them.
+struct ScriptKind {
+  static constexpr int kAnyCount = -1;
+  ScriptEvent::Kind kind;
+  const char* word;
+  int minArguments;
+  int maxArguments;
+  // Reads a line's words (w[0] "at", w[1] the time, w[2] the kind's word)
+  // into `e`, which holds the time and the kind already; returns the
+  // problem or an empty string.
+  std::string (*read)(const std::vector<std::string>& w, ScriptEvent& e);
+  // Appends the words after the kind's word, each after a space, as `read`
+  // reads them back; null for a text, which is written as its keys.
+  void (*write)(const ScriptEvent& e, std::string& line);
+};
+// The table's entry for `kind`.
+const ScriptKind& ScriptKindOf(ScriptEvent::Kind kind);
+// The entry whose word is `word` (spelt exactly), or null.
+const ScriptKind* ScriptKindNamed(std::string_view word);
+
 // "1234.5678" for a time in PIT clocks: milliseconds with four decimals,
 // the shortest that reads back as the same clock.
 std::string ScriptTime(Time clocks);

@@ -320,6 +320,75 @@ TEST(RecordingTest, TheRecordersTextReadsBackEventForEvent) {
   EXPECT_EQ(e[11].at, pc::Time(11000));
 }
 
+// Each kind of line, read and written again: a line as the writer makes it
+// reads back to itself, and one as a person might write it (whole
+// milliseconds, a text) to the writer's form of it.
+TEST(RecordingTest, EachKindOfLineReadsBackToTheLineWritten) {
+  const struct {
+    Kind kind;
+    const char* given;    // after "at 0 recording"
+    const char* written;  // null: as given
+  } cases[] = {
+      {Kind::Recording, "at 0.0000 recording", nullptr},
+      // A time as the shortest decimals that name its clock.
+      {Kind::Key, "at 1 key Esc", "at 0.9999 key Esc"},
+      {Kind::Key, "at 0.9999 key 0x2d00", nullptr},  // Alt+X: no name
+      {Kind::Key, "at 0.9999 key 0x0423", nullptr},  // "#" would start a comment
+      {Kind::Text, "at 2 text qw", "at 1.9997 key q\nat 1.9997 key w"},
+      {Kind::Joystick, "at 2.9996 joystick 1 -0.5", nullptr},
+      {Kind::Joystick, "at 2.9996 joystick 0 0.1", "at 2.9996 joystick 0 0.10000000000000001"},
+      {Kind::Button, "at 3.9994 button 2 down", nullptr},
+      {Kind::Button, "at 3.9994 button 0 up", nullptr},
+      {Kind::Mouse, "at 4.9993 mouse 12 -4", nullptr},
+      {Kind::Ppm, "at 6.0000 ppm 1500 1600 from 6.9998", nullptr},
+      {Kind::Ppm, "at 6 ppm 1500 from 6", "at 6.0000 ppm 1500"},
+      {Kind::Ppm, "at 6.0000 ppm", nullptr},
+      {Kind::Screenshot, "at 6.9998 screenshot shot.png", nullptr},
+      {Kind::Quit, "at 7.9997 quit", nullptr},
+      {Kind::Catchup, "at 8.9995 catchup 9.4999", nullptr},
+      {Kind::Catchup, "at 8.9995 catchup 9.4999 then 1000,1 ,", nullptr},
+      {Kind::Catchup, "at 8.9995 catchup 9.4999 cycle 2 then 5,3 1000, , ,", nullptr},
+      {Kind::Pulses, "at 9.9994 pulses 10.4997 1790 2000 repeat 3 every 26850", nullptr},
+      {Kind::Pulses, "at 9.9994 pulses 10.4997 1790 every 26850 then 5,-1 ,", nullptr},
+      {Kind::Pulses, "at 9.9994 pulses 10.4997 1790 2000 repeat 1 every 30000 then 5,-1,2 ,, ,,", nullptr},
+      {Kind::Pulses, "at 9.9994 pulses 10.4997 every 26850 then 5 0", nullptr},  // frames of one pulse
+      {Kind::Arguments, "at 0.0000 arguments \"-q\" \"two\\x20words\"", nullptr},
+      {Kind::Arguments, "at 0.0000 arguments", nullptr},
+      {Kind::Environment, "at 0.0000 environment SKYRIG_WIND \"6,90,3\"", nullptr},
+      {Kind::Environment, "at 0 environment SKYRIG_WIND unset", "at 0.0000 environment SKYRIG_WIND unset"},
+      {Kind::File, "at 0.0000 file skyrig.cfg \"\\xde\\xad\"", nullptr},
+      {Kind::File, "at 0.0000 file joycal.cfg absent", nullptr},
+  };
+  // The lines after the first of a recording, as the writer writes them.
+  const auto written = [](const pc::Script& script) {
+    std::string lines;
+    const auto& e = script.events();
+    for (std::size_t i = e.size() > 1 ? 1 : 0; i < e.size(); ++i) {
+      if (!lines.empty()) lines += '\n';
+      lines += pc::ScriptLine(e[i]);
+    }
+    return lines;
+  };
+  unsigned kindsSeen = 0;
+  for (const auto& c : cases) {
+    const std::string given = c.kind == Kind::Recording ? c.given : std::string("at 0 recording\n") + c.given;
+    const std::string expected = c.written ? c.written : c.given;
+    std::string error;
+    auto script = Parse(given + "\n", &error);
+    ASSERT_TRUE(script) << c.given << ": " << error;
+    EXPECT_EQ(script->events().back().kind, c.kind) << c.given;
+    EXPECT_EQ(written(*script), expected) << c.given;
+    // What was written reads back to itself.
+    const std::string again = c.kind == Kind::Recording ? expected : "at 0 recording\n" + expected;
+    auto reread = Parse(again + "\n", &error);
+    ASSERT_TRUE(reread) << expected << ": " << error;
+    EXPECT_EQ(written(*reread), expected) << c.given;
+    kindsSeen |= 1u << static_cast<unsigned>(c.kind);
+  }
+  // Every kind the table knows has its case here.
+  EXPECT_EQ(kindsSeen, (1u << (static_cast<unsigned>(Kind::File) + 1)) - 1);
+}
+
 TEST(RecordingTest, FramesAfterThenChangeTheFrameBeforeAndKeepEachPulsesTime) {
   std::string error;
   // Frame 0 at 1193 clocks, its repeat 3000 later; then a frame 5 clocks
