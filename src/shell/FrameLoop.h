@@ -41,7 +41,7 @@ struct FrameLoopState {
 extern FrameLoopState frameLoop;
 
 // Runs passes until one of them has seen Esc.
-void RunFrameLoop(FrameLoopState& loop = frameLoop);
+void RunFrameLoop(FrameLoopState& loop);
 // One pass of the loop.
 void RunFramePass(FrameLoopState& loop);
 
