@@ -26,6 +26,7 @@
 #include "shell/ExitReport.h"
 #include "shell/FatalError.h"
 #include "shell/ModelLoader.h"
+#include "shell/ProgramReset.h"
 #include "shell/Scenery.h"
 #include "shell/SimState.h"
 #include "shell/StartSettings.h"
@@ -278,7 +279,7 @@ const char* const kDosProgramFiles[] = {kSetupFileName, kCalibrationFile, kResou
 
 int SimulatorMain(int argc, char** argv) {
   StartupOptions options;
-  ResetSimState();
+  ResetProgramState();
   // The mouse driver is looked for first, before anything else of the run.
   TheMouse.Detect();
   // The wind first: the flight starts into it.

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "engine3d/DisplayList.h"
+#include "engine3d/Object.h"
+#include "flight/FlightParams.h"
 #include "flight/FlightState.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
@@ -14,7 +17,13 @@
 #include "platform/machine/Machine.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/FrameLoop.h"
+#include "shell/ProgramReset.h"
+#include "shell/Windsock.h"
+#include "sound/FmDriver.h"
+#include "sound/Sound.h"
 #include "support/FreshState.h"
+#include "video/Palette.h"
+#include "video/Screen.h"
 
 namespace {
 
@@ -60,6 +69,21 @@ void ExpectStartValues() {
   EXPECT_EQ(TheRcRadio.Value(kFunctionAileron), 0);
   EXPECT_EQ(calibrationCursor.x, 160);
   EXPECT_EQ(calibrationCursor.y, 140);
+  // The other rooms: no flight model read, the default setup, sound off, no
+  // windsock, the screen in text mode without a graph buffer, a black
+  // palette and an empty scene.
+  EXPECT_EQ(flightParams.Weight, FlightParams{}.Weight);
+  EXPECT_EQ(setupConfig.CalibrateJoystick, DefaultSetup().CalibrateJoystick);
+  EXPECT_EQ(setupConfig.ChannelFunction[0], DefaultSetup().ChannelFunction[0]);
+  EXPECT_EQ(soundState.enabled, 0);
+  EXPECT_EQ(fmDriver.shadowBD, 0);
+  EXPECT_EQ(windsock.object, nullptr);
+  EXPECT_FALSE(windsock.felt);
+  EXPECT_EQ(TheScreen.graphBuffer, nullptr);
+  EXPECT_EQ(TheScreen.textMode, 3);
+  EXPECT_EQ(ThePalette.colours[7], 0);
+  EXPECT_EQ(ModelLowestY, kNoModelLowestY);
+  EXPECT_EQ(displayList.objectCount, 0);
 }
 
 TEST_F(SimStateTest, StartValues) { ExpectStartValues(); }
@@ -94,8 +118,18 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   ASSERT_EQ(TheMouse.Present, 1);
   TheRcRadio.Pulses.ChannelWidth[2] = 9;
   calibrationCursor = {128, 172};
+  flightParams.Weight = 7;
+  setupConfig.CalibrateJoystick = !DefaultSetup().CalibrateJoystick;
+  setupConfig.ChannelFunction[0] = 5;
+  soundState.enabled = 1;
+  fmDriver.shadowBD = 0x20;
+  windsock.felt = true;
+  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  TheScreen.textMode = 0x13;
+  ThePalette.colours[7] = 63;
+  ModelLowestY = -120;
   const pc::Time before = pc::Machine::get().now();
-  ResetSimState();
+  ResetProgramState();
   ExpectStartValues();
   EXPECT_EQ(pc::Machine::get().now(), before);  // the reset touches no machine
 }
