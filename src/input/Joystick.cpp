@@ -12,7 +12,7 @@
 #include "platform/dos/Ports.h"
 #include "platform/dos/Printable.h"
 
-Joystick TheJoystick;
+Joystick joystick;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 
-RcRadio TheRcRadio;
+RcRadio rcRadio;
 
 namespace {
 
@@ -24,14 +24,14 @@ constexpr std::uint8_t kEndOfInterrupt = 0x20;
 }  // namespace
 
 void RcPulseHandler() {
-  RcPulses& p = TheRcRadio.Pulses;
+  RcPulses& p = rcRadio.Pulses;
   pc::outp(kPitControl, 0x00);  // latch channel 0
   const unsigned low = pc::inp(kPitChannel0);
   const unsigned high = pc::inp(kPitChannel0);
   const auto count = static_cast<std::uint16_t>(low | (high << 8));
   // The count falls with time: the previous latch minus this one is the
   // time since the previous pulse, right across the counter's reload.
-  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.LastCount - count - TheRcRadio.Offset));
+  const auto width = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.LastCount - count - rcRadio.Offset));
   p.LastCount = count;
   if (width > kSyncThreshold) {
     p.ChannelIndex = -1;

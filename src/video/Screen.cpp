@@ -8,11 +8,11 @@
 #include "platform/dos/Ports.h"
 #include "video/Palette.h"
 
-Screen TheScreen;
+Screen screen;
 
 void ResetVideo() {
-  TheScreen.Reset();
-  ThePalette = Palette{};
+  screen.Reset();
+  palette = Palette{};
 }
 
 namespace {

@@ -61,12 +61,12 @@ void ExpectStartValues() {
   EXPECT_EQ(sim.pictures.sky[kSkyPictureSize - 1], 0);
   EXPECT_EQ(sim.pictures.backdrop[0], 0);
   // The devices as new: nothing calibrated, found or heard.
-  EXPECT_EQ(TheJoystick.Min[kAxis1X], 32000);
-  EXPECT_EQ(TheJoystick.Present, 0);
-  EXPECT_EQ(TheMouse.Present, 0);
-  EXPECT_FALSE(TheMouse.Looked);
-  EXPECT_EQ(TheRcRadio.Pulses.ChannelWidth[2], 0);
-  EXPECT_EQ(TheRcRadio.Value(kFunctionAileron), 0);
+  EXPECT_EQ(joystick.Min[kAxis1X], 32000);
+  EXPECT_EQ(joystick.Present, 0);
+  EXPECT_EQ(mouse.Present, 0);
+  EXPECT_FALSE(mouse.Looked);
+  EXPECT_EQ(rcRadio.Pulses.ChannelWidth[2], 0);
+  EXPECT_EQ(rcRadio.Value(kFunctionAileron), 0);
   EXPECT_EQ(calibrationCursor.x, 160);
   EXPECT_EQ(calibrationCursor.y, 140);
   // The other rooms: no flight model read, the default setup, sound off, no
@@ -79,9 +79,9 @@ void ExpectStartValues() {
   EXPECT_EQ(fmDriver.shadowBD, 0);
   EXPECT_EQ(windsock.object, nullptr);
   EXPECT_FALSE(windsock.felt);
-  EXPECT_EQ(TheScreen.graphBuffer, nullptr);
-  EXPECT_EQ(TheScreen.textMode, 3);
-  EXPECT_EQ(ThePalette.colours[7], 0);
+  EXPECT_EQ(screen.graphBuffer, nullptr);
+  EXPECT_EQ(screen.textMode, 3);
+  EXPECT_EQ(palette.colours[7], 0);
   EXPECT_EQ(ModelLowestY, kNoModelLowestY);
   EXPECT_EQ(displayList.objectCount, 0);
 }
@@ -112,11 +112,11 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   flightState.state.vt = 12;
   sim.pictures.sky[kSkyPictureSize - 1] = 7;
   sim.pictures.backdrop[0] = 7;
-  TheJoystick.Min[kAxis1X] = 5;
-  TheJoystick.Present = 3;
-  TheMouse.Detect();
-  ASSERT_EQ(TheMouse.Present, 1);
-  TheRcRadio.Pulses.ChannelWidth[2] = 9;
+  joystick.Min[kAxis1X] = 5;
+  joystick.Present = 3;
+  mouse.Detect();
+  ASSERT_EQ(mouse.Present, 1);
+  rcRadio.Pulses.ChannelWidth[2] = 9;
   calibrationCursor = {128, 172};
   flightParams.Weight = 7;
   setupConfig.CalibrateJoystick = !DefaultSetup().CalibrateJoystick;
@@ -124,9 +124,9 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   soundState.enabled = 1;
   fmDriver.shadowBD = 0x20;
   windsock.felt = true;
-  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-  TheScreen.textMode = 0x13;
-  ThePalette.colours[7] = 63;
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.textMode = 0x13;
+  palette.colours[7] = 63;
   ModelLowestY = -120;
   const pc::Time before = pc::Machine::get().now();
   ResetProgramState();
