@@ -52,7 +52,7 @@ void BM_FlightStepInWindGustsAndThermals(benchmark::State& state) {
   wind.setting = {5, 270, kMaxGustLevel, kMaxThermalLevel};
   int steps = 0;
   for (auto _ : state) {
-    const WindStep step = WindBeforeStep(wind, fs, false, 0.025);
+    const WindStep step = WindBeforeStep(wind, fs, false, FlightParams{}.WingSpan, 0.025);
     FlightStep(0.025, fs, air, FlightParams{});
     WindAfterStep(wind, step, fs, 0.025);
     benchmark::DoNotOptimize(fs);
