@@ -71,7 +71,7 @@ void WalkEdge(int x1, int y1, int x2, int y2, int leftEnd, int skipTop, SpanCurs
 }
 
 void DrawSpans(const SpanList& list, int colour) {
-  std::uint8_t* buffer = TheScreen.graphBuffer;
+  std::uint8_t* buffer = screen.graphBuffer;
   if (!buffer) return;
   int rows = list.rows;
   if (rows <= 0) return;

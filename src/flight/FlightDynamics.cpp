@@ -7,14 +7,60 @@
 
 namespace {
 
-constexpr double kGroundAlpha = 0.08726646;  // 5 degrees
+// Limits of the state, rad and m/s.
+constexpr double kGroundAlpha = 0.08726646;  // 5 degrees: the most the wheels allow
 constexpr double kMaxAlpha = 1.0471976;      // pi / 3
 constexpr double kMaxBeta = 0.15707964;      // pi / 20
+constexpr double kMaxAirspeed = 50.0;
+constexpr double kMinAirspeed = 0.1;  // never 0: the rates divide by it
+
+// Model units in one metre: the ground floor comes from the model's lowest
+// point in those units.
+constexpr double kModelUnitsPerMetre = 250.0;
+// Within this height above the floor the airplane is set on it, m.
+constexpr double kFloorMargin = 0.01;
+
+// The engine: the throttle in percent of full power; the model's Engine
+// figure counted in horsepower, times the share the propeller turns into
+// thrust and one horsepower in kilogram-force metres per second.
+constexpr double kFullThrottle = 100.0;
+constexpr double kPropellerEfficiency = 0.7;
+constexpr double kHorsepower = 76.0;  // kgf m/s
+
+// Half the sea-level air density, kg/m^3 (1.225 / 2): the dynamic
+// pressure is this times the airspeed squared.
+constexpr double kHalfAirDensity = 0.6125;
+
+// The control surfaces' own moments: roll by aileron, yaw by rudder, per
+// the halved aileron and quartered rudder deflection.
+constexpr double kRollPerAileron = 0.04;
+constexpr double kYawPerRudder = 0.04;
+
+// Cross damping, per the rates made dimensionless by the wing span: the
+// side force of the yaw and the roll rate, the roll moment of the yaw rate
+// and the yaw moment of the roll rate.
+constexpr double kSideForcePerYawRate = 0.9;
+constexpr double kSideForcePerRollRate = 0.2;
+constexpr double kRollPerYawRate = 0.2;
+constexpr double kYawPerRollRate = 0.02;
+
+// The centre of gravity's place less the aerodynamic centre's, in mean
+// chords from the leading edge (0.25 and 0.35 of the chord).
 constexpr double kCentreOfGravity = 0.25 - 0.35;
 
+// Below these the velocity's square in the plane of symmetry and the
+// cosine of the pitch are held, so that no rate divides by 0.
+constexpr double kMinPlaneSpeedSquared = 0.1;  // m^2/s^2
+constexpr double kMinCosPitch = 0.001;
+
+// The moments turned into angular accelerations, 1/(kg m^2): each axis
+// counts its own moment this many times and, for roll and yaw, the other's
+// once (their product of inertia).
+constexpr double kInverseInertia = 3.0;
+
 void LimitSpeed(float& vt) {
-  if (vt > 50) vt = 50;
-  if (vt <= 0.1) vt = 0.1f;
+  if (vt > kMaxAirspeed) vt = static_cast<float>(kMaxAirspeed);
+  if (vt <= kMinAirspeed) vt = static_cast<float>(kMinAirspeed);
 }
 
 }  // namespace
@@ -30,15 +76,15 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   const double invMass = 1.0 / (fp.Weight / g);
 
   X.power = static_cast<float>(fs.throttleInput);
-  const double T = X.power / 100.0 * fp.Engine * 0.7 * 76.0 / g;
+  const double T = X.power / kFullThrottle * fp.Engine * kPropellerEfficiency * kHorsepower / g;
 
   X.elevator = static_cast<float>(fs.elevatorInput * fp.PitchRate / 2);
   X.aileron = static_cast<float>(fs.aileronInput * fp.RollRate / 2);
   X.rudder = static_cast<float>(fs.rudderInput * fp.YawRate / 2);
 
   // Never below the height at which the lowest point rests on the ground.
-  const double floor = -static_cast<double>(ground.modelLowestY) / 250.0;
-  if (X.pos_z < floor + 0.01) X.pos_z = static_cast<float>(floor);
+  const double floor = -static_cast<double>(ground.modelLowestY) / kModelUnitsPerMetre;
+  if (X.pos_z < floor + kFloorMargin) X.pos_z = static_cast<float>(floor);
 
   if (ground.onGround) {
     X.alpha = X.theta;
@@ -48,7 +94,7 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
 
   const double a = X.alpha * kRadToDeg;
   const double b = X.beta * kRadToDeg;
-  const double q = 0.6125 * X.vt * X.vt;
+  const double q = kHalfAirDensity * X.vt * X.vt;
 
   // Aerodynamic coefficients.
   const double de = X.elevator, dail = X.aileron, drdr = X.rudder;
@@ -57,9 +103,9 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   double cz = CZ(a, b, de) * fp.LiftFactor;
   const double DAIL = dail / 2;
   const double DRDR = drdr / 4;
-  double cl = CL(a, b) - 0.04 * DAIL - fp.RollFromRudder * DRDR;
+  double cl = CL(a, b) - kRollPerAileron * DAIL - fp.RollFromRudder * DRDR;
   double cm = CM(a, de);
-  double cn = CN(a, b) + fp.YawFromAileron * DAIL - 0.04 * DRDR;
+  double cn = CN(a, b) + fp.YawFromAileron * DAIL - kYawPerRudder * DRDR;
 
   // Damping, by the rates relative to the air: a gust's rotation takes its
   // share off the airplane's own (in still air the share is 0 and the
@@ -70,11 +116,11 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   const double B2V = fp.WingSpan * TVT;
   const double CQ = QA * fp.MeanChord * TVT;
   cx += CQ * fp.DragDamper;
-  cy += B2V * (0.9 * RA + 0.2 * PA);
+  cy += B2V * (kSideForcePerYawRate * RA + kSideForcePerRollRate * PA);
   cz += CQ * fp.LiftDamper;
-  cl += B2V * (0.2 * RA + fp.RollDamper * PA);
+  cl += B2V * (kRollPerYawRate * RA + fp.RollDamper * PA);
   cm += CQ * fp.PitchDamper - kCentreOfGravity * cz;
-  cn += B2V * (fp.YawDamper * RA + 0.02 * PA) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
+  cn += B2V * (fp.YawDamper * RA + kYawPerRollRate * PA) - kCentreOfGravity * cy * fp.MeanChord / fp.WingSpan;
 
   // The angles are stored in single precision; their sines and cosines are
   // taken in double, as every other intermediate.
@@ -106,7 +152,7 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   if (bothEnds && WD > 0) WD = 0;
 
   double DUM = U * U + W * W;
-  if (std::fabs(DUM) < 0.1) DUM = 0.1;
+  if (std::fabs(DUM) < kMinPlaneSpeedSquared) DUM = kMinPlaneSpeedSquared;
 
   if (X.vt != 0) {
     XD.vt = static_cast<float>((U * UD + V * VD + W * WD) / X.vt);
@@ -115,7 +161,7 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   }
 
   // Keeps the angle rates finite at a pitch of +-90 degrees.
-  if (std::fabs(cthe) < 0.001) cthe = 0.001;
+  if (std::fabs(cthe) < kMinCosPitch) cthe = kMinCosPitch;
 
   XD.phi = static_cast<float>(P + (Q * sphi + R * cphi) * sthe / cthe);
   XD.theta = static_cast<float>(Q * cphi - R * sphi);
@@ -123,9 +169,9 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
 
   // Moments.
   const double qSb = qS * fp.WingSpan;
-  XD.mom_x = static_cast<float>((3 * cl + cn) * qSb);
-  XD.mom_y = static_cast<float>(qS * fp.MeanChord * 3 * cm);
-  XD.mom_z = static_cast<float>((3 * cn + cl) * qSb);
+  XD.mom_x = static_cast<float>((kInverseInertia * cl + cn) * qSb);
+  XD.mom_y = static_cast<float>(qS * fp.MeanChord * kInverseInertia * cm);
+  XD.mom_z = static_cast<float>((kInverseInertia * cn + cl) * qSb);
 
   // Pitch on the ground: resting on both ends holds the nose, resting on one
   // end lets the load turn the airplane about it.
@@ -135,7 +181,7 @@ void FlightDerivatives(FlightState& fs, const GroundContact& ground, const Fligh
   if (cA != 0 && cB != 0) {
     X.mom_y = 0;
   } else if (cA != 0) {
-    XD.mom_y = static_cast<float>(XD.mom_y + std::fabs(load) * cA / 250);
+    XD.mom_y = static_cast<float>(XD.mom_y + std::fabs(load) * cA / kModelUnitsPerMetre);
   }
 
   // Navigation: body velocities turned into earth axes.

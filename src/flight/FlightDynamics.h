@@ -39,7 +39,7 @@ constexpr double GroundFriction = 0.2;
 // Computes the rates of fs.state into fs.rates from the control inputs; also
 // sets vt's limits, power, the three deflections, the ground floor of pos_z,
 // alpha on the ground and, with both ends on the ground, clears mom_y.
-void FlightDerivatives(FlightState& fs, const GroundContact& ground, const FlightParams& params = flightParams);
+void FlightDerivatives(FlightState& fs, const GroundContact& ground, const FlightParams& params);
 
 // One explicit Euler step of dt seconds, then the limits of vt, alpha, beta.
-void FlightStep(double dt, FlightState& fs, const GroundContact& ground, const FlightParams& params = flightParams);
+void FlightStep(double dt, FlightState& fs, const GroundContact& ground, const FlightParams& params);

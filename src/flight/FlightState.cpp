@@ -1,3 +1,10 @@
 #include "flight/FlightState.h"
 
+#include "flight/FlightParams.h"
+
 FlightState flightState;
+
+void ResetFlight() {
+  flightState = FlightState{};
+  flightParams = FlightParams{};
+}

@@ -60,3 +60,7 @@ inline constexpr float kStartHeading = 1.5707964f;
 
 // The one flight state of the running simulator.
 extern FlightState flightState;
+
+// The flight room as at program start: flightState and flightParams each a
+// new record (no flight model read).
+void ResetFlight();

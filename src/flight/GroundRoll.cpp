@@ -118,7 +118,7 @@ void StepInWind(Wind& wind, GroundRoll& roll, FlightState& flight, const GroundC
   if (onGround && !roll.wasOnGround && roll.velocityValid) TouchDown(wind, roll, s);
   if (onGround && !roll.velocityValid) roll.side = 0;
 
-  const WindStep step = WindBeforeStep(wind, flight, onGround, dt);
+  const WindStep step = WindBeforeStep(wind, flight, onGround, params.WingSpan, dt);
   const double alongAir = s.vt;
   // The wheels stand the airplane upright for the flight model: the wing
   // the crosswind holds up leans it on no wheel.

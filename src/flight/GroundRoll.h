@@ -77,7 +77,7 @@ inline void RestartGroundRoll(GroundRoll& roll) { roll = GroundRoll{}; }
 // model steps, and the airplane moves over the ground: in the air with the
 // wind (and what it carries from the wheels), on the wheels as they let it.
 void StepInWind(Wind& wind, GroundRoll& roll, FlightState& flight, const GroundContact& ground, double dt,
-                const FlightParams& params = flightParams);
+                const FlightParams& params);
 
 // The heading a flight starts with: in a wind with a part from the west,
 // west (the take-off into the wind); otherwise, and in calm air, east.

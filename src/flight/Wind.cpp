@@ -38,14 +38,15 @@ constexpr double kTurbulenceWindHeight = 6.096;  // 20 ft
 int GustLevel(const Wind& wind) { return std::clamp(wind.setting.gusts, 0, kMaxGustLevel); }
 int ThermalLevel(const Wind& wind) { return std::clamp(wind.setting.thermals, 0, kMaxThermalLevel); }
 
-TurbulenceFigures FiguresAt(const Wind& wind, double height) {
+// The turbulence's figures at `height` for an airplane of `wingSpan` m.
+TurbulenceFigures FiguresAt(const Wind& wind, double height, double wingSpan) {
   return TurbulenceFiguresAt(GustLevel(wind), wind.setting.speed * WindProfile(kTurbulenceWindHeight), height,
-                             flightParams.WingSpan);
+                             wingSpan);
 }
 
-// Moves the gusts on by a step of dt at `airspeed` and `height`; none
-// without a gust level.
-Gust MoveGusts(Wind& wind, double airspeed, double height, double heading, double dt) {
+// Moves the gusts on by a step of dt at `airspeed` and `height` for an
+// airplane of `wingSpan` m; none without a gust level.
+Gust MoveGusts(Wind& wind, double airspeed, double height, double heading, double wingSpan, double dt) {
   if (GustLevel(wind) == 0 || !(dt > 0)) {
     if (GustLevel(wind) == 0) {
       wind.turbulence = TurbulenceState{};
@@ -53,9 +54,9 @@ Gust MoveGusts(Wind& wind, double airspeed, double height, double heading, doubl
     }
     return CurrentGust(wind.turbulence, wind.figures, wind.setting.direction * kDegToRad);
   }
-  wind.figures = FiguresAt(wind, height);
+  wind.figures = FiguresAt(wind, height, wingSpan);
   return StepTurbulence(wind.turbulence, wind.figures, wind.random, airspeed, dt, wind.setting.direction * kDegToRad,
-                        heading, flightParams.WingSpan);
+                        heading, wingSpan);
 }
 
 // The air at a point: the set wind by the gradient, the gust and the
@@ -189,7 +190,8 @@ void WindCalmStep(Wind& wind, FlightState& flight) {
 }
 
 AirVelocity AirAt(const Wind& wind, double north, double east, double height) {
-  const Gust gust = CurrentGust(wind.turbulence, FiguresAt(wind, height), wind.setting.direction * kDegToRad);
+  const Gust gust =
+      CurrentGust(wind.turbulence, FiguresAt(wind, height, flightParams.WingSpan), wind.setting.direction * kDegToRad);
   return AirWith(wind, gust, north, east, height);
 }
 
@@ -204,10 +206,10 @@ void CurrentWind(const Wind& wind, double& north, double& east) {
   east = a.east;
 }
 
-WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double dt) {
+WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double wingSpan, double dt) {
   FlightVars& s = flight.state;
   if (dt > 0) wind.time += dt;
-  const Gust gust = MoveGusts(wind, s.vt, s.pos_z, s.psi, dt);
+  const Gust gust = MoveGusts(wind, s.vt, s.pos_z, s.psi, wingSpan, dt);
   const AirVelocity air = AirWith(wind, gust, s.pos_x, s.pos_y, s.pos_z);
   WindStep step;
   step.north = air.north;

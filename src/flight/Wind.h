@@ -136,8 +136,9 @@ struct WindStep {
 // Before the flight step of dt seconds: moves the air's clock and the
 // gusts on, and sets the airspeed the step starts from (on the ground from
 // the ground speed and the wind along the heading; in the air changed by
-// the change of the air at the airplane) and the gusts' rotation.
-WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double dt);
+// the change of the air at the airplane) and the gusts' rotation, the
+// gusts scaled to an airplane of `wingSpan` m.
+WindStep WindBeforeStep(Wind& wind, FlightState& flight, bool onGround, double wingSpan, double dt);
 
 // After the flight step: in the air the air carries the airplane, on the
 // ground the wheels move it at its ground speed along its path and the

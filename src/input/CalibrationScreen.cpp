@@ -30,12 +30,12 @@ void PastePicture(const Image& picture, int x, int y, int columns, int rows) {
   if (!px || picture.width <= 0 || picture.height <= 0) return;
   columns = std::min<int>(columns, picture.width);
   rows = std::min<int>(rows, picture.height);
-  std::uint8_t* gb = TheScreen.graphBuffer;
+  std::uint8_t* gb = screen.graphBuffer;
   for (int r = 0; r < rows; ++r)
     std::memcpy(gb + (y + r) * kSurfaceWidth + x, px + r * picture.width, static_cast<std::size_t>(columns));
 }
 
-void Pixel(int x, int y, std::uint8_t colour) { TheScreen.graphBuffer[y * kSurfaceWidth + x] = colour; }
+void Pixel(int x, int y, std::uint8_t colour) { screen.graphBuffer[y * kSurfaceWidth + x] = colour; }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void ShowStickPicture(int stick) {
   Image picture;
   picture.Load(kArchive, stick == 2 ? "jstick2" : "jstick1");
   PastePicture(picture, 110, 75, 100, 25);
-  TheScreen.ShowWindow();
+  screen.ShowWindow();
 }
 
 void CursorCallback(std::int16_t x, std::int16_t y) {
@@ -81,9 +81,9 @@ void CursorCallback(std::int16_t x, std::int16_t y) {
 }
 
 void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint8_t* skyPicture) {
-  if (!force && TheJoystick.LoadCalibration(kCalibrationFile)) return;
+  if (!force && joystick.LoadCalibration(kCalibrationFile)) return;
 
-  std::memcpy(TheScreen.graphBuffer, skyPicture, kSurfaceWidth * kSurfaceHeight);
+  std::memcpy(screen.graphBuffer, skyPicture, kSurfaceWidth * kSurfaceHeight);
   {
     Image help;
     help.Load(kArchive, "jstick");
@@ -96,27 +96,27 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
   const bool whole =
       cursorPicture.Pixels() && cursorPicture.width >= kCursorSize && cursorPicture.height >= kCursorSize;
   cursor = new Sprite(kCursorSize, kCursorSize, kKeyColour, whole ? cursorPicture.Pixels() : nullptr,
-                      TheScreen.graphBuffer, TheScreen.GetTarget());
+                      screen.graphBuffer, screen.GetTarget());
   DrawTargetBox();
-  TheScreen.ShowWindow();
+  screen.ShowWindow();
 
   // A record that no stick went through holds no calibration: kept, it
   // would be loaded as one at the next start with a stick.
   bool calibrated = false;
   if (joystickOptions & kOptionPitchRoll) {
-    if (TheJoystick.Detect() & kAxis1X) {
+    if (joystick.Detect() & kAxis1X) {
       ShowStickPicture(1);
-      TheJoystick.Calibrate(1, CursorCallback);
+      joystick.Calibrate(1, CursorCallback);
       calibrated = true;
     }
     // The press that ended the first calibration must not end the second.
-    while (TheJoystick.Button(kButton1) && !pc::CloseRequested()) {
+    while (joystick.Button(kButton1) && !pc::CloseRequested()) {
     }
   }
   if (joystickOptions & kOptionStick2) {
-    if (TheJoystick.Detect() & kAxis2X) {
+    if (joystick.Detect() & kAxis2X) {
       ShowStickPicture(2);
-      TheJoystick.Calibrate(2, CursorCallback);
+      joystick.Calibrate(2, CursorCallback);
       calibrated = true;
     }
   }
@@ -125,6 +125,5 @@ void CalibrationScreen(int force, std::uint16_t joystickOptions, const std::uint
   cursor = nullptr;
   // Closed before the end: what was not calibrated is not kept.
   if (pc::CloseRequested()) return;
-  if (calibrated && !TheJoystick.SaveCalibration(kCalibrationFile))
-    std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
+  if (calibrated && !joystick.SaveCalibration(kCalibrationFile)) std::fprintf(stderr, "%s\n", kCalibrationNotSavedText);
 }

@@ -6,8 +6,8 @@
 #include "input/RcRadio.h"
 
 void ResetDevices() {
-  TheJoystick = Joystick{};
-  TheMouse = Mouse{};
-  TheRcRadio = RcRadio{};
+  joystick = Joystick{};
+  mouse = Mouse{};
+  rcRadio = RcRadio{};
   calibrationCursor = CalibrationCursor{};
 }

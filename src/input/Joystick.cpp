@@ -13,7 +13,7 @@
 #include "platform/dos/Printable.h"
 #include "platform/dos/Truncate.h"
 
-Joystick TheJoystick;
+Joystick joystick;
 
 namespace {
 

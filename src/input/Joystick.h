@@ -74,4 +74,4 @@ class Joystick {
   bool Probing = false;
 };
 
-extern Joystick TheJoystick;
+extern Joystick joystick;

@@ -4,7 +4,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/MouseDriver.h"
 
-Mouse TheMouse;
+Mouse mouse;
 
 namespace {
 constexpr int kMouseVector = 0x33;

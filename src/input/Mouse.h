@@ -38,4 +38,4 @@ class Mouse {
 
 // The program's mouse: it looks for the driver when the program starts,
 // and resets it after the program has ended.
-extern Mouse TheMouse;
+extern Mouse mouse;

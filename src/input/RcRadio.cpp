@@ -7,7 +7,7 @@
 #include "platform/dos/Ports.h"
 #include "platform/dos/Truncate.h"
 
-RcRadio TheRcRadio;
+RcRadio rcRadio;
 
 namespace {
 
@@ -25,14 +25,14 @@ constexpr std::uint8_t kEndOfInterrupt = 0x20;
 }  // namespace
 
 void RcPulseHandler() {
-  RcPulses& p = TheRcRadio.Pulses;
+  RcPulses& p = rcRadio.Pulses;
   pc::outp(kPitControl, 0x00);  // latch channel 0
   const unsigned low = pc::inp(kPitChannel0);
   const unsigned high = pc::inp(kPitChannel0);
   const auto count = static_cast<std::uint16_t>(low | (high << 8));
   // The count falls with time: the previous latch minus this one is the
   // time since the previous pulse, right across the counter's reload.
-  const std::int16_t width = pc::WrapToInt16(p.LastCount - count - TheRcRadio.Offset);
+  const std::int16_t width = pc::WrapToInt16(p.LastCount - count - rcRadio.Offset);
   p.LastCount = count;
   if (width > kSyncThreshold) {
     p.ChannelIndex = -1;

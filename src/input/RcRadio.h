@@ -64,7 +64,7 @@ class RcRadio {
   pc::InterruptHandler OldIrq7Handler = nullptr;
 };
 
-extern RcRadio TheRcRadio;
+extern RcRadio rcRadio;
 
 // The pulse handler on interrupt 0Fh.
 void RcPulseHandler();

@@ -100,6 +100,8 @@ SetupConfig DefaultSetup() {
 
 SetupConfig setupConfig = DefaultSetup();
 
+void ResetSetup() { setupConfig = DefaultSetup(); }
+
 std::string LoadSetup() {
   SetupBytes f;
   const pc::FileReadStatus status = ReadSetupFile(f);

@@ -75,6 +75,9 @@ SetupConfig DefaultSetup();
 // change it.
 extern SetupConfig setupConfig;
 
+// setupConfig back to the defaults, as at program start.
+void ResetSetup();
+
 inline constexpr const char* kSetupFileName = "skyrig.cfg";
 inline constexpr int kSetupFileSize = 84;
 

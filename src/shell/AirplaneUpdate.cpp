@@ -149,9 +149,9 @@ void UpdateAirplane(Object& airplane) {
     // Calm: the flight model alone, and the wind starts afresh when set.
     WindCalmStep(sim.wind, flightState);
     RestartGroundRoll(airplaneUpdate.groundRoll);
-    FlightStep(dt, flightState, ground);
+    FlightStep(dt, flightState, ground, flightParams);
   } else {
-    StepInWind(sim.wind, airplaneUpdate.groundRoll, flightState, ground, dt);
+    StepInWind(sim.wind, airplaneUpdate.groundRoll, flightState, ground, dt, flightParams);
   }
   if (!AllFinite(s) || !AllFinite(flightState.rates)) {
     OutOfRange(before);

@@ -90,23 +90,23 @@ void ApplyExtendedKey(int scan) {
 std::int16_t Div16(int value, int divisor) { return static_cast<std::int16_t>(value / divisor); }
 
 void ReadRadio() {
-  sim.controls.aileron = Div16(TheRcRadio.Value(kFunctionAileron), 16);
-  sim.controls.elevator = Div16(-TheRcRadio.Value(kFunctionElevator), 16);
-  sim.controls.throttle = static_cast<std::int16_t>(Div16(-TheRcRadio.Value(kFunctionThrottle), 16) + 50);
-  sim.controls.rudder = Div16(-TheRcRadio.Value(kFunctionRudder), 16);
+  sim.controls.aileron = Div16(rcRadio.Value(kFunctionAileron), 16);
+  sim.controls.elevator = Div16(-rcRadio.Value(kFunctionElevator), 16);
+  sim.controls.throttle = static_cast<std::int16_t>(Div16(-rcRadio.Value(kFunctionThrottle), 16) + 50);
+  sim.controls.rudder = Div16(-rcRadio.Value(kFunctionRudder), 16);
 }
 
 // The flight state on the text screen for as long as a button is held; the
 // next passes rebuild the picture.
 void FlightStatePrintout() {
-  TheScreen.SetTextMode();
+  screen.SetTextMode();
   PrintFlightState(flightState);
-  while (TheJoystick.Button(kAnyButton)) {
+  while (joystick.Button(kAnyButton)) {
   }
-  TheScreen.SetGraphMode();
-  ThePalette.WriteDac();
-  TheScreen.Clear(0);
-  TheScreen.ShowWindow();
+  screen.SetGraphMode();
+  palette.WriteDac();
+  screen.Clear(0);
+  screen.ShowWindow();
 }
 
 std::int16_t Negate16(std::int16_t v) { return static_cast<std::int16_t>(-v); }
@@ -115,19 +115,19 @@ std::int16_t Negate16(std::int16_t v) { return static_cast<std::int16_t>(-v); }
 // start: it is calibrated as at the start (the calibration screen, or the
 // saved calibration), and the flight goes on with it.
 void TakeLateStick() {
-  sim.choices.joystickAxes = TheJoystick.Detect();
+  sim.choices.joystickAxes = joystick.Detect();
   CalibrationScreen(sim.choices.joystickOptions & kJoystickCalibration, sim.choices.joystickOptions, sim.pictures.sky);
   if (pc::CloseRequested()) sim.requests.quit = 1;
-  TheScreen.Clear(0);
-  TheScreen.ShowWindow();
-  ThePalette.WriteDac();
-  TheScreen.SetWindow(0, 8, 320, 200);
+  screen.Clear(0);
+  screen.ShowWindow();
+  palette.WriteDac();
+  screen.SetWindow(0, 8, 320, 200);
   PrintTitle();
 }
 
 void ReadJoystick() {
-  Joystick& j = TheJoystick;
-  if (sim.choices.joystickAxes == 0 && TheJoystick.Probe() != 0) TakeLateStick();
+  Joystick& j = joystick;
+  if (sim.choices.joystickAxes == 0 && joystick.Probe() != 0) TakeLateStick();
   if (sim.choices.joystickOptions & kJoystickPitchRoll) {
     if (sim.choices.joystickAxes & kAxis1X) sim.controls.aileron = j.Value(kAxis1X);
     if (sim.choices.joystickAxes & kAxis1Y) sim.controls.elevator = Negate16(j.Value(kAxis1Y));
@@ -142,9 +142,9 @@ void ReadJoystick() {
 
 // The stick follows the mouse's speed: the mickeys since the last pass.
 void ReadMouse() {
-  TheMouse.ReadMotion();
-  sim.controls.elevator = std::clamp<std::int16_t>(Div16(-TheMouse.MotionY, 2), -50, 50);
-  sim.controls.aileron = std::clamp<std::int16_t>(Div16(TheMouse.MotionX, 4), -50, 50);
+  mouse.ReadMotion();
+  sim.controls.elevator = std::clamp<std::int16_t>(Div16(-mouse.MotionY, 2), -50, 50);
+  sim.controls.aileron = std::clamp<std::int16_t>(Div16(mouse.MotionX, 4), -50, 50);
 }
 
 }  // namespace
@@ -223,11 +223,11 @@ void ReadControls() {
   }
   sim.controls.throttle = std::clamp<std::int16_t>(sim.controls.throttle, 0, 100);
 
-  if ((sim.choices.controlMode & kControlMouse) && TheMouse.Present) ReadMouse();
+  if ((sim.choices.controlMode & kControlMouse) && mouse.Present) ReadMouse();
 }
 
 void DrawSticks() {
-  Screen& s = TheScreen;
+  Screen& s = screen;
   s.Box(23, 9, 27, 42, 16, 1);
   s.Box(9, 48, 41, 53, 16, 1);
   s.Line(23, 25, 27, 25, 22);

@@ -9,7 +9,7 @@
 
 void FatalError(const char* message) {
   SoundSilence();
-  TheScreen.SetTextMode();
+  screen.SetTextMode();
   std::printf("\n\nError : %s\n\n", message ? message : "");
   std::fflush(stdout);
   std::exit(1);

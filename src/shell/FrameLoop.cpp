@@ -41,8 +41,8 @@ void ForEachObject(ObjectProc Object::*proc) {
 // A bar of value units from the bottom row upwards, black above it.
 void Bar(int left, double value, int colour) {
   const int h = std::max(pc::TruncToInt32(199.0 - value), 0);
-  TheScreen.Box(left, h, left + 2, kLastRow, colour, 1);
-  TheScreen.Box(left, 0, left + 2, h, 0, 1);
+  screen.Box(left, h, left + 2, kLastRow, colour, 1);
+  screen.Box(left, 0, left + 2, h, 0, 1);
 }
 
 // A camera that looks down far enough to put the horizon above the window
@@ -117,7 +117,7 @@ int BackdropScroll(double cameraYaw) {
 }
 
 void DrawBackdrop(double cameraYaw, double cameraPitch) {
-  std::uint8_t* gb = TheScreen.graphBuffer;
+  std::uint8_t* gb = screen.graphBuffer;
   if (!gb) return;
   const int h = HorizonRow(cameraPitch);
   const int x = BackdropScroll(cameraYaw);
@@ -268,7 +268,7 @@ void RunFramePass(FrameLoopState& loop) {
 
   std::uint32_t t0 = 0;
   if (loop.timeDump && loop.timer) t0 = loop.timer->Elapsed();
-  TheScreen.ShowWindow();
+  screen.ShowWindow();
   if (loop.timeDump && loop.timer) loop.dumpTime = static_cast<std::int32_t>(loop.timer->Elapsed() - t0);
 
   ShowHudMessage();

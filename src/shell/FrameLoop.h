@@ -16,10 +16,9 @@ inline constexpr int kAirspeedBarColour = 103;
 inline constexpr int kPowerBarColour = 118;
 inline constexpr int kHudColour = 123;
 
-// Passes before the frame time is worked out from the BIOS ticks (no timer).
+// Passes before the frame time is worked out from the BIOS ticks (no timer);
+// until then sim.frameTime keeps kStartFrameTime.
 inline constexpr std::int16_t kFrameCountdown = 60;
-// The frame time until then, in microseconds.
-inline constexpr std::int32_t kStartFrameTime = 50000;
 
 struct FrameLoopState {
   double cameraYaw = 0;       // tenths of a degree, 0 <= yaw < 3600 once aimed
@@ -40,7 +39,7 @@ struct FrameLoopState {
 extern FrameLoopState frameLoop;
 
 // Runs passes until one of them has seen Esc.
-void RunFrameLoop(FrameLoopState& loop = frameLoop);
+void RunFrameLoop(FrameLoopState& loop);
 // One pass of the loop.
 void RunFramePass(FrameLoopState& loop);
 

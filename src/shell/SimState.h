@@ -13,7 +13,6 @@
 #include "engine3d/View.h"  // viewState, the view the drawing reads
 #include "flight/Wind.h"
 #include "setup/SetupConfig.h"
-#include "shell/FrameLoop.h"  // kStartFrameTime
 
 // The pilot's stick values (centre 0) and throttle (0 idle .. 100 full).
 struct PilotControls {
@@ -81,6 +80,9 @@ struct RunChoices {
   std::uint16_t joystickAxes = 0;     // axes found at start-up (bits 1, 2, 4, 8)
 };
 
+// The frame time in microseconds until the frame loop has measured one.
+inline constexpr std::int32_t kStartFrameTime = 50000;
+
 // All of it, as at program start.
 struct SimState {
   // Frame time in microseconds; the flight step is frameTime / 2 000 000 s.
@@ -109,10 +111,3 @@ inline constexpr std::uint16_t kJoystickPitchRoll = kOptionPitchRoll;
 inline constexpr std::uint16_t kJoystickThrottle = kOptionThrottle;
 inline constexpr std::uint16_t kJoystickRudder = kOptionRudder;
 inline constexpr std::uint16_t kJoystickCalibration = kJoystickCalibrate;
-
-// The program's state back to its values at program start, each record
-// assigned a new one: sim, the frame loop's state, the airplane update's
-// state, the flight state and parameters, the setup of the run, the control
-// devices, the sound module, the scene, the screen and the palette. Touches
-// no machine.
-void ResetSimState();

@@ -26,6 +26,7 @@
 #include "shell/ExitReport.h"
 #include "shell/FatalError.h"
 #include "shell/ModelLoader.h"
+#include "shell/ProgramReset.h"
 #include "shell/Scenery.h"
 #include "shell/SimState.h"
 #include "shell/StartSettings.h"
@@ -95,16 +96,16 @@ void LoadPalette() {
     delete[] block;
     FatalError("Missing or corrupt resource : palette");
   }
-  ThePalette.CopyIn(block);
-  ThePalette.WriteDac();
+  palette.CopyIn(block);
+  palette.WriteDac();
   delete[] block;
 }
 
 // Sky upside down above the horizon row 50, the mountains over it from row
 // 15; the top 75 rows become the backdrop.
 void ComposeBackdrop(const Image& mount) {
-  std::uint8_t* gb = TheScreen.graphBuffer;
-  TheScreen.Clear(kGroundColour);
+  std::uint8_t* gb = screen.graphBuffer;
+  screen.Clear(kGroundColour);
   for (int k = 0; k <= kSkyRowsInBackdrop; ++k)
     std::memcpy(gb + (kSkyRowsInBackdrop - k) * kSurfaceWidth, sim.pictures.sky + k * kSurfaceWidth, kSurfaceWidth);
   const std::uint8_t* m = mount.Pixels();
@@ -137,16 +138,16 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   SoundSetEnabled(sim.choices.soundChoice != kSoundNone ? 1 : 0);
   SoundSetSpeakerOnly(sim.choices.soundChoice == kSoundSpeaker ? 1 : 0);
 
-  if (!TheScreen.AllocBuffer()) FatalError("Can't get memory for Image buffer.\n");
-  TheScreen.SelectTarget(1);
-  TheScreen.SetWindow(0, 8, 320, 200);
+  if (!screen.AllocBuffer()) FatalError("Can't get memory for Image buffer.\n");
+  screen.SelectTarget(1);
+  screen.SetWindow(0, 8, 320, 200);
 
   if (!skyImage.Load(kResourceArchive, "sky")) FatalError("Missing or corrupt resource : SKY");
   CopyPicture(skyImage, sim.pictures.sky, kSkyPictureSize);
   {
     Image mount;
     if (!mount.Load(kResourceArchive, "mount")) FatalError("Missing or corrupt resource : MOUNT");
-    TheScreen.SetGraphMode();
+    screen.SetGraphMode();
     LoadPalette();
     ComposeBackdrop(mount);
   }
@@ -156,8 +157,8 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   if (!options.quickStart && !sim.requests.quit) {
     if (const char* failure = PlayIntro(kResourceArchive, {sim.pictures.sky, sim.pictures.backdrop}, kIntroSound))
       FatalError(failure);
-    ThePalette.FadeOut();
-    TheScreen.ShowWindow();
+    palette.FadeOut();
+    screen.ShowWindow();
     pc::PresentFrame();
     // A window closed during the sequence ends it at once; the flight then
     // ends after its first pass, as from the setup screens.
@@ -167,7 +168,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   SoundStart();
 
   if (sim.choices.controlMode & kControlJoystick) {
-    sim.choices.joystickAxes = TheJoystick.Detect();
+    sim.choices.joystickAxes = joystick.Detect();
     CalibrationScreen(sim.choices.joystickOptions & kJoystickCalibration, sim.choices.joystickOptions,
                       sim.pictures.sky);
     if (pc::CloseRequested()) sim.requests.quit = 1;
@@ -184,11 +185,11 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   if (!LoadShadow(options.modelName)) FatalError("Initializing shadow failed");
   LoadSceneryFiles();
 
-  TheScreen.Clear(0);
-  TheScreen.ShowWindow();
+  screen.Clear(0);
+  screen.ShowWindow();
   pc::PresentFrame();
-  ThePalette.WriteDac();
-  TheScreen.SetWindow(0, 8, 320, 200);
+  palette.WriteDac();
+  screen.SetWindow(0, 8, 320, 200);
 
   // The view and the controls of the first flight, as after a restart.
   ResetView(loop);
@@ -209,7 +210,7 @@ void StartUp(StartupOptions& options, FrameLoopState& loop) {
   }
 
   if (sim.choices.controlMode & kControlRadio)
-    TheRcRadio.Install(setupConfig.ChannelFunction, setupConfig.ChannelReversed);
+    rcRadio.Install(setupConfig.ChannelFunction, setupConfig.ChannelReversed);
 
   loop.cameraYaw = 0;
   loop.cameraPitch = 0;
@@ -222,16 +223,16 @@ void ShutDown(const StartupOptions& options, FrameLoopState& loop) {
   }
   const auto elapsed = static_cast<std::int32_t>(pc::BiosTicks() - loop.startTicks);
 
-  if (sim.choices.controlMode & kControlRadio) TheRcRadio.Remove();
+  if (sim.choices.controlMode & kControlRadio) rcRadio.Remove();
 
-  TheScreen.SelectTarget(0);
+  screen.SelectTarget(0);
   for (int i = 0; i < kClosingFrames; ++i) {
     const int inset = (200 * i) / 320;
-    TheScreen.Box(i, inset, 320 - i, 200 - inset, 0, 0);
+    screen.Box(i, inset, 320 - i, 200 - inset, 0, 0);
     pc::delay(2);
   }
   SoundSilence();
-  TheScreen.SetTextMode();
+  screen.SetTextMode();
   PrintExitReport(elapsed, loop.frames, sim.frameTime, loop.dumpTime, options.useTimer != 0, options.timeDump != 0);
 }
 
@@ -262,7 +263,7 @@ void ReadRadioOffsetSetting() {
     std::fflush(stderr);
     return;
   }
-  TheRcRadio.Offset = static_cast<std::uint16_t>(offset);
+  rcRadio.Offset = static_cast<std::uint16_t>(offset);
   if (offset == kRadioOffset) return;
   std::fprintf(stderr, "SKYRIG_RX_OFFSET=%s: a centred stick is %d counts (%.3f ms), not %d (%.3f ms)\n",
                pc::Printable(text).c_str(), offset, offset * 1000.0 / kRadioCountsPerSecond, kRadioOffset,
@@ -278,9 +279,9 @@ const char* const kDosProgramFiles[] = {kSetupFileName, kCalibrationFile, kResou
 
 int SimulatorMain(int argc, char** argv) {
   StartupOptions options;
-  ResetSimState();
+  ResetProgramState();
   // The mouse driver is looked for first, before anything else of the run.
-  TheMouse.Detect();
+  mouse.Detect();
   // The wind first: the flight starts into it.
   ReadWindSetting();
   ReadRadioOffsetSetting();
@@ -295,5 +296,5 @@ int SimulatorMain(int argc, char** argv) {
   ShutDown(options, frameLoop);
   // A setup the pilot asked to save and that was not (the menu said so),
   // or a calibration that could not be kept (said on standard error).
-  return setupConfig.SaveFailed || TheJoystick.SaveFailed ? 1 : 0;
+  return setupConfig.SaveFailed || joystick.SaveFailed ? 1 : 0;
 }

@@ -85,12 +85,12 @@ void LowerLevel(const IntroSound& sound, int e, int& level) {
   }
 }
 
-void DisplayToBuffer() { std::memcpy(TheScreen.graphBuffer, pc::DisplayMemory(), kSurfaceBytes); }
+void DisplayToBuffer() { std::memcpy(screen.graphBuffer, pc::DisplayMemory(), kSurfaceBytes); }
 
 // The flying field as the frame loop draws it for a horizon at row 120.
 void DrawField(const IntroPictures& pictures) {
-  std::uint8_t* gb = TheScreen.graphBuffer;
-  TheScreen.Clear(0);
+  std::uint8_t* gb = screen.graphBuffer;
+  screen.Clear(0);
   for (int y = kHorizonRow; y < kSurfaceHeight; ++y)
     FillBlock(gb + y * kSurfaceWidth + kBackdropLeft, kGroundColour, kBackdropWidth);
   for (int k = 0; k <= 112; ++k)
@@ -103,8 +103,8 @@ void DrawField(const IntroPictures& pictures) {
 // graph buffer's first 25600 bytes mark the positions not yet visited.
 // False when the user asked the program to end on the way.
 bool DissolveLogo(const std::uint8_t* logo) {
-  std::uint8_t* mask = TheScreen.graphBuffer;
-  TheScreen.Clear(1);
+  std::uint8_t* mask = screen.graphBuffer;
+  screen.Clear(1);
   Random random(pc::BiosTicks());
   std::uint8_t* display = pc::DisplayMemory();
   int visited = 0;
@@ -142,16 +142,16 @@ void CopySquare(std::uint8_t* dst, const std::uint8_t* src) {
 }
 void PlateIntoBuffer(const std::uint8_t* plate) {
   for (int r = 0; r < kPlateSize; ++r)
-    CopyBlock(TheScreen.graphBuffer + (kPlateTop + r) * kSurfaceWidth + kPlateLeft, plate + r * kPlateSize, kPlateSize);
+    CopyBlock(screen.graphBuffer + (kPlateTop + r) * kSurfaceWidth + kPlateLeft, plate + r * kPlateSize, kPlateSize);
 }
 
 }  // namespace
 
 void MapPlateColours(const std::uint8_t* plate, PlateColours& colours) {
   std::fill(std::begin(colours.map), std::end(colours.map), std::uint16_t{0});
-  ThePalette.ReadDac();
-  ThePalette.CopyOut(colours.full);
-  ThePalette.CopyOut(colours.dim);
+  palette.ReadDac();
+  palette.CopyOut(colours.full);
+  palette.CopyOut(colours.dim);
   int s = kFirstPlateSlot;
   for (int i = 0; i < kPlateSize * kPlateSize; ++i) {
     const std::uint8_t v = plate[i];
@@ -199,14 +199,14 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
   const std::vector<std::uint8_t> plane2 = Fitted(rc2Image, kPlaneWidth, kPlaneHeight, kTransparent);
   const std::vector<std::uint8_t> plane3 = Fitted(rc3Image, kPlaneWidth, kPlaneHeight, kTransparent);
   const std::vector<std::uint8_t> plane4 = Fitted(rc4Image, kPlaneWidth, kPlaneHeight, kTransparent);
-  const int buffered = TheScreen.GetTarget();
-  Sprite s2(kPlaneWidth, kPlaneHeight, kTransparent, plane2.data(), TheScreen.graphBuffer, buffered);
-  Sprite s3(kPlaneWidth, kPlaneHeight, kTransparent, plane3.data(), TheScreen.graphBuffer, buffered);
-  Sprite s4(kPlaneWidth, kPlaneHeight, kTransparent, plane4.data(), TheScreen.graphBuffer, buffered);
+  const int buffered = screen.GetTarget();
+  Sprite s2(kPlaneWidth, kPlaneHeight, kTransparent, plane2.data(), screen.graphBuffer, buffered);
+  Sprite s3(kPlaneWidth, kPlaneHeight, kTransparent, plane3.data(), screen.graphBuffer, buffered);
+  Sprite s4(kPlaneWidth, kPlaneHeight, kTransparent, plane4.data(), screen.graphBuffer, buffered);
 
   // 2. The flying field.
   DrawField(pictures);
-  TheScreen.WipeIn();
+  screen.WipeIn();
 
   // 3. The logo dissolve.
   if (!DissolveLogo(logo.data())) return nullptr;
@@ -286,7 +286,7 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
   std::unique_ptr<std::uint8_t[]> plate(new (std::nothrow) std::uint8_t[kPlateSize * kPlateSize]);
   if (!plate) return "Cant alloc tempback";
   for (int r = 0; r < kPlateSize; ++r)
-    CopyBlock(plate.get() + r * kPlateSize, TheScreen.graphBuffer + (kPlateTop + r) * kSurfaceWidth + kPlateLeft,
+    CopyBlock(plate.get() + r * kPlateSize, screen.graphBuffer + (kPlateTop + r) * kSurfaceWidth + kPlateLeft,
               kPlateSize);
   auto colours = std::make_unique<PlateColours>();
   MapPlateColours(plate.get(), *colours);
@@ -299,15 +299,15 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
   if (!banner) return "Can't alloc Image 'Banner'";
   if (!banner->Load(archive, "banner")) return "Missing or corrupt resource : BANNER";
   const std::vector<std::uint8_t> text = Fitted(*banner, kBannerWidth, kBannerHeight, kTransparent);
-  ThePalette.CopyIn(colours->full);
-  ThePalette.WriteDac();
+  palette.CopyIn(colours->full);
+  palette.WriteDac();
   PlateIntoBuffer(plate.get());
-  TheScreen.ShowWindow();
-  ThePalette.CrossFade(colours->dim);
+  screen.ShowWindow();
+  palette.CrossFade(colours->dim);
 
   // 16. The banner rolls up through the plate until a key is pressed; the
   // key stays waiting.
-  std::uint8_t* gb = TheScreen.graphBuffer;
+  std::uint8_t* gb = screen.graphBuffer;
   for (int k = -100; k <= 399; ++k) {
     if (pc::kbhit()) break;
     PlateIntoBuffer(plate.get());
@@ -329,7 +329,7 @@ const char* PlayIntro(const char* archive, const IntroPictures& pictures, const 
 
   // 17.
   plate.reset();
-  TheScreen.Clear(0);
+  screen.Clear(0);
   pc::DelayUnlessClosed(200);
   return nullptr;
 }

@@ -34,13 +34,13 @@ struct IntroPictures {
 inline constexpr int kDissolvePerRetrace = 366;
 inline constexpr int kFlyPastRetraces = 140;
 
-// Plays the sequence on TheScreen, whose graph buffer is the target, with
-// the palette of ThePalette on the DAC. Returns null when it ran to its end
+// Plays the sequence on the program's screen, whose graph buffer is the
+// target, with the colours of its palette on the DAC. Returns null when it ran to its end
 // (see the state it leaves below), or the message of the failure that
 // stopped it: the caller ends the program with it.
 //
 // Afterwards: the display shows the last banner frame; the graph buffer is
-// cleared to 0; the DAC and ThePalette hold the plate's darkened palette
+// cleared to 0; the DAC and the program's palette hold the plate's darkened palette
 // (entries from 128 up to the last slot used); the engine is stopped with
 // the carrier volume of channels 1 to 3 at 63; a key that ended the scroll
 // is still waiting.

@@ -6,7 +6,7 @@
 #include "platform/dos/Interrupts.h"
 #include "platform/dos/Ports.h"
 
-Palette ThePalette;
+Palette palette;
 
 namespace {
 

@@ -30,4 +30,4 @@ class Palette {
 };
 
 // The program's one palette.
-extern Palette ThePalette;
+extern Palette palette;

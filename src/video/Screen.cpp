@@ -6,8 +6,14 @@
 #include "platform/dos/Bios.h"
 #include "platform/dos/Display.h"
 #include "platform/dos/Ports.h"
+#include "video/Palette.h"
 
-Screen TheScreen;
+Screen screen;
+
+void ResetVideo() {
+  screen.Reset();
+  palette = Palette{};
+}
 
 namespace {
 

@@ -76,4 +76,8 @@ class Screen {
 };
 
 // The program's one screen.
-extern Screen TheScreen;
+extern Screen screen;
+
+// The video room as at program start: the screen reset (text mode, no
+// graph buffer) and the palette all black. Touches no machine.
+void ResetVideo();

@@ -18,7 +18,7 @@
 namespace {
 
 void NeedBuffer() {
-  if (!TheScreen.AllocBuffer()) std::abort();
+  if (!screen.AllocBuffer()) std::abort();
 }
 
 void FillTriangle(benchmark::State& state, std::vector<ScreenPoint> corners, int rowsPerFill) {
@@ -64,7 +64,7 @@ BENCHMARK(BM_DrawSpansViewport);
 // as DrawSpans reads them.
 void MemsetRows(const std::vector<Span>& spans, int colour) {
   for (int r = 0; r < static_cast<int>(spans.size()); ++r)
-    std::memset(TheScreen.graphBuffer + (8 + r) * 320 + spans[r].first, colour, spans[r].last - spans[r].first + 1);
+    std::memset(screen.graphBuffer + (8 + r) * 320 + spans[r].first, colour, spans[r].last - spans[r].first + 1);
 }
 
 void BM_MemsetViewport(benchmark::State& state) {

@@ -32,7 +32,7 @@ void BM_FlightStepInFlight(benchmark::State& state) {
   air.onGround = 0;
   int steps = 0;
   for (auto _ : state) {
-    FlightStep(0.025, fs, air);
+    FlightStep(0.025, fs, air, FlightParams{});
     benchmark::DoNotOptimize(fs);
     if (++steps == 400) {  // keep the flight near its start, ten seconds at a time
       fs = start;
@@ -52,8 +52,8 @@ void BM_FlightStepInWindGustsAndThermals(benchmark::State& state) {
   wind.setting = {5, 270, kMaxGustLevel, kMaxThermalLevel};
   int steps = 0;
   for (auto _ : state) {
-    const WindStep step = WindBeforeStep(wind, fs, false, 0.025);
-    FlightStep(0.025, fs, air);
+    const WindStep step = WindBeforeStep(wind, fs, false, FlightParams{}.WingSpan, 0.025);
+    FlightStep(0.025, fs, air, FlightParams{});
     WindAfterStep(wind, step, fs, 0.025);
     benchmark::DoNotOptimize(fs);
     if (++steps == 400) {
@@ -77,7 +77,7 @@ void BM_FlightStepOnTheGround(benchmark::State& state) {
   ground.contactMax = 100;
   ground.modelLowestY = -50;
   for (auto _ : state) {
-    FlightStep(0.025, fs, ground);
+    FlightStep(0.025, fs, ground, FlightParams{});
     benchmark::DoNotOptimize(fs);
   }
   state.SetItemsProcessed(state.iterations());

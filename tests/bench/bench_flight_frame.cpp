@@ -17,6 +17,7 @@
 #include "platform/host/script/ScriptPlayer.h"
 #include "platform/machine/Machine.h"
 #include "shell/FrameLoop.h"
+#include "shell/ProgramReset.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
 #include "support/ScratchDir.h"
@@ -65,7 +66,7 @@ bool EnsureFlying(std::string* error) {
   frontend.setStop([](int) {});
   machine.setFrontend(&frontend);
   frontend.start();
-  ResetSimState();
+  ResetProgramState();
   SetStartState(frameLoop);
   StartupOptions options;
   options.quickStart = 1;

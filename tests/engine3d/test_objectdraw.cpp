@@ -123,7 +123,7 @@ TEST_F(ObjectDrawTest, WithinAFixedsReachTheNumbersAreThoseOfTheFixedArithmetic)
     // The Fixed pipeline, step by step: near limit, projection, bounds.
     const Fixed k = ProjectionScale();
     bool hidden = false;
-    std::vector<ScreenPoint> screen;
+    std::vector<ScreenPoint> expected;
     for (int i = 0; i < obj.vertexCount && !hidden; ++i) {
       Vector world, view;
       TransformPoint(obj.matrix, obj.vertices[i], world);
@@ -138,15 +138,15 @@ TEST_F(ObjectDrawTest, WithinAFixedsReachTheNumbersAreThoseOfTheFixedArithmetic)
       const Fixed px = FixedMul(FixedDiv(view.x, view.z), k), py = FixedMul(FixedDiv(view.y, view.z), k);
       const Fixed halfWidth = FixedDiv(-view.z, 2 * kFixedOne), halfHeight = FixedDiv(-view.z, kFixedOne);
       hidden = px < -halfWidth || px > halfWidth || py < -halfHeight || py > halfHeight;
-      screen.push_back(ScreenPoint{static_cast<std::int16_t>(160 + (FixedAdd(px, 0x8000) >> 16)),
-                                   static_cast<std::int16_t>(100 - (FixedAdd(py, 0x8000) >> 16))});
+      expected.push_back(ScreenPoint{static_cast<std::int16_t>(160 + (FixedAdd(px, 0x8000) >> 16)),
+                                     static_cast<std::int16_t>(100 - (FixedAdd(py, 0x8000) >> 16))});
     }
     ASSERT_EQ(obj.hidden, hidden ? 1 : 0) << run;
     if (hidden) continue;
     ++drawn;
     for (int i = 0; i < obj.vertexCount; ++i) {
-      EXPECT_EQ(obj.ScreenVertices[i].x, screen[i].x) << run;
-      EXPECT_EQ(obj.ScreenVertices[i].y, screen[i].y) << run;
+      EXPECT_EQ(obj.ScreenVertices[i].x, expected[i].x) << run;
+      EXPECT_EQ(obj.ScreenVertices[i].y, expected[i].y) << run;
     }
     EXPECT_EQ(obj.dot, 0);
   }
@@ -235,12 +235,12 @@ class DrawFacesTest : public support::SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-    TheScreen.Clear(0);
+    ASSERT_EQ(screen.AllocBuffer(), 1);
+    screen.Clear(0);
   }
   // One face over the given screen corners, colour 9.
   static int DrawnPixels(const std::vector<ScreenPoint>& corners, std::int16_t hidden = 0) {
-    TheScreen.Clear(0);
+    screen.Clear(0);
     Object obj;
     obj.vertexCount = static_cast<std::int16_t>(corners.size());
     obj.ScreenVertices = corners;
@@ -253,7 +253,7 @@ class DrawFacesTest : public support::SceneTest {
     obj.hidden = hidden;
     DrawFaces(obj);
     int count = 0;
-    for (int i = 0; i < kSurfaceBytes; ++i) count += TheScreen.graphBuffer[i] == 9;
+    for (int i = 0; i < kSurfaceBytes; ++i) count += screen.graphBuffer[i] == 9;
     return count;
   }
 };
@@ -280,7 +280,7 @@ TEST_F(DrawFacesTest, AFarAirplaneShrunkToAPixelIsADot) {
   const Case cases[] = {{600, false, 1}, {2000, false, 1}, {100, false, 0}, {600, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.metres << (c.shadow ? " shadow" : ""));
-    TheScreen.Clear(0);
+    screen.Clear(0);
     // A triangle 0.4 m across, facing the camera.
     Object obj;
     obj.vertexCount = 3;
@@ -303,13 +303,13 @@ TEST_F(DrawFacesTest, AFarAirplaneShrunkToAPixelIsADot) {
     ASSERT_EQ(obj.hidden, 0);
     DrawFaces(obj);
     int count = 0;
-    for (int i = 0; i < kSurfaceBytes; ++i) count += TheScreen.graphBuffer[i] == 9;
+    for (int i = 0; i < kSurfaceBytes; ++i) count += screen.graphBuffer[i] == 9;
     if (c.dots == 0) {
       EXPECT_EQ(obj.dot, 0);
       continue;
     }
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(TheScreen.graphBuffer[100 * 320 + 160], 9);
+    EXPECT_EQ(screen.graphBuffer[100 * 320 + 160], 9);
   }
 }
 

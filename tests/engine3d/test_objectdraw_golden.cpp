@@ -86,8 +86,8 @@ TEST_F(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   MatrixMultiply(eye, turn, viewState.matrix);
   viewState.zoom = -2.0;
 
-  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-  TheScreen.Clear(100);
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.Clear(100);
   Object* obj = displayList.first();
   for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->prepareProc(*obj);
   displayList.Resort();
@@ -97,15 +97,14 @@ TEST_F(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->drawProc(*obj);
 
   if (std::getenv("SKYRIG_RENEW_GOLDEN")) {
-    ASSERT_TRUE(WriteIndexedPng(kGolden, TheScreen.graphBuffer));
+    ASSERT_TRUE(WriteIndexedPng(kGolden, screen.graphBuffer));
     GTEST_SKIP() << "wrote " << kGolden;
   }
   const auto golden = ReadIndexedPng(kGolden);
   ASSERT_EQ(golden.size(), static_cast<std::size_t>(kSurfaceBytes)) << "cannot read " << kGolden;
   int differing = 0, firstX = -1, firstY = -1;
   for (int i = 0; i < kSurfaceBytes; ++i)
-    if (golden[i] != TheScreen.graphBuffer[i] && differing++ == 0)
-      firstX = i % kSurfaceWidth, firstY = i / kSurfaceWidth;
+    if (golden[i] != screen.graphBuffer[i] && differing++ == 0) firstX = i % kSurfaceWidth, firstY = i / kSurfaceWidth;
   EXPECT_EQ(differing, 0) << "first difference at " << firstX << "," << firstY;
 
   // The picture holds the model's colours and its shadow, and nothing is
@@ -113,7 +112,7 @@ TEST_F(GoldenScene, AirplaneAndShadowDrawTheCommittedPicture) {
   int shadowPixels = 0, wingPixels = 0;
   for (int y = 0; y < kSurfaceHeight; ++y)
     for (int x = 0; x < kSurfaceWidth; ++x) {
-      const std::uint8_t c = TheScreen.graphBuffer[y * kSurfaceWidth + x];
+      const std::uint8_t c = screen.graphBuffer[y * kSurfaceWidth + x];
       if (x < 12 || x >= 316 || y < 8) {
         ASSERT_EQ(c, 100) << x << "," << y;
       }

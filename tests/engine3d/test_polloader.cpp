@@ -244,7 +244,7 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
       if (entry.path().extension() == ".POL") models.push_back(entry.path().filename());
   if (models.empty()) GTEST_SKIP() << "no models in " << SKYRIG_FLY_DIR;
   fs::current_path(SKYRIG_FLY_DIR);
-  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
+  ASSERT_EQ(screen.AllocBuffer(), 1);
   for (const auto& model : models) {
     SCOPED_TRACE(model.string());
     ResetScene();
@@ -260,7 +260,7 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
     RotateX(airplane->matrix, 100);
     airplane->matrix[3] = Units(0, -100, -1000);
     shadow->matrix[3] = Units(0, -300, -1000);
-    TheScreen.Clear(100);
+    screen.Clear(100);
     Object* obj = displayList.first();
     for (int i = 0; i < displayList.objectCount; ++i, obj = obj->next) obj->prepareProc(*obj);
     displayList.Resort();
@@ -269,8 +269,8 @@ TEST_F(PolLoaderTest, ShippedModelsLoadAndDraw) {
     EXPECT_EQ(airplane->hidden, 0);
     int drawn = 0, black = 0;
     for (int i = 0; i < kSurfaceBytes; ++i) {
-      drawn += TheScreen.graphBuffer[i] != 100 && TheScreen.graphBuffer[i] != 0;
-      black += TheScreen.graphBuffer[i] == 0;
+      drawn += screen.graphBuffer[i] != 100 && screen.graphBuffer[i] != 0;
+      black += screen.graphBuffer[i] == 0;
     }
     EXPECT_GT(drawn, 300);
     EXPECT_GT(black, 100);

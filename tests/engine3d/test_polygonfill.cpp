@@ -25,18 +25,18 @@ class PolygonFillTest : public support::SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-    TheScreen.Clear(0);
+    ASSERT_EQ(screen.AllocBuffer(), 1);
+    screen.Clear(0);
   }
   static std::set<Pixel> Lit(int colour = 5) {
     std::set<Pixel> lit;
     for (int y = 0; y < kSurfaceHeight; ++y)
       for (int x = 0; x < kSurfaceWidth; ++x)
-        if (TheScreen.graphBuffer[y * kSurfaceWidth + x] == colour) lit.insert({x, y});
+        if (screen.graphBuffer[y * kSurfaceWidth + x] == colour) lit.insert({x, y});
     return lit;
   }
   static std::set<Pixel> Fill(const std::vector<ScreenPoint>& corners, int colour = 5) {
-    TheScreen.Clear(0);
+    screen.Clear(0);
     FillPolygon(Polygon{static_cast<std::int16_t>(corners.size()), corners.data()}, colour, 0, 0);
     return Lit(colour);
   }
@@ -151,12 +151,12 @@ TEST_F(PolygonFillTest, FacesSharingAnEdgeNeitherOverlapNorLeaveGaps) {
 }
 
 TEST_F(PolygonFillTest, OffsetsMoveThePolygon) {
-  TheScreen.Clear(0);
+  screen.Clear(0);
   const std::vector<ScreenPoint> c{{20, 20}, {40, 20}, {20, 40}};
   FillPolygon(Polygon{3, c.data()}, 5, 7, 3);
   std::set<Pixel> moved;
   for (auto [x, y] : Fill(c)) moved.insert({x + 7, y + 3});
-  TheScreen.Clear(0);
+  screen.Clear(0);
   FillPolygon(Polygon{3, c.data()}, 5, 7, 3);
   EXPECT_EQ(Lit(), moved);
 }
@@ -181,7 +181,7 @@ TEST_F(PolygonFillTest, DrawSpansClipsToTheViewport) {
       {200, {{20, 30}}, {}},
   };
   for (const auto& c : cases) {
-    TheScreen.Clear(0);
+    screen.Clear(0);
     std::vector<Span> spans = c.spans;
     DrawSpans(SpanList{static_cast<std::int16_t>(spans.size()), static_cast<std::int16_t>(c.topRow), spans.data()},
               0x105);

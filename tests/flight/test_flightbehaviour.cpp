@@ -35,7 +35,7 @@ FlightVars OneSecondOfTurn(double aileron, double rudder) {
     fs.aileronInput = aileron;
     fs.rudderInput = rudder;
     fs.throttleInput = 50;
-    FlightStep(kDt, fs, air);
+    FlightStep(kDt, fs, air, FlightParams{});
   }
   return fs.state;
 }
@@ -70,7 +70,7 @@ class Airfield {
       const float vtBefore = fs.state.vt;
       fs.throttleInput = throttle;
       fs.elevatorInput = elevator;
-      FlightStep(kDt, fs, ground);
+      FlightStep(kDt, fs, ground, FlightParams{});
       UpdateGround();
       r.maxPosZ = std::max(r.maxPosZ, fs.state.pos_z);
       r.maxClimb = std::max(r.maxClimb, fs.rates.pos_z);
@@ -181,7 +181,7 @@ TEST(FlightBehaviour, GlidesDownWithoutPower) {
 
   float maxPosZ = fs.state.pos_z, maxClimb = -1e9f;
   for (int i = 0; i < 6 * kStepsPerSecond; ++i) {
-    FlightStep(kDt, fs, air);
+    FlightStep(kDt, fs, air, FlightParams{});
     maxPosZ = std::max(maxPosZ, fs.state.pos_z);
     maxClimb = std::max(maxClimb, fs.rates.pos_z);
   }

@@ -64,14 +64,14 @@ TEST(FlightStep, AirspeedFloor) {
   for (float vt : {0.0f, -5.0f, 0.05f}) {
     FlightState fs;
     fs.state.vt = vt;
-    FlightDerivatives(fs, GroundContact{});
+    FlightDerivatives(fs, GroundContact{}, FlightParams{});
     EXPECT_EQ(fs.state.vt, 0.1f) << vt;
     ExpectAllFinite(fs.rates, "rates");
 
     for (double dt : {0.0, 0.025, 0.5}) {
       FlightState step;
       step.state.vt = vt;
-      FlightStep(dt, step, GroundContact{});
+      FlightStep(dt, step, GroundContact{}, FlightParams{});
       EXPECT_GE(step.state.vt, 0.1f) << vt << " dt " << dt;
       ExpectAllFinite(step.state, "state");
     }
@@ -91,7 +91,7 @@ TEST(FlightDerivatives, VerticalPitchKeepsAngleRatesFinite) {
     fs.state.vt = 10;
     fs.state.theta = c.theta;
     fs.state.mom_z = 1;
-    FlightDerivatives(fs, InTheAir());
+    FlightDerivatives(fs, InTheAir(), FlightParams{});
     ExpectAllFinite(fs.rates, "rates");
     EXPECT_NEAR(fs.rates.psi, c.psiRate, 0.01) << c.theta;
     EXPECT_NEAR(fs.rates.phi, c.phiRate, 0.01) << c.theta;
@@ -110,7 +110,7 @@ TEST(FlightDerivatives, GroundFloorLiftsTheAirplane) {
     fs.state.pos_z = c.posZ;
     GroundContact g = InTheAir();
     g.modelLowestY = -60;
-    FlightDerivatives(fs, g);
+    FlightDerivatives(fs, g, FlightParams{});
     EXPECT_FLOAT_EQ(fs.state.pos_z, c.expect) << c.posZ;
   }
 }
@@ -132,7 +132,7 @@ TEST(FlightDerivatives, OnTheGroundAlphaFollowsThePitch) {
     fs.state.theta = c.theta;
     GroundContact g;
     g.onGround = c.onGround;
-    FlightDerivatives(fs, g);
+    FlightDerivatives(fs, g, FlightParams{});
     EXPECT_FLOAT_EQ(fs.state.alpha, c.expect) << c.theta << " on ground " << c.onGround;
   }
 }
@@ -153,7 +153,7 @@ TEST(FlightStep, LimitsAfterTheStep) {
     fs.state.vt = c.vt;
     fs.state.alpha = c.alpha;
     fs.state.beta = c.beta;
-    FlightStep(0.0, fs, InTheAir());
+    FlightStep(0.0, fs, InTheAir(), FlightParams{});
     EXPECT_FLOAT_EQ(fs.state.vt, c.expectVt);
     EXPECT_FLOAT_EQ(fs.state.alpha, c.expectAlpha);
     EXPECT_FLOAT_EQ(fs.state.beta, c.expectBeta);
@@ -164,7 +164,7 @@ TEST(FlightStep, ThrottleFieldIsNeverIntegrated) {
   FlightState fs;
   fs.state.vt = 10;
   fs.rates.throttle = 5;
-  FlightStep(1.0, fs, InTheAir());
+  FlightStep(1.0, fs, InTheAir(), FlightParams{});
   EXPECT_EQ(fs.state.throttle, 0.0f);
 }
 
@@ -188,7 +188,7 @@ TEST(FlightDerivatives, BothEndsOnTheGroundNeverClimb) {
     fs.state.mom_y = c.momY;
     fs.throttleInput = 100;
     fs.elevatorInput = c.elevator;
-    FlightDerivatives(fs, OnBothEnds());
+    FlightDerivatives(fs, OnBothEnds(), FlightParams{});
     EXPECT_LE(fs.rates.pos_z, 0.0f) << c.vt << " " << c.theta;
     EXPECT_EQ(fs.state.mom_y, 0.0f) << "the pitch rate is held";
 
@@ -198,7 +198,7 @@ TEST(FlightDerivatives, BothEndsOnTheGroundNeverClimb) {
     step.throttleInput = 100;
     step.elevatorInput = c.elevator;
     const float before = step.state.pos_z;
-    FlightStep(0.025, step, OnBothEnds());
+    FlightStep(0.025, step, OnBothEnds(), FlightParams{});
     EXPECT_LE(step.state.pos_z, before) << c.vt << " " << c.theta;
   }
 }
@@ -214,7 +214,7 @@ TEST(FlightDerivatives, OneEndOnTheGroundTurnsThePitch) {
     g.onGround = 1;
     g.contactMin = contactMin;
     g.contactMax = contactMax;
-    FlightDerivatives(fs, g);
+    FlightDerivatives(fs, g, FlightParams{});
     return fs.rates.mom_y;
   };
   const float free = pitchRate(0, 0);

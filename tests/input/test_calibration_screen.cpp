@@ -43,10 +43,10 @@ void AddPicture(const char* name, int w, int h, std::uint8_t colour) {
 struct CalibrationScreenTest : support::MachineTest {
   void SetUp() override {
     support::MachineTest::SetUp();
-    ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-    TheScreen.SelectTarget(1);
-    TheScreen.SetWindow(0, 0, 320, 200);
-    TheScreen.SetGraphMode();
+    ASSERT_EQ(screen.AllocBuffer(), 1);
+    screen.SelectTarget(1);
+    screen.SetWindow(0, 0, 320, 200);
+    screen.SetGraphMode();
     sky.assign(kSurfaceBytes, kSky);
     ResetDevices();
   }
@@ -114,9 +114,9 @@ TEST_F(CalibrationScreenTest, TheCursorAimsInsideTheBoxAndStepsFourPixels) {
 }
 
 TEST_F(CalibrationScreenTest, TheTargetBoxIsADoubleFrameAroundAWhiteField) {
-  TheScreen.Clear(0);
+  screen.Clear(0);
   DrawTargetBox();
-  const std::uint8_t* gb = TheScreen.graphBuffer;
+  const std::uint8_t* gb = screen.graphBuffer;
   auto at = [gb](int x, int y) { return gb[y * kSurfaceWidth + x]; };
   const struct {
     int x, y, colour;
@@ -133,12 +133,12 @@ TEST_F(CalibrationScreenTest, AReadableFileIsLoadedAndNothingShown) {
   saved.Min[1] = 123;
   saved.Scale[1] = 3.0f;
   ASSERT_EQ(saved.SaveCalibration(kCalibrationFile), 1);
-  TheScreen.Clear(9);
+  screen.Clear(9);
   std::memset(pc::DisplayMemory(), 9, kSurfaceBytes);
   CalibrationScreen(0, 0x07, sky.data());
-  EXPECT_EQ(TheJoystick.Min[1], 123);
-  EXPECT_FLOAT_EQ(TheJoystick.Scale[1], 3.0f);
-  EXPECT_EQ(TheScreen.graphBuffer[0], 9);
+  EXPECT_EQ(joystick.Min[1], 123);
+  EXPECT_FLOAT_EQ(joystick.Scale[1], 3.0f);
+  EXPECT_EQ(screen.graphBuffer[0], 9);
   EXPECT_EQ(Shown(160, 140), 9);
 }
 
@@ -148,8 +148,8 @@ TEST_F(CalibrationScreenTest, BothSticksCalibratedAndSaved) {
   ScriptedSticks();
   CalibrationScreen(1, 0x01 | 0x04, sky.data());
   for (int axis : {kAxis1X, kAxis1Y, kAxis2X, kAxis2Y}) {
-    EXPECT_LT(TheJoystick.Min[axis], TheJoystick.Max[axis]) << axis;
-    EXPECT_GT(TheJoystick.Scale[axis], 0.0f) << axis;
+    EXPECT_LT(joystick.Min[axis], joystick.Max[axis]) << axis;
+    EXPECT_GT(joystick.Scale[axis], 0.0f) << axis;
   }
   ASSERT_TRUE(std::filesystem::exists(kCalibrationFile));
   EXPECT_EQ(std::filesystem::file_size(kCalibrationFile), 148u);
@@ -167,7 +167,7 @@ TEST_F(CalibrationScreenTest, BothSticksCalibratedAndSaved) {
   EXPECT_NEAR(calibrationCursor.x, 160, 2);
   EXPECT_NEAR(calibrationCursor.y, 140, 2);
   // The graph buffer is left clean of the cursor.
-  EXPECT_EQ(TheScreen.graphBuffer[calibrationCursor.y * kSurfaceWidth + calibrationCursor.x], 15);
+  EXPECT_EQ(screen.graphBuffer[calibrationCursor.y * kSurfaceWidth + calibrationCursor.x], 15);
 }
 
 TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
@@ -177,8 +177,8 @@ TEST_F(CalibrationScreenTest, OnlyTheSticksTheOptionsUse) {
   // Stick 2 for the rudder only: stick 1 is left alone; any button (here
   // stick 1's, at 300 ms) ends stick 2's calibration.
   CalibrationScreen(1, 0x04, sky.data());
-  EXPECT_EQ(TheJoystick.Min[kAxis1X], 32000);
-  EXPECT_LT(TheJoystick.Min[kAxis2X], TheJoystick.Max[kAxis2X]);
+  EXPECT_EQ(joystick.Min[kAxis1X], 32000);
+  EXPECT_LT(joystick.Min[kAxis2X], joystick.Max[kAxis2X]);
   EXPECT_TRUE(std::filesystem::exists(kCalibrationFile));
 }
 
@@ -232,7 +232,7 @@ TEST_F(CalibrationScreenTest, WhenNoStickIsCalibratedNoFileIsWritten) {
       } else {
         EXPECT_FALSE(std::filesystem::exists(kCalibrationFile));
       }
-      EXPECT_FALSE(TheJoystick.SaveFailed);
+      EXPECT_FALSE(joystick.SaveFailed);
     }
   }
 }
@@ -242,7 +242,7 @@ TEST_F(CalibrationScreenTest, WithoutItsPicturesTheScreenStillCalibrates) {
   AddPicture("other", 4, 4, 1);
   ScriptedSticks();
   CalibrationScreen(1, 0x01, sky.data());
-  EXPECT_GT(TheJoystick.Scale[kAxis1X], 0.0f);
+  EXPECT_GT(joystick.Scale[kAxis1X], 0.0f);
   EXPECT_TRUE(std::filesystem::exists(kCalibrationFile));
   EXPECT_EQ(Shown(72, 10), kSky);
   EXPECT_EQ(Shown(110, 75), kSky);

@@ -26,11 +26,11 @@ constexpr pc::Time kGapClocks = 14000;
 
 struct RcRadioTest : support::MachineTest {
   void TearDown() override {
-    if (installed) TheRcRadio.Remove();
+    if (installed) rcRadio.Remove();
     support::MachineTest::TearDown();
   }
   void Install(const Tables& function = kStraight, const Tables& reversed = kNoneReversed) {
-    TheRcRadio.Install(function.data(), reversed.data());
+    rcRadio.Install(function.data(), reversed.data());
     installed = true;
   }
   static pc::Machine& M() { return pc::Machine::get(); }
@@ -64,7 +64,7 @@ TEST_F(RcRadioTest, InstallHooksTheVectorUnmasksIrq7AndEnablesThePort) {
   EXPECT_EQ(pc::getvect(0x0F), &RcPulseHandler);
   EXPECT_EQ(pc::inp(0x21), mask & 0x7F);  // only bit 7 changed
   EXPECT_EQ(M().lpt.control(), 0x14);
-  TheRcRadio.Remove();
+  rcRadio.Remove();
   installed = false;
   EXPECT_EQ(pc::getvect(0x0F), before);
   EXPECT_EQ(pc::inp(0x21), mask);
@@ -90,8 +90,8 @@ TEST_F(RcRadioTest, IntervalsDecodeAsCountsLessTheOffset) {
   Install();
   for (const Case& c : cases) {
     Frame({c.counts, 3600});
-    EXPECT_EQ(TheRcRadio.Value(kFunctionAileron), c.value) << c.counts << " counts";
-    EXPECT_EQ(TheRcRadio.Value(kFunctionElevator), 0) << c.counts << " counts";
+    EXPECT_EQ(rcRadio.Value(kFunctionAileron), c.value) << c.counts << " counts";
+    EXPECT_EQ(rcRadio.Value(kFunctionElevator), 0) << c.counts << " counts";
   }
 }
 
@@ -99,38 +99,38 @@ TEST_F(RcRadioTest, AnIntervalAboveTheThresholdIsASyncGap) {
   Mode2();
   Install();
   Frame({4000, 4100, 4200});
-  ASSERT_EQ(TheRcRadio.Value(1), 500);
+  ASSERT_EQ(rcRadio.Value(1), 500);
   // 13 601 counts after channel 0: no value for channel 1; the next
   // interval is channel 0 again.
   Frame({4000, 13601, 3700});
-  EXPECT_EQ(TheRcRadio.Value(0), 100);
-  EXPECT_EQ(TheRcRadio.Value(1), 500);
-  EXPECT_EQ(TheRcRadio.Value(2), 600);
+  EXPECT_EQ(rcRadio.Value(0), 100);
+  EXPECT_EQ(rcRadio.Value(1), 500);
+  EXPECT_EQ(rcRadio.Value(2), 600);
 }
 
 TEST_F(RcRadioTest, ModeThreeCountsTwicePerClock) {
   // As the BIOS leaves channel 0: 1 800 clocks are 3 600 counts.
   Install();
   Frame({1800, 1790, 2300, 1193});
-  EXPECT_EQ(TheRcRadio.Value(0), 0);
-  EXPECT_EQ(TheRcRadio.Value(1), -20);
-  EXPECT_EQ(TheRcRadio.Value(2), 1000);
-  EXPECT_EQ(TheRcRadio.Value(3), -1214);
+  EXPECT_EQ(rcRadio.Value(0), 0);
+  EXPECT_EQ(rcRadio.Value(1), -20);
+  EXPECT_EQ(rcRadio.Value(2), 1000);
+  EXPECT_EQ(rcRadio.Value(3), -1214);
   // 1.5 ms in mode 3 is about -20, in mode 2 about -1810.
   const pc::Time ms15 = 1790;
   Frame({ms15});
-  const int mode3 = TheRcRadio.Value(0);
+  const int mode3 = rcRadio.Value(0);
   Mode2();
   Frame({ms15});
-  EXPECT_EQ(TheRcRadio.Value(0), mode3 / 2 - 1800);
+  EXPECT_EQ(rcRadio.Value(0), mode3 / 2 - 1800);
 }
 
 TEST_F(RcRadioTest, NineChannelsWrapIntoChannelZero) {
   Mode2();
   Install();
   Frame({3601, 3602, 3603, 3604, 3605, 3606, 3607, 3608, 3609});
-  EXPECT_EQ(TheRcRadio.Value(0), 9);
-  for (int f = 1; f < 8; ++f) EXPECT_EQ(TheRcRadio.Value(f), f + 1) << f;
+  EXPECT_EQ(rcRadio.Value(0), 9);
+  for (int f = 1; f < 8; ++f) EXPECT_EQ(rcRadio.Value(f), f + 1) << f;
 }
 
 TEST_F(RcRadioTest, FunctionsFollowTheChannelTables) {
@@ -162,8 +162,8 @@ TEST_F(RcRadioTest, FunctionsFollowTheChannelTables) {
   for (const Case& c : cases) {
     Install(c.function, c.reversed);
     Frame(intervals);
-    for (int f = 0; f < 9; ++f) EXPECT_EQ(TheRcRadio.Value(f), c.values[f]) << c.what << ", function " << f;
-    TheRcRadio.Remove();
+    for (int f = 0; f < 9; ++f) EXPECT_EQ(rcRadio.Value(f), c.values[f]) << c.what << ", function " << f;
+    rcRadio.Remove();
     installed = false;
   }
 }
@@ -172,10 +172,10 @@ TEST_F(RcRadioTest, NoPulsesWhenRemovedAndValuesStay) {
   Mode2();
   Install();
   Frame({3700});
-  TheRcRadio.Remove();
+  rcRadio.Remove();
   installed = false;
   Frame({3900});
-  EXPECT_EQ(TheRcRadio.Value(0), 100);
+  EXPECT_EQ(rcRadio.Value(0), 100);
   EXPECT_EQ(M().pic.irr() & 0x80, 0);
 }
 

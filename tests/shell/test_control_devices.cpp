@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& os, const Values& v) {
 struct ControlDevicesTest : support::SimulatorTest {
   void SetUp() override {
     support::SimulatorTest::SetUp();
-    TheMouse.Detect();
+    mouse.Detect();
     sim.choices.controlMode = kControlKeyboard;
   }
   static pc::Machine& M() { return pc::Machine::get(); }
@@ -48,7 +48,7 @@ struct ControlDevicesTest : support::SimulatorTest {
   void Radio(const std::vector<int>& values) {
     if (!radio) {
       const std::int16_t function[8] = {0, 1, 2, 3, 4, 5, 6, 7}, reversed[8] = {};
-      TheRcRadio.Install(function, reversed);
+      rcRadio.Install(function, reversed);
       radio = true;
       pc::outp(0x43, 0x34);
       pc::outp(0x40, 0);
@@ -68,7 +68,7 @@ struct ControlDevicesTest : support::SimulatorTest {
   // Stick 1 and stick 2 on the game port, calibrated from end to end.
   static void CalibratedSticks() {
     for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, true);
-    sim.choices.joystickAxes = TheJoystick.Detect();
+    sim.choices.joystickAxes = joystick.Detect();
     static int calls;
     calls = 0;
     auto path = [](std::int16_t, std::int16_t) {
@@ -79,7 +79,7 @@ struct ControlDevicesTest : support::SimulatorTest {
     };
     for (int stick : {1, 2}) {
       calls = 0;
-      TheJoystick.Calibrate(stick, path);
+      joystick.Calibrate(stick, path);
       M().gamePort.setButton(0, false);
     }
   }
@@ -172,9 +172,9 @@ TEST_F(ControlDevicesTest, ButtonOneRestartsOnlyWithStickOneInUse) {
 }
 
 TEST_F(ControlDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
-  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-  TheScreen.SelectTarget(1);
-  TheScreen.SetGraphMode();
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.SelectTarget(1);
+  screen.SetGraphMode();
   sim.choices.controlMode = kControlJoystick;
   M().gamePort.setButton(1, true);
   static int modeWhileHeld;
@@ -200,16 +200,16 @@ TEST_F(ControlDevicesTest, ButtonTwoShowsTheFlightStateWhileItIsHeld) {
 TEST_F(ControlDevicesTest, AStickPluggedInDuringTheFlightIsFoundAndFlown) {
   support::ScratchDir dir;
   CalibratedSticks();
-  ASSERT_EQ(TheJoystick.SaveCalibration(kCalibrationFile), 1);
-  TheJoystick = Joystick{};
-  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-  TheScreen.SelectTarget(1);
-  TheScreen.SetGraphMode();
+  ASSERT_EQ(joystick.SaveCalibration(kCalibrationFile), 1);
+  joystick = Joystick{};
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.SelectTarget(1);
+  screen.SetGraphMode();
   for (int a = 0; a < 4; ++a) M().gamePort.setAxisPresent(a, false);
   M().gamePort.setAxis(0, 1.0);
   sim.choices.controlMode = kControlJoystick;
   sim.choices.joystickOptions = 0x01;
-  sim.choices.joystickAxes = TheJoystick.Detect();
+  sim.choices.joystickAxes = joystick.Detect();
   ASSERT_EQ(sim.choices.joystickAxes, 0);
   for (int pass = 0; pass < 3; ++pass) {
     const std::uint64_t fires = M().gamePort.fires();
@@ -231,7 +231,7 @@ TEST_F(ControlDevicesTest, AStickPluggedInDuringTheFlightIsFoundAndFlown) {
 
 TEST_F(ControlDevicesTest, TheMouseGivesElevatorAndAileronFromItsSpeed) {
   sim.choices.controlMode = kControlMouse;
-  ASSERT_EQ(TheMouse.Present, 1);
+  ASSERT_EQ(mouse.Present, 1);
   const struct {
     int dx, dy;
     int aileron, elevator;
@@ -254,7 +254,7 @@ TEST_F(ControlDevicesTest, TheMouseOverridesAKeyOfTheSamePass) {
   EXPECT_EQ(sim.controls.elevator, -4);
   // Without a driver the keys fly alone.
   M().mouse.setInstalled(false);
-  TheMouse.Reset();
+  mouse.Reset();
   Press(72, 0);
   M().mouse.move(0, 8);
   ReadControls();

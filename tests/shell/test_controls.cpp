@@ -188,11 +188,11 @@ TEST_F(ControlsTest, AClosedWindowEndsTheFlightAsEscDoes) {
 struct StickDisplayTest : ControlsTest {
   void SetUp() override {
     ControlsTest::SetUp();
-    ASSERT_TRUE(TheScreen.AllocBuffer());
-    TheScreen.SelectTarget(1);
-    TheScreen.Clear(7);
+    ASSERT_TRUE(screen.AllocBuffer());
+    screen.SelectTarget(1);
+    screen.Clear(7);
   }
-  static int At(int x, int y) { return TheScreen.graphBuffer[y * 320 + x]; }
+  static int At(int x, int y) { return screen.graphBuffer[y * 320 + x]; }
 };
 
 TEST_F(StickDisplayTest, GaugesShowTheStickMarks) {
@@ -207,7 +207,7 @@ TEST_F(StickDisplayTest, GaugesShowTheStickMarks) {
       {-300, 300, 10, 10},
   };
   for (const Case& c : cases) {
-    TheScreen.Clear(7);
+    screen.Clear(7);
     sim.controls.aileron = static_cast<std::int16_t>(c.aileron);
     sim.controls.elevator = static_cast<std::int16_t>(c.elevator);
     DrawSticks();

@@ -32,7 +32,7 @@ void ReportAtExit() { std::fprintf(stderr, "[mode %d, speaker %d]", pc::BiosGetV
 // is sent to standard error, which the death test reads.
 void PrepareChild() {
   pc::Machine::reset();
-  TheScreen.SetGraphMode();
+  screen.SetGraphMode();
   SoundSetEnabled(1);
   soundState.useFm = 0;
   EngineStart();
@@ -132,16 +132,16 @@ TEST_F(PrintAtTest, CellsCountFromOneAndAreEightByEight) {
 }
 
 TEST_F(PrintAtTest, DrawsOnTheDisplayNotInTheGraphBuffer) {
-  Screen screen;
-  ASSERT_EQ(screen.AllocBuffer(), 1);
-  screen.SelectTarget(1);
-  screen.Clear(3);
+  Screen own;
+  ASSERT_EQ(own.AllocBuffer(), 1);
+  own.SelectTarget(1);
+  own.Clear(3);
   PrintAt(5, 1, 66, "Title");
-  for (int i = 0; i < kSurfaceBytes; ++i) ASSERT_EQ(screen.graphBuffer[i], 3);
+  for (int i = 0; i < kSurfaceBytes; ++i) ASSERT_EQ(own.graphBuffer[i], 3);
   EXPECT_GT(Lit(66).right, 0);
   // A later window copy covers it.
-  screen.SetWindow(0, 0, 320, 200);
-  screen.ShowWindow();
+  own.SetWindow(0, 0, 320, 200);
+  own.ShowWindow();
   EXPECT_EQ(Lit(66).right, -1);
 }
 

@@ -33,15 +33,15 @@ TEST(FrameLoopTest, HorizonAndScrollFollowTheCameraAngles) {
 struct BackdropTest : support::SimulatorTest {
   void SetUp() override {
     SimulatorTest::SetUp();
-    ASSERT_TRUE(TheScreen.AllocBuffer());
-    TheScreen.SelectTarget(1);
-    TheScreen.Clear(7);
+    ASSERT_TRUE(screen.AllocBuffer());
+    screen.SelectTarget(1);
+    screen.Clear(7);
     // Every sky row and backdrop row tells where it came from.
     for (int i = 0; i < 320 * 200; ++i) sim.pictures.sky[i] = static_cast<std::uint8_t>(100 + (i / 320) % 100);
     for (int i = 0; i < 320 * 75; ++i) sim.pictures.backdrop[i] = static_cast<std::uint8_t>(i / 320);
     for (int x = 0; x < 320; ++x) sim.pictures.backdrop[10 * 320 + x] = static_cast<std::uint8_t>(x);
   }
-  static int At(int x, int y) { return TheScreen.graphBuffer[y * 320 + x]; }
+  static int At(int x, int y) { return screen.graphBuffer[y * 320 + x]; }
 };
 
 TEST_F(BackdropTest, LevelViewHasSkyMountainsAndGround) {
@@ -83,7 +83,7 @@ TEST_F(BackdropTest, EveryRowShowsTheTopmostOfItsLayers) {
                             185,   200,  215,  235,    240,  250, 262, 265, 280, 300, 800};
   for (double pitch : pitches) {
     for (double yaw : {0.0, 450.0, 3599.0}) {
-      TheScreen.Clear(7);
+      screen.Clear(7);
       DrawBackdrop(yaw, pitch);
       const int h = HorizonRow(pitch);
       const int hc = std::clamp(h, 8, 199);

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "engine3d/DisplayList.h"
+#include "engine3d/Object.h"
+#include "flight/FlightParams.h"
 #include "flight/FlightState.h"
 #include "input/CalibrationScreen.h"
 #include "input/Joystick.h"
@@ -14,7 +17,13 @@
 #include "platform/machine/Machine.h"
 #include "shell/AirplaneUpdate.h"
 #include "shell/FrameLoop.h"
+#include "shell/ProgramReset.h"
+#include "shell/Windsock.h"
+#include "sound/FmDriver.h"
+#include "sound/Sound.h"
 #include "support/FreshState.h"
+#include "video/Palette.h"
+#include "video/Screen.h"
 
 namespace {
 
@@ -52,14 +61,29 @@ void ExpectStartValues() {
   EXPECT_EQ(sim.pictures.sky[kSkyPictureSize - 1], 0);
   EXPECT_EQ(sim.pictures.backdrop[0], 0);
   // The devices as new: nothing calibrated, found or heard.
-  EXPECT_EQ(TheJoystick.Min[kAxis1X], 32000);
-  EXPECT_EQ(TheJoystick.Present, 0);
-  EXPECT_EQ(TheMouse.Present, 0);
-  EXPECT_FALSE(TheMouse.Looked);
-  EXPECT_EQ(TheRcRadio.Pulses.ChannelWidth[2], 0);
-  EXPECT_EQ(TheRcRadio.Value(kFunctionAileron), 0);
+  EXPECT_EQ(joystick.Min[kAxis1X], 32000);
+  EXPECT_EQ(joystick.Present, 0);
+  EXPECT_EQ(mouse.Present, 0);
+  EXPECT_FALSE(mouse.Looked);
+  EXPECT_EQ(rcRadio.Pulses.ChannelWidth[2], 0);
+  EXPECT_EQ(rcRadio.Value(kFunctionAileron), 0);
   EXPECT_EQ(calibrationCursor.x, 160);
   EXPECT_EQ(calibrationCursor.y, 140);
+  // The other rooms: no flight model read, the default setup, sound off, no
+  // windsock, the screen in text mode without a graph buffer, a black
+  // palette and an empty scene.
+  EXPECT_EQ(flightParams.Weight, FlightParams{}.Weight);
+  EXPECT_EQ(setupConfig.CalibrateJoystick, DefaultSetup().CalibrateJoystick);
+  EXPECT_EQ(setupConfig.ChannelFunction[0], DefaultSetup().ChannelFunction[0]);
+  EXPECT_EQ(soundState.enabled, 0);
+  EXPECT_EQ(fmDriver.shadowBD, 0);
+  EXPECT_EQ(windsock.object, nullptr);
+  EXPECT_FALSE(windsock.felt);
+  EXPECT_EQ(screen.graphBuffer, nullptr);
+  EXPECT_EQ(screen.textMode, 3);
+  EXPECT_EQ(palette.colours[7], 0);
+  EXPECT_EQ(ModelLowestY, kNoModelLowestY);
+  EXPECT_EQ(displayList.objectCount, 0);
 }
 
 TEST_F(SimStateTest, StartValues) { ExpectStartValues(); }
@@ -88,14 +112,24 @@ TEST_F(SimStateTest, ResetGivesTheStartValuesBack) {
   flightState.state.vt = 12;
   sim.pictures.sky[kSkyPictureSize - 1] = 7;
   sim.pictures.backdrop[0] = 7;
-  TheJoystick.Min[kAxis1X] = 5;
-  TheJoystick.Present = 3;
-  TheMouse.Detect();
-  ASSERT_EQ(TheMouse.Present, 1);
-  TheRcRadio.Pulses.ChannelWidth[2] = 9;
+  joystick.Min[kAxis1X] = 5;
+  joystick.Present = 3;
+  mouse.Detect();
+  ASSERT_EQ(mouse.Present, 1);
+  rcRadio.Pulses.ChannelWidth[2] = 9;
   calibrationCursor = {128, 172};
+  flightParams.Weight = 7;
+  setupConfig.CalibrateJoystick = !DefaultSetup().CalibrateJoystick;
+  setupConfig.ChannelFunction[0] = 5;
+  soundState.enabled = 1;
+  fmDriver.shadowBD = 0x20;
+  windsock.felt = true;
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.textMode = 0x13;
+  palette.colours[7] = 63;
+  ModelLowestY = -120;
   const pc::Time before = pc::Machine::get().now();
-  ResetSimState();
+  ResetProgramState();
   ExpectStartValues();
   EXPECT_EQ(pc::Machine::get().now(), before);  // the reset touches no machine
 }

@@ -1,15 +1,13 @@
 #include "engine3d/Scene.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
-#include "video/Palette.h"
 #include "video/Screen.h"
 
 namespace support {
 
 void FreshScene() {
   pc::Machine::reset();
-  TheScreen.Reset();
-  ThePalette = Palette{};
+  ResetVideo();
   ResetScene();
 }
 

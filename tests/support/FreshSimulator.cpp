@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/machine/Machine.h"
+#include "shell/ProgramReset.h"
 #include "shell/SimState.h"
 #include "shell/Startup.h"
 #include "support/FreshState.h"
@@ -11,7 +12,7 @@ namespace support {
 
 void FreshSimulator() {
   pc::Machine::reset();
-  ResetSimState();
+  ResetProgramState();
 }
 
 void StartInTheField(const char* modelFile) {

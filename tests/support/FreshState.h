@@ -24,7 +24,7 @@ class MachineTest : public ::testing::Test {
 // A new virtual PC, the screen and the palette as at program start, and an
 // empty scene (display list, loaded objects, lowest model point, view).
 void FreshScene();
-// A new virtual PC and the simulator's state as ResetSimState gives it (its
+// A new virtual PC and the simulator's state as ResetProgramState gives it (its
 // shared records, the frame loop, the airplane update, the flight state,
 // the setup, the devices, the sound, the scene, the screen, the palette).
 void FreshSimulator();

@@ -39,8 +39,8 @@ std::vector<std::uint8_t> DacEntry(int i) {
   return {c.r, c.g, c.b};
 }
 
-std::vector<std::uint8_t> Entry(const std::uint8_t* palette, int i) {
-  return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+std::vector<std::uint8_t> Entry(const std::uint8_t* colours, int i) {
+  return {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]};
 }
 
 std::vector<std::uint8_t> Scaled(std::vector<std::uint8_t> rgb, int tenths) {
@@ -55,7 +55,7 @@ class PlateTest : public support::MachineTest {
     DistinctDac();
   }
   void TearDown() override {
-    std::memset(ThePalette.colours, 0, kPaletteBytes);
+    std::memset(palette.colours, 0, kPaletteBytes);
     support::MachineTest::TearDown();
   }
   std::vector<std::uint8_t> plate = std::vector<std::uint8_t>(kPlateSize * kPlateSize);
@@ -160,25 +160,25 @@ class IntroSequence : public support::MachineTest {
   void SetUp() override {
     support::MachineTest::SetUp();
     calls.clear();
-    ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-    TheScreen.SelectTarget(1);
-    TheScreen.SetWindow(0, 8, 320, 200);
-    TheScreen.SetGraphMode();
+    ASSERT_EQ(screen.AllocBuffer(), 1);
+    screen.SelectTarget(1);
+    screen.SetWindow(0, 8, 320, 200);
+    screen.SetGraphMode();
     ResourceFile rf;
     std::uint32_t size = 0;
-    palette.reset(rf.Read(kArchive.c_str(), "palette", &size));
-    ASSERT_TRUE(palette && size == kPaletteBytes);
-    ThePalette.CopyIn(palette.get());
-    ThePalette.WriteDac();
+    loaded.reset(rf.Read(kArchive.c_str(), "palette", &size));
+    ASSERT_TRUE(loaded && size == kPaletteBytes);
+    palette.CopyIn(loaded.get());
+    palette.WriteDac();
     for (int i = 0; i < 320 * 200; ++i) sky[i] = static_cast<std::uint8_t>(1 + i / 3200);
     std::fill(std::begin(backdrop), std::end(backdrop), std::uint8_t{50});
   }
   void TearDown() override {
-    delete[] TheScreen.graphBuffer;
-    TheScreen.graphBuffer = nullptr;
-    TheScreen.SelectTarget(0);
-    TheScreen.SetWindow(0, 0, 320, 200);
-    std::memset(ThePalette.colours, 0, kPaletteBytes);
+    delete[] screen.graphBuffer;
+    screen.graphBuffer = nullptr;
+    screen.SelectTarget(0);
+    screen.SetWindow(0, 0, 320, 200);
+    std::memset(palette.colours, 0, kPaletteBytes);
     calls.clear();
     support::MachineTest::TearDown();
   }
@@ -190,7 +190,7 @@ class IntroSequence : public support::MachineTest {
     return p;
   }
 
-  std::unique_ptr<std::uint8_t[]> palette;
+  std::unique_ptr<std::uint8_t[]> loaded;
   std::uint8_t sky[320 * 200];
   std::uint8_t backdrop[320 * 75];
 };
@@ -264,13 +264,13 @@ TEST_F(IntroSequence, ItLeavesTheDarkenedPlatePaletteAndAClearedBuffer) {
   ASSERT_EQ(Play(), nullptr);
   // The banner's ten seconds are part of it.
   EXPECT_NEAR(Seconds(pc::Machine::get().now() - start), 21.6, 0.2);
-  for (int i = 0; i < kSurfaceBytes; ++i) ASSERT_EQ(TheScreen.graphBuffer[i], 0) << i;
+  for (int i = 0; i < kSurfaceBytes; ++i) ASSERT_EQ(screen.graphBuffer[i], 0) << i;
   // The DAC holds what the palette holds; below 128 the loaded colours,
   // from 128 up darker ones (the plate's face is 6/10 of the original).
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(i), Entry(ThePalette.colours, i)) << i;
-  for (int i = 0; i < 128; ++i) ASSERT_EQ(Entry(ThePalette.colours, i), Entry(palette.get(), i)) << i;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(i), Entry(palette.colours, i)) << i;
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(Entry(palette.colours, i), Entry(loaded.get(), i)) << i;
   int changed = 0;
-  for (int i = 128; i < 256; ++i) changed += Entry(ThePalette.colours, i) != Entry(palette.get(), i);
+  for (int i = 128; i < 256; ++i) changed += Entry(palette.colours, i) != Entry(loaded.get(), i);
   EXPECT_GT(changed, 30);
   EXPECT_EQ(pc::kbhit(), 0);
 }
@@ -286,7 +286,7 @@ TEST_F(IntroSequence, AKeyWaitingBeforeTheScrollEndsItAtOnceAndStaysWaiting) {
   EXPECT_EQ(pc::getch(), 'x');
   // The plate came all the same.
   int changed = 0;
-  for (int i = 128; i < 256; ++i) changed += Entry(ThePalette.colours, i) != Entry(palette.get(), i);
+  for (int i = 128; i < 256; ++i) changed += Entry(palette.colours, i) != Entry(loaded.get(), i);
   EXPECT_GT(changed, 30);
 }
 

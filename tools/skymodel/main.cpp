@@ -143,19 +143,19 @@ pc::IndexedPicture DrawViews(Object& model) {
   // Front: the nose (+z) towards the eye. Side: turned a quarter about y,
   // the nose to the right. Above: the top turned towards the eye.
   const Angle turns[3][3] = {{0, 0, 0}, {0, -900, 0}, {900, 0, 0}};
-  TheScreen.AllocBuffer();
+  screen.AllocBuffer();
   for (int view = 0; view < 3; ++view) {
     SetIdentity(model.matrix);
     RotateY(model.matrix, turns[view][1]);
     RotateX(model.matrix, turns[view][0]);
     model.matrix[3] = Vector(0, 0, -distance);
-    TheScreen.Clear(kBackground);
+    screen.Clear(kBackground);
     model.prepareProc(model);
     if (!model.hidden) model.drawProc(model);
     for (int y = 0; y < kSurfaceHeight; ++y)
       for (int x = 0; x < kSurfaceWidth; ++x)
         picture.pixels[static_cast<std::size_t>(y) * picture.width + view * kSurfaceWidth + x] =
-            TheScreen.graphBuffer[y * kSurfaceWidth + x];
+            screen.graphBuffer[y * kSurfaceWidth + x];
   }
   return picture;
 }

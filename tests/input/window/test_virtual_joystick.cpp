@@ -139,9 +139,9 @@ TEST_F(VirtualJoystickTest, APluggedInStickReachesTheGamePortAndCalibrates) {
 // moments of the machine's clock while the screen waits for the button.
 TEST_F(VirtualJoystickTest, TheCalibrationScreenCalibratesAPluggedInStick) {
   support::ScratchDir dir;  // no archive: the screen without its pictures
-  ASSERT_EQ(TheScreen.AllocBuffer(), 1);
-  TheScreen.SelectTarget(1);
-  TheScreen.SetGraphMode();
+  ASSERT_EQ(screen.AllocBuffer(), 1);
+  screen.SelectTarget(1);
+  screen.SetGraphMode();
   Attach();
   Run(50);
   static VirtualJoystickTest* test;
@@ -161,8 +161,8 @@ TEST_F(VirtualJoystickTest, TheCalibrationScreenCalibratesAPluggedInStick) {
   const pc::Time start = m.now();
   CalibrationScreen(1, 0x01, sky.data());
   EXPECT_LT(m.now() - start, pc::ClocksFromMilliseconds(2900)) << "the button never arrived";
-  EXPECT_GT(TheJoystick.Scale[kAxis1X], 0.0f);
-  EXPECT_GT(TheJoystick.Max[kAxis1X] - TheJoystick.Min[kAxis1X], 1000);
+  EXPECT_GT(joystick.Scale[kAxis1X], 0.0f);
+  EXPECT_GT(joystick.Max[kAxis1X] - joystick.Min[kAxis1X], 1000);
   EXPECT_EQ(std::filesystem::file_size(kCalibrationFile), 148u);
   ResetDevices();
 }
