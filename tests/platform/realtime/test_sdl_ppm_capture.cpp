@@ -150,10 +150,10 @@ TEST_F(SdlPpmCapture, AnInputSilentForTwoSecondsIsSaidOnceAndThePulsesComingBack
     // 2 s on, until the pulses come.
     pc::outp(0x37A, 0x14);
     pc::delay(2200);
-    const char* lostTitle = SDL_GetWindowTitle(frontend.video().window());
+    const char* lostTitle = SDL_GetWindowTitle(frontend.picture().window());
     EXPECT_EQ(std::string(lostTitle).rfind("txtest: Transmitter: no pulses for 2 s from ", 0), 0u) << lostTitle;
     pc::delay(2300);
-    title = SDL_GetWindowTitle(frontend.video().window());
+    title = SDL_GetWindowTitle(frontend.picture().window());
     pc::outp(0x37A, 0x04);
     said = testing::internal::GetCapturedStderr();
     m.setFrontend(nullptr);

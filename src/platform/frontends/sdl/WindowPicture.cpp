@@ -1,4 +1,4 @@
-#include "platform/frontends/sdl/Video.h"
+#include "platform/frontends/sdl/WindowPicture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,7 +113,7 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 }  // namespace
 
-Video::~Video() {
+WindowPicture::~WindowPicture() {
   if (staging_) SDL_FreeSurface(staging_);
   if (picture_) SDL_DestroyTexture(picture_);
   if (enlarged_) SDL_DestroyTexture(enlarged_);
@@ -121,7 +121,7 @@ Video::~Video() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Video::open(const char* title, int scale, bool fullscreen, std::string* error) {
+bool WindowPicture::open(const char* title, int scale, bool fullscreen, std::string* error) {
   if (scale <= 0) scale = kDefaultScale;
   // Keep the window on the screen: shrink the scale until it fits.
   SDL_Rect usable;
@@ -183,7 +183,7 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   return true;
 }
 
-bool Video::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
+bool WindowPicture::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
   if (!format || format->BytesPerPixel != 4 || format->Rloss || format->Gloss || format->Bloss) return false;
   if (format->Rshift % 8 || format->Gshift % 8 || format->Bshift % 8) return false;
   layout->red = format->Rshift;
@@ -194,7 +194,7 @@ bool Video::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
   return true;
 }
 
-void Video::PictureSize(const Machine& m, int* width, int* height) {
+void WindowPicture::PictureSize(const Machine& m, int* width, int* height) {
   switch (m.vga.mode()) {
     case Vga::kModeGraphics:
       *width = Vga::kWidth;
@@ -211,8 +211,8 @@ void Video::PictureSize(const Machine& m, int* width, int* height) {
   }
 }
 
-void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch,
-                   const std::vector<bool>* rows) {
+void WindowPicture::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch,
+                           const std::vector<bool>* rows) {
   auto pixel = [&layout](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return layout.opaque | r << layout.red | g << layout.green | b << layout.blue;
   };
@@ -263,12 +263,12 @@ void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, i
   }
 }
 
-SDL_Rect Video::PictureRect(int w, int h) {
+SDL_Rect WindowPicture::PictureRect(int w, int h) {
   const FrameArea a = PictureArea(w, h);
   return SDL_Rect{a.x, a.y, a.width, a.height};
 }
 
-void Video::show(const Machine& m) {
+void WindowPicture::show(const Machine& m) {
   int width = 0, height = 0;
   PictureSize(m, &width, &height);
   if (renderer_)
@@ -277,7 +277,7 @@ void Video::show(const Machine& m) {
     showOnSurface(m, width, height);
 }
 
-bool Video::ensureTextures(int width, int height, const SDL_Rect& dst) {
+bool WindowPicture::ensureTextures(int width, int height, const SDL_Rect& dst) {
   if (!picture_ || pictureWidth_ != width || pictureHeight_ != height) {
     if (picture_) SDL_DestroyTexture(picture_);
     picture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -301,7 +301,7 @@ bool Video::ensureTextures(int width, int height, const SDL_Rect& dst) {
   return true;
 }
 
-void Video::showAccelerated(const Machine& m, int width, int height) {
+void WindowPicture::showAccelerated(const Machine& m, int width, int height) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Rect dst = PictureRect(w, h);
@@ -335,7 +335,7 @@ void Video::showAccelerated(const Machine& m, int width, int height) {
   ++shown_;
 }
 
-void Video::showOnSurface(const Machine& m, int width, int height) {
+void WindowPicture::showOnSurface(const Machine& m, int width, int height) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (!surface) return;
   bool whole = !valid_ || surface != surface_;
@@ -424,7 +424,7 @@ void Video::showOnSurface(const Machine& m, int width, int height) {
   ++shown_;
 }
 
-bool Video::changed(const Machine& m) const {
+bool WindowPicture::changed(const Machine& m) const {
   const Vga& vga = m.vga;
   if (!valid_ || vga.mode() != mode_) return true;
   std::array<std::uint8_t, 768> dac;
@@ -438,7 +438,7 @@ bool Video::changed(const Machine& m) const {
   }
 }
 
-void Video::remember(const Machine& m) {
+void WindowPicture::remember(const Machine& m) {
   const Vga& vga = m.vga;
   mode_ = vga.mode();
   PackDac(vga, dac_);
@@ -452,7 +452,7 @@ void Video::remember(const Machine& m) {
   valid_ = true;
 }
 
-void Video::setFullscreen(bool on) {
+void WindowPicture::setFullscreen(bool on) {
   if (!window_ || on == fullscreen_) return;
   if (on) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
@@ -476,8 +476,8 @@ void Video::setFullscreen(bool on) {
   invalidate();
 }
 
-std::string Video::Screenshot(const Machine& m, std::string* error,
-                              const std::function<bool(const std::string& path)>& kept) {
+std::string WindowPicture::Screenshot(const Machine& m, std::string* error,
+                                      const std::function<bool(const std::string& path)>& kept) {
   const std::string name = WriteNumberedScreenshot("", m.display.snapshot(), error, kept);
   if (name.empty()) return "";
   std::error_code ec;
