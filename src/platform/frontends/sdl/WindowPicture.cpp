@@ -14,6 +14,7 @@
 #include "platform/host/Png.h"
 #include "platform/host/VideoFrame.h"
 #include "platform/machine/Machine.h"
+#include "platform/services/DisplayPicture.h"
 
 namespace pc::sdl {
 
@@ -194,73 +195,15 @@ bool WindowPicture::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
   return true;
 }
 
-void WindowPicture::PictureSize(const Machine& m, int* width, int* height) {
-  switch (m.vga.mode()) {
-    case Vga::kModeGraphics:
-      *width = Vga::kWidth;
-      *height = Vga::kHeight;
-      break;
-    case Vga::kModePlanar:
-      *width = Vga::kPlanarWidth;
-      *height = Vga::kPlanarHeight;
-      break;
-    default:
-      *width = 8 * Vga::kTextColumns;
-      *height = 16 * Vga::kTextRows;
-      break;
-  }
-}
-
 void WindowPicture::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch,
                            const std::vector<bool>* rows) {
-  auto pixel = [&layout](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return layout.opaque | r << layout.red | g << layout.green | b << layout.blue;
-  };
-  const Vga& vga = m.vga;
-  if (vga.mode() == Vga::kModeGraphics) {
-    // Mode 13h through the DAC's 256 colours.
-    std::array<std::uint32_t, 256> colours;
-    auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
-    for (int i = 0; i < 256; ++i) {
-      Rgb c = vga.dac(i);
-      colours[static_cast<std::size_t>(i)] = pixel(expand(c.r), expand(c.g), expand(c.b));
-    }
-    const std::uint8_t* src = vga.graphics();
-    for (int y = 0; y < Vga::kHeight; ++y, src += Vga::kWidth) {
-      if (rows && !(*rows)[static_cast<std::size_t>(y)]) continue;
-      std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int x = 0; x < Vga::kWidth; ++x) row[x] = colours[src[x]];
-    }
-    return;
-  }
-  if (vga.mode() == Vga::kModePlanar) {
-    // Mode 12h in its 16 colours, as the screenshots show them, straight
-    // from display memory: TEST shows a new picture whenever a dot moves.
-    std::array<std::uint32_t, 16> colours;
-    auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      const Rgb& c = Vga::EgaPalette()[i];
-      colours[i] = pixel(expand(c.r), expand(c.g), expand(c.b));
-    }
-    const std::uint8_t* src = vga.planar();
-    for (int y = 0; y < Vga::kPlanarHeight; ++y, src += Vga::kPlanarWidth) {
-      std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int x = 0; x < Vga::kPlanarWidth; ++x) row[x] = colours[src[x] & 0x0F];
-    }
-    return;
-  }
-  int width = 0, height = 0;
-  PictureSize(m, &width, &height);
-  Picture p = m.display.snapshot();
-  if (p.width != width || p.height != height) {  // never expected: black rather than a stray read
-    for (int y = 0; y < height; ++y) std::fill_n(out + static_cast<std::ptrdiff_t>(y) * pitch, width, pixel(0, 0, 0));
-    return;
-  }
-  const std::uint8_t* c = p.rgb.data();
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < width; ++x, c += 3) row[x] = pixel(c[0], c[1], c[2]);
-  }
+  DrawPicture(
+      m.vga,
+      [&layout](const Rgb8& c) {
+        return layout.opaque | std::uint32_t{c.r} << layout.red | std::uint32_t{c.g} << layout.green |
+               std::uint32_t{c.b} << layout.blue;
+      },
+      out, pitch, rows);
 }
 
 SDL_Rect WindowPicture::PictureRect(int w, int h) {
@@ -269,12 +212,11 @@ SDL_Rect WindowPicture::PictureRect(int w, int h) {
 }
 
 void WindowPicture::show(const Machine& m) {
-  int width = 0, height = 0;
-  PictureSize(m, &width, &height);
+  const PictureSize size = PictureSizeOf(m.vga);
   if (renderer_)
-    showAccelerated(m, width, height);
+    showAccelerated(m, size.width, size.height);
   else if (window_)
-    showOnSurface(m, width, height);
+    showOnSurface(m, size.width, size.height);
 }
 
 bool WindowPicture::ensureTextures(int width, int height, const SDL_Rect& dst) {
