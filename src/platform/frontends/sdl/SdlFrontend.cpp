@@ -527,9 +527,3 @@ void SdlFrontend::screenshot(Machine& m) {
 }
 
 }  // namespace pc::sdl
-
-#if defined(__SANITIZE_ADDRESS__)
-// The system's D-Bus library, which SDL's video start-up uses, keeps a
-// buffer for the life of the process that LeakSanitizer would report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-#endif

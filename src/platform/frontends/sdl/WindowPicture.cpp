@@ -428,3 +428,10 @@ std::string WindowPicture::Screenshot(const Machine& m, std::string* error,
 }
 
 }  // namespace pc::sdl
+
+#if defined(__SANITIZE_ADDRESS__)
+// The system's D-Bus library, which SDL's video start-up uses, keeps a
+// buffer for the life of the process that LeakSanitizer would report.
+// Here, where the window is, so that whatever opens one has it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
