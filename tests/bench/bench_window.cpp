@@ -32,7 +32,7 @@
 #include "platform/board/Audio.h"
 #include "platform/board/Resampler.h"
 #include "platform/dos/Bios.h"
-#include "platform/frontends/sdl/Video.h"
+#include "platform/frontends/sdl/WindowPicture.h"
 #include "platform/machine/Machine.h"
 #include "sound/Sound.h"
 #include "support/SetupFixture.h"
@@ -117,7 +117,7 @@ void BM_ShowFlightFrame(benchmark::State& state) {
     for (int i = 0; i < 256; ++i)
       m.vga.setDac(i, {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 3) & 63),
                        static_cast<std::uint8_t>((i * 7) & 63)});
-    pc::sdl::Video video;
+    pc::sdl::WindowPicture video;
     std::string error;
     if (!video.open("bench", 3, false, &error)) {
       state.SkipWithError(error.c_str());

@@ -30,6 +30,7 @@
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
 #include "platform/host/capture/Png.h"
+#include "platform/services/DisplayPicture.h"
 #include "video/ResourceFile.h"
 #include "video/Screen.h"
 
@@ -111,15 +112,15 @@ Checked Check(const std::string& name) {
   return c;
 }
 
-// The folder's palette in 8-bit colours; a grey ramp when there is none.
+// The folder's palette in 8-bit colours, as the display shows it; a grey
+// ramp when there is none.
 std::vector<std::uint8_t> PaletteOfFolder(bool& found) {
   std::vector<std::uint8_t> rgb(768);
   ResourceFile archive;
   std::uint32_t size = 0;
   std::unique_ptr<std::uint8_t[]> block(archive.Read("skyrig.res", "palette", &size));
   found = block && size >= 768;
-  for (int i = 0; i < 768; ++i)
-    rgb[i] = found ? static_cast<std::uint8_t>((block[i] & 63) * 255 / 63) : static_cast<std::uint8_t>(i / 3);
+  for (int i = 0; i < 768; ++i) rgb[i] = found ? pc::ExpandDacLevel(block[i]) : static_cast<std::uint8_t>(i / 3);
   return rgb;
 }
 

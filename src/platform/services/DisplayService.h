@@ -30,8 +30,9 @@ class Display {
   // for the retrace that shows it).
   Time completedAt() const { return completedAt_; }
 
-  // Mode 13h at 320 x 200 through the DAC; text mode with the 8 x 16 font
-  // at 640 x 400; mode 12h at 640 x 480.
+  // What the display shows, 8-bit RGB (DisplayPicture.h: mode 13h at
+  // 320 x 200 through the DAC; text mode with the 8 x 16 font at 640 x 400;
+  // mode 12h at 640 x 480).
   Picture snapshot() const;
 
  private:

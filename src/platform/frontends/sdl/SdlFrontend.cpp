@@ -166,7 +166,7 @@ bool SdlFrontend::open(std::string* error) {
     if (error) *error = "no display to open a window on";
     return false;
   }
-  if (!video_.open(options_.title.c_str(), options_.scale, options_.fullscreen, error)) return false;
+  if (!picture_.open(options_.title.c_str(), options_.scale, options_.fullscreen, error)) return false;
   SDL_StopTextInput();  // keys come as key events, mapped as a US keyboard
   std::string why;
   SilenceSoundLibraryErrors();
@@ -187,9 +187,9 @@ std::string SdlFrontend::pulseSource() const {
 }
 
 void SdlFrontend::setTitle(const std::string& line) {
-  if (windowless_ || !video_.window()) return;
+  if (windowless_ || !picture_.window()) return;
   const std::string title = line.empty() ? options_.title : options_.title + ": " + line;
-  SDL_SetWindowTitle(video_.window(), title.c_str());
+  SDL_SetWindowTitle(picture_.window(), title.c_str());
 }
 
 void SdlFrontend::watchPulses(Machine& m, std::int64_t hostNs) {
@@ -222,10 +222,10 @@ void SdlFrontend::watchStick(Machine& m, std::int64_t hostNs) {
 }
 
 void SdlFrontend::holdLastScreen(Machine& m, int milliseconds) {
-  if (!opened_ || windowless_ || !video_.window()) return;
+  if (!opened_ || windowless_ || !picture_.window()) return;
   audio_.close();  // the sound has ended with the program
-  video_.invalidate();
-  video_.show(m);
+  picture_.invalidate();
+  picture_.show(m);
   const std::int64_t end = HostNs() + static_cast<std::int64_t>(milliseconds) * 1'000'000;
   while (HostNs() < end) {
     SDL_Event e;
@@ -236,14 +236,14 @@ void SdlFrontend::holdLastScreen(Machine& m, int milliseconds) {
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
               e.window.event == SDL_WINDOWEVENT_RESTORED) {
-            video_.invalidate();
-            video_.show(m);
+            picture_.invalidate();
+            picture_.show(m);
           }
           break;
         case SDL_KEYDOWN:
           if (e.key.repeat) break;
           if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
-            video_.toggleFullscreen();
+            picture_.toggleFullscreen();
             break;
           }
           if (e.key.keysym.sym == SDLK_PRINTSCREEN) {
@@ -302,7 +302,7 @@ void SdlFrontend::start() {
   pacer_.start(HostNs(), machine_.now());
   nextRetrace_ = machine_.vga.nextRetraceStart(machine_.now());
   if (script_) script_->start();
-  if (!windowless_) video_.show(machine_);
+  if (!windowless_) picture_.show(machine_);
 }
 
 void SdlFrontend::sleepFor(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
@@ -372,8 +372,8 @@ void SdlFrontend::synchronise(Machine& m) {
   // outside a presented frame (a sprite, text) appears at the next one.
   if (m.now() >= nextRetrace_) {
     nextRetrace_ = m.vga.nextRetraceStart(m.now());
-    if (video_.changed(m)) {
-      video_.show(m);
+    if (picture_.changed(m)) {
+      picture_.show(m);
       // A program that has stopped presenting its frames and writes to the
       // display and waits (the banner's scroll, a fade) pays for the
       // showing from its waits; one that presents has it in its late start
@@ -401,7 +401,7 @@ void SdlFrontend::present(Machine& m) {
   synchronise(m);
   lastPresentNs_ = HostNs();
   nextRetrace_ = m.vga.nextRetraceStart(m.now());
-  if (!windowless_ && video_.changed(m)) video_.show(m);
+  if (!windowless_ && picture_.changed(m)) picture_.show(m);
   startLate(m);
   returnedNs_ = HostNs();
   returnedAt_ = m.now();
@@ -477,8 +477,8 @@ void SdlFrontend::pumpEvents(Machine& m, std::int64_t hostNs) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
-            video_.invalidate();
-            video_.show(m);
+            picture_.invalidate();
+            picture_.show(m);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.releaseAll(); break;
           default: break;
@@ -498,7 +498,7 @@ void SdlFrontend::handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64
   if (key.repeat) return;  // the typematic repeat is the keyboard's own
   const SDL_Keysym& k = key.keysym;
   if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
-    video_.toggleFullscreen();
+    picture_.toggleFullscreen();
     return;
   }
   if (k.sym == SDLK_PRINTSCREEN) {
@@ -515,7 +515,7 @@ void SdlFrontend::handleKey(Machine& m, const SDL_KeyboardEvent& key, std::int64
 void SdlFrontend::screenshot(Machine& m) {
   std::string error;
   // A name another file of the run will take is passed over.
-  std::string path = Video::Screenshot(m, &error, [this](const std::string& name) {
+  std::string path = WindowPicture::Screenshot(m, &error, [this](const std::string& name) {
     return options_.outputs && !options_.outputs->problem(name).empty();
   });
   if (path.empty()) {
@@ -528,9 +528,3 @@ void SdlFrontend::screenshot(Machine& m) {
 }
 
 }  // namespace pc::sdl
-
-#if defined(__SANITIZE_ADDRESS__)
-// The system's D-Bus library, which SDL's video start-up uses, keeps a
-// buffer for the life of the process that LeakSanitizer would report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-#endif

@@ -35,7 +35,7 @@
 #include "platform/frontends/sdl/MouseCapture.h"
 #include "platform/frontends/sdl/PpmInput.h"
 #include "platform/frontends/sdl/Typematic.h"
-#include "platform/frontends/sdl/Video.h"
+#include "platform/frontends/sdl/WindowPicture.h"
 #include "platform/host/devices/PulseWatch.h"
 #include "platform/host/devices/StickWatch.h"
 #include "platform/host/options/RunOutputs.h"
@@ -101,7 +101,7 @@ class SdlFrontend : public Frontend {
 
   // A screenshot asked for (by the script or PrtSc) could not be written.
   bool failed() const { return screenshotFailed_ || (script_ && script_->failed()); }
-  const Video& video() const { return video_; }
+  const WindowPicture& picture() const { return picture_; }
   AudioOut& audio() { return audio_; }
 
  private:
@@ -144,7 +144,7 @@ class SdlFrontend : public Frontend {
   SdlOptions options_;
   std::unique_ptr<ScriptPlayer> script_;
   Session session_;
-  Video video_;
+  WindowPicture picture_;
   AudioOut audio_;
   HostJoystick joystick_;
   MouseCapture mouse_;

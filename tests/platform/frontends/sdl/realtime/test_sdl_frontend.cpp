@@ -174,16 +174,16 @@ TEST_F(SdlFrontendTest, TheDisplayIsShownAtTheRetraceWhenItChanged) {
   auto pastNextRetrace = [&m] { m.advanceTo(m.vga.nextRetraceStart(m.now()) + pc::kPitHz / 500); };
   m.vga.setMode(pc::Vga::kModeGraphics);
   pastNextRetrace();
-  std::uint64_t shown = frontend_->video().framesShown();
+  std::uint64_t shown = frontend_->picture().framesShown();
   pastNextRetrace();
   pastNextRetrace();
-  EXPECT_EQ(frontend_->video().framesShown(), shown) << "an unchanged display is not drawn again";
+  EXPECT_EQ(frontend_->picture().framesShown(), shown) << "an unchanged display is not drawn again";
   m.vga.graphics()[1234] = 7;
   pastNextRetrace();
-  EXPECT_EQ(frontend_->video().framesShown(), shown + 1);
+  EXPECT_EQ(frontend_->picture().framesShown(), shown + 1);
   m.vga.graphics()[1234] = 8;
   pc::PresentFrame();
-  EXPECT_EQ(frontend_->video().framesShown(), shown + 2);
+  EXPECT_EQ(frontend_->picture().framesShown(), shown + 2);
 }
 
 }  // namespace
@@ -253,22 +253,22 @@ TEST_F(SdlFrontendTest, AGamePortReadWithoutAStickIsSaidAndTheStickPluggedInLate
   if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "this host has a joystick plugged in";
   testing::internal::CaptureStderr();
   Pump();
-  const std::string before = SDL_GetWindowTitle(frontend_->video().window());
+  const std::string before = SDL_GetWindowTitle(frontend_->picture().window());
   for (int i = 0; i < 3; ++i) {
     pc::outp(0x201, 0);
     Pump();
   }
-  const std::string missing = SDL_GetWindowTitle(frontend_->video().window());
+  const std::string missing = SDL_GetWindowTitle(frontend_->picture().window());
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 4, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
   const std::string name = SDL_JoystickNameForIndex(index) ? SDL_JoystickNameForIndex(index) : "";
   for (int i = 0; i < 5; ++i) Pump();  // the device arrives, nobody reads it yet
-  const std::string unread = SDL_GetWindowTitle(frontend_->video().window());
+  const std::string unread = SDL_GetWindowTitle(frontend_->picture().window());
   pc::outp(0x201, 0);
   Pump();
   pc::outp(0x201, 0);
   Pump();
-  const std::string found = SDL_GetWindowTitle(frontend_->video().window());
+  const std::string found = SDL_GetWindowTitle(frontend_->picture().window());
   const std::string said = testing::internal::GetCapturedStderr();
   SDL_JoystickDetachVirtual(index);
   Pump();

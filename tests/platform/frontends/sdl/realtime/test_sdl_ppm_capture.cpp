@@ -74,7 +74,7 @@ class PulseWindow {
     frontend_.start();
     return true;
   }
-  SDL_Window* window() { return frontend_.video().window(); }
+  SDL_Window* window() { return frontend_.picture().window(); }
 
  private:
   static pc::sdl::SdlOptions Options(pc::sdl::PpmSource source, const std::string& title) {

@@ -1,4 +1,4 @@
-#include "platform/frontends/sdl/Video.h"
+#include "platform/frontends/sdl/WindowPicture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "platform/host/capture/MovieFrame.h"
 #include "platform/host/capture/Png.h"
 #include "platform/machine/Machine.h"
+#include "platform/services/DisplayPicture.h"
 
 namespace pc::sdl {
 
@@ -113,7 +114,7 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 }  // namespace
 
-Video::~Video() {
+WindowPicture::~WindowPicture() {
   if (staging_) SDL_FreeSurface(staging_);
   if (picture_) SDL_DestroyTexture(picture_);
   if (enlarged_) SDL_DestroyTexture(enlarged_);
@@ -121,7 +122,7 @@ Video::~Video() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Video::open(const char* title, int scale, bool fullscreen, std::string* error) {
+bool WindowPicture::open(const char* title, int scale, bool fullscreen, std::string* error) {
   if (scale <= 0) scale = kDefaultScale;
   // Keep the window on the screen: shrink the scale until it fits.
   SDL_Rect usable;
@@ -183,7 +184,7 @@ bool Video::open(const char* title, int scale, bool fullscreen, std::string* err
   return true;
 }
 
-bool Video::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
+bool WindowPicture::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
   if (!format || format->BytesPerPixel != 4 || format->Rloss || format->Gloss || format->Bloss) return false;
   if (format->Rshift % 8 || format->Gshift % 8 || format->Bshift % 8) return false;
   layout->red = format->Rshift;
@@ -194,90 +195,31 @@ bool Video::LayoutOf(const SDL_PixelFormat* format, Layout* layout) {
   return true;
 }
 
-void Video::PictureSize(const Machine& m, int* width, int* height) {
-  switch (m.vga.mode()) {
-    case Vga::kModeGraphics:
-      *width = Vga::kWidth;
-      *height = Vga::kHeight;
-      break;
-    case Vga::kModeVga16:
-      *width = Vga::kVga16Width;
-      *height = Vga::kVga16Height;
-      break;
-    default:
-      *width = 8 * Vga::kTextColumns;
-      *height = 16 * Vga::kTextRows;
-      break;
-  }
+void WindowPicture::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch,
+                           const std::vector<bool>* rows) {
+  DrawPicture(
+      m.vga,
+      [&layout](const Rgb8& c) {
+        return layout.opaque | std::uint32_t{c.r} << layout.red | std::uint32_t{c.g} << layout.green |
+               std::uint32_t{c.b} << layout.blue;
+      },
+      out, pitch, rows);
 }
 
-void Video::render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch,
-                   const std::vector<bool>* rows) {
-  auto pixel = [&layout](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return layout.opaque | r << layout.red | g << layout.green | b << layout.blue;
-  };
-  const Vga& vga = m.vga;
-  if (vga.mode() == Vga::kModeGraphics) {
-    // Mode 13h through the DAC's 256 colours.
-    std::array<std::uint32_t, 256> colours;
-    auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
-    for (int i = 0; i < 256; ++i) {
-      Rgb c = vga.dac(i);
-      colours[static_cast<std::size_t>(i)] = pixel(expand(c.r), expand(c.g), expand(c.b));
-    }
-    const std::uint8_t* src = vga.graphics();
-    for (int y = 0; y < Vga::kHeight; ++y, src += Vga::kWidth) {
-      if (rows && !(*rows)[static_cast<std::size_t>(y)]) continue;
-      std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int x = 0; x < Vga::kWidth; ++x) row[x] = colours[src[x]];
-    }
-    return;
-  }
-  if (vga.mode() == Vga::kModeVga16) {
-    // Mode 12h in its 16 colours, as the screenshots show them, straight
-    // from display memory: TEST shows a new picture whenever a dot moves.
-    std::array<std::uint32_t, 16> colours;
-    auto expand = [](std::uint8_t six) -> std::uint32_t { return (six & 0x3Fu) * 255u / 63u; };
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      const Rgb& c = Vga::EgaPalette()[i];
-      colours[i] = pixel(expand(c.r), expand(c.g), expand(c.b));
-    }
-    const std::uint8_t* src = vga.vga16();
-    for (int y = 0; y < Vga::kVga16Height; ++y, src += Vga::kVga16Width) {
-      std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int x = 0; x < Vga::kVga16Width; ++x) row[x] = colours[src[x] & 0x0F];
-    }
-    return;
-  }
-  int width = 0, height = 0;
-  PictureSize(m, &width, &height);
-  Picture p = m.display.snapshot();
-  if (p.width != width || p.height != height) {  // never expected: black rather than a stray read
-    for (int y = 0; y < height; ++y) std::fill_n(out + static_cast<std::ptrdiff_t>(y) * pitch, width, pixel(0, 0, 0));
-    return;
-  }
-  const std::uint8_t* c = p.rgb.data();
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < width; ++x, c += 3) row[x] = pixel(c[0], c[1], c[2]);
-  }
-}
-
-SDL_Rect Video::PictureRect(int w, int h) {
+SDL_Rect WindowPicture::PictureRect(int w, int h) {
   const FrameArea a = PictureArea(w, h);
   return SDL_Rect{a.x, a.y, a.width, a.height};
 }
 
-void Video::show(const Machine& m) {
-  int width = 0, height = 0;
-  PictureSize(m, &width, &height);
+void WindowPicture::show(const Machine& m) {
+  const PictureSize size = PictureSizeOf(m.vga);
   if (renderer_)
-    showAccelerated(m, width, height);
+    showAccelerated(m, size.width, size.height);
   else if (window_)
-    showOnSurface(m, width, height);
+    showOnSurface(m, size.width, size.height);
 }
 
-bool Video::ensureTextures(int width, int height, const SDL_Rect& dst) {
+bool WindowPicture::ensureTextures(int width, int height, const SDL_Rect& dst) {
   if (!picture_ || pictureWidth_ != width || pictureHeight_ != height) {
     if (picture_) SDL_DestroyTexture(picture_);
     picture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -301,7 +243,7 @@ bool Video::ensureTextures(int width, int height, const SDL_Rect& dst) {
   return true;
 }
 
-void Video::showAccelerated(const Machine& m, int width, int height) {
+void WindowPicture::showAccelerated(const Machine& m, int width, int height) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Rect dst = PictureRect(w, h);
@@ -335,7 +277,7 @@ void Video::showAccelerated(const Machine& m, int width, int height) {
   ++shown_;
 }
 
-void Video::showOnSurface(const Machine& m, int width, int height) {
+void WindowPicture::showOnSurface(const Machine& m, int width, int height) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
   if (!surface) return;
   bool whole = !valid_ || surface != surface_;
@@ -424,7 +366,7 @@ void Video::showOnSurface(const Machine& m, int width, int height) {
   ++shown_;
 }
 
-bool Video::changed(const Machine& m) const {
+bool WindowPicture::changed(const Machine& m) const {
   const Vga& vga = m.vga;
   if (!valid_ || vga.mode() != mode_) return true;
   std::array<std::uint8_t, 768> dac;
@@ -438,7 +380,7 @@ bool Video::changed(const Machine& m) const {
   }
 }
 
-void Video::remember(const Machine& m) {
+void WindowPicture::remember(const Machine& m) {
   const Vga& vga = m.vga;
   mode_ = vga.mode();
   PackDac(vga, dac_);
@@ -452,7 +394,7 @@ void Video::remember(const Machine& m) {
   valid_ = true;
 }
 
-void Video::setFullscreen(bool on) {
+void WindowPicture::setFullscreen(bool on) {
   if (!window_ || on == fullscreen_) return;
   if (on) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
@@ -476,8 +418,8 @@ void Video::setFullscreen(bool on) {
   invalidate();
 }
 
-std::string Video::Screenshot(const Machine& m, std::string* error,
-                              const std::function<bool(const std::string& path)>& kept) {
+std::string WindowPicture::Screenshot(const Machine& m, std::string* error,
+                                      const std::function<bool(const std::string& path)>& kept) {
   const std::string name = WriteNumberedScreenshot("", m.display.snapshot(), error, kept);
   if (name.empty()) return "";
   std::error_code ec;
@@ -486,3 +428,10 @@ std::string Video::Screenshot(const Machine& m, std::string* error,
 }
 
 }  // namespace pc::sdl
+
+#if defined(__SANITIZE_ADDRESS__)
+// The system's D-Bus library, which SDL's video start-up uses, keeps a
+// buffer for the life of the process that LeakSanitizer would report.
+// Here, where the window is, so that whatever opens one has it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

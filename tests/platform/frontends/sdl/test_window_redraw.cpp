@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos/Bios.h"
-#include "platform/frontends/sdl/Video.h"
+#include "platform/frontends/sdl/WindowPicture.h"
 #include "platform/machine/Machine.h"
 #include "support/FreshState.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using pc::Machine;
 
-class VideoTest : public support::MachineTest {
+class WindowPictureTest : public support::MachineTest {
  protected:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -35,7 +35,7 @@ class VideoTest : public support::MachineTest {
     support::MachineTest::TearDown();
     SDL_Quit();
   }
-  static std::vector<std::uint32_t> Pixels(const pc::sdl::Video& v) {
+  static std::vector<std::uint32_t> Pixels(const pc::sdl::WindowPicture& v) {
     SDL_Surface* s = SDL_GetWindowSurface(v.window());
     std::vector<std::uint32_t> out;
     if (!s || s->format->BytesPerPixel != 4) return out;
@@ -48,9 +48,9 @@ class VideoTest : public support::MachineTest {
   }
 };
 
-TEST_F(VideoTest, AfterChangesTheWindowHoldsWhatAFreshDrawingHolds) {
+TEST_F(WindowPictureTest, AfterChangesTheWindowHoldsWhatAFreshDrawingHolds) {
   Machine& m = Machine::get();
-  pc::sdl::Video shown;
+  pc::sdl::WindowPicture shown;
   std::string error;
   ASSERT_TRUE(shown.open("shown", 3, false, &error)) << error;
   ASSERT_FALSE(shown.accelerated());
@@ -64,7 +64,7 @@ TEST_F(VideoTest, AfterChangesTheWindowHoldsWhatAFreshDrawingHolds) {
   m.vga.graphics()[320 * 100 + 5] = 9;
   shown.show(m);
 
-  pc::sdl::Video fresh;
+  pc::sdl::WindowPicture fresh;
   ASSERT_TRUE(fresh.open("fresh", 3, false, &error)) << error;
   fresh.show(m);
   const std::vector<std::uint32_t> a = Pixels(shown), b = Pixels(fresh);
@@ -72,17 +72,17 @@ TEST_F(VideoTest, AfterChangesTheWindowHoldsWhatAFreshDrawingHolds) {
   EXPECT_TRUE(a == b) << "the window differs from a fresh drawing of the same display";
 }
 
-TEST_F(VideoTest, AnotherShapeShowsThePictureAt4To3BetweenBlackBars) {
+TEST_F(WindowPictureTest, AnotherShapeShowsThePictureAt4To3BetweenBlackBars) {
   Machine& m = Machine::get();
   std::memset(m.vga.graphics(), 15, 64000);  // white
-  pc::sdl::Video video;
+  pc::sdl::WindowPicture picture;
   std::string error;
-  ASSERT_TRUE(video.open("wide", 3, false, &error)) << error;
-  video.show(m);
-  SDL_SetWindowSize(video.window(), 1200, 720);
-  video.invalidate();
-  video.show(m);
-  SDL_Surface* s = SDL_GetWindowSurface(video.window());
+  ASSERT_TRUE(picture.open("wide", 3, false, &error)) << error;
+  picture.show(m);
+  SDL_SetWindowSize(picture.window(), 1200, 720);
+  picture.invalidate();
+  picture.show(m);
+  SDL_Surface* s = SDL_GetWindowSurface(picture.window());
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->w, 1200);
   auto at = [s](int x, int y) {

@@ -1,8 +1,8 @@
 #pragma once
-// The window: one 4:3 picture of what the display shows. Mode 13h goes
-// through the DAC's 256 colours (SDL has no palettised textures); text
-// mode (8 x 16 font, 640 x 400) and mode 12h (640 x 480) come from the
-// display's own picture. Each is stretched to 4:3, as a monitor shows the
+// The window's picture: one 4:3 picture of what the display shows, in the
+// colours the screenshots and the video have (DrawPicture of
+// DisplayPicture.h, in the window's own pixel format: SDL has no
+// palettised textures). It is stretched to 4:3, as a monitor shows the
 // non-square pixels, letterboxed when the window or the screen has another
 // shape, and scaled evenly (see AreaScaler.h), so that every row of the
 // picture is as high as every other at any size.
@@ -32,14 +32,14 @@ class Machine;
 
 namespace pc::sdl {
 
-class Video {
+class WindowPicture {
  public:
   static constexpr int kDefaultScale = 3;  // 960 x 720
 
-  Video() = default;
-  ~Video();
-  Video(const Video&) = delete;
-  Video& operator=(const Video&) = delete;
+  WindowPicture() = default;
+  ~WindowPicture();
+  WindowPicture(const WindowPicture&) = delete;
+  WindowPicture& operator=(const WindowPicture&) = delete;
 
   // Opens the window at 320 * scale x 240 * scale (scale 0: the default).
   bool open(const char* title, int scale, bool fullscreen, std::string* error);
@@ -79,10 +79,8 @@ class Video {
   };
   static bool LayoutOf(const SDL_PixelFormat* format, Layout* layout);
 
-  // The picture's size now.
-  static void PictureSize(const Machine& m, int* width, int* height);
   // The picture at its own resolution in `layout`, into `out` (rows
-  // `pitch` pixels apart); in mode 13h only the `rows` flagged, if given.
+  // `pitch` pixels apart); only the `rows` flagged, if given.
   void render(const Machine& m, const Layout& layout, std::uint32_t* out, int pitch, const std::vector<bool>* rows);
   void remember(const Machine& m);
   // The 4:3 rectangle the picture takes in an output of w x h.
