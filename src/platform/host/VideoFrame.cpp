@@ -88,9 +88,8 @@ constexpr std::int32_t kCrR = Fixed(kCr * (1 - kKr)), kCrG = Fixed(-kCr * kKg), 
 #else
 #define SKYRIG_WIDE_CLONES
 #endif
-SKYRIG_WIDE_CLONES void ToYuv420(const std::uint32_t* pixels, int width, int height,
-                                                                std::uint8_t* y, int yStride, std::uint8_t* cb,
-                                                                int cbStride, std::uint8_t* cr, int crStride) {
+SKYRIG_WIDE_CLONES void ToYuv420(const std::uint32_t* pixels, int width, int height, std::uint8_t* y, int yStride,
+                                 std::uint8_t* cb, int cbStride, std::uint8_t* cr, int crStride) {
   // Plain loops over plain arrays, for the compiler to make wide.
   for (int row = 0; row < height; ++row) {
     const std::uint32_t* in = pixels + static_cast<std::size_t>(row) * width;

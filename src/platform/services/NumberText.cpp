@@ -125,13 +125,19 @@ std::string ShortestDecimal(double value) {
   const int exponent = d.exponent + count - 1;
   std::string scientific = digits.substr(0, 1);
   if (count > 1) scientific += "." + digits.substr(1);
-  char tail[8];
+  char tail[16];
   std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   scientific += tail;
   // Fixed: every digit, zeros where the exponent puts the point beyond them.
   std::string fixed;
-  if (d.exponent >= 0) {
-    fixed = digits + std::string(static_cast<std::size_t>(d.exponent), '0');
+  if (d.exponent > 0) {
+    // A whole number beyond its shortest digits is written exactly, as
+    // to_chars does: as long as the digits and their zeros.
+    char whole[320];
+    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+    fixed = whole;
+  } else if (d.exponent == 0) {
+    fixed = digits;
   } else if (-d.exponent < count) {
     fixed = digits.substr(0, static_cast<std::size_t>(count + d.exponent)) + "." +
             digits.substr(static_cast<std::size_t>(count + d.exponent));
