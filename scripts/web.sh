@@ -161,3 +161,19 @@ emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKYRIG_WEB=O
   -DSKYRIG_BENCH=OFF -DSKYRIG_VIDEO=OFF -DSKYRIG_HOST_TOOLS="$host" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
 cmake --build "$wasm" -j"$jobs"
+
+# The site: the two pages, their script and style, the programs.
+site=$web/site
+rm -rf "$site.new"
+mkdir -p "$site.new"
+cp web/index.html web/skyrig.html web/txtest.html web/site.js web/site.css "$site.new"/
+for program in skyrig txtest; do
+  cp "$wasm/site/$program.js" "$wasm/site/$program.wasm" "$wasm/site/$program.data" "$site.new"/
+done
+rm -rf "$site"
+mv "$site.new" "$site"
+echo "web.sh: the site is in $site ($(du -sk "$site" | cut -f1) KB)"
+
+[ -n "$build_only" ] && exit 0
+echo "web.sh: serving on http://127.0.0.1:$port/ (SKYRIG: skyrig.html, TEST: txtest.html); Ctrl+C ends"
+exec node "$top/tests/web/serve.mjs" "$site" "$port"

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include <stdlib.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
@@ -304,7 +307,15 @@ void SdlFrontend::start() {
   if (!windowless_) video_.show(machine_);
 }
 
-void SdlFrontend::sleepFor(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
+void SdlFrontend::sleepFor(std::int64_t ns) {
+#ifdef __EMSCRIPTEN__
+  // In the browser a sleep hands the page back to it (Asyncify): the
+  // picture shows, the sound and the input arrive meanwhile.
+  emscripten_sleep(static_cast<unsigned>((ns + 999'999) / 1'000'000));
+#else
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+#endif
+}
 
 void SdlFrontend::synchronise(Machine& m) {
   ensureOpen();
