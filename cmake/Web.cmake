@@ -58,10 +58,12 @@ function(skyrig_web_programs)
     target_link_libraries(${program}_web PRIVATE ${lib} platform_main)
     target_link_options(${program}_web PRIVATE ${SKYRIG_WEB_COMMON_LINK} -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
       -sENVIRONMENT=web -sMODULARIZE=0 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+      # What SDL's sound calls from its JavaScript.
+      --js-library=${PROJECT_SOURCE_DIR}/web/sdl-deps.js "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[skyrig_sdl_js_deps]"
       "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS]"
       --pre-js=${PROJECT_SOURCE_DIR}/web/browser-pre.js "--preload-file=${data}@/skyrig")
     set_target_properties(${program}_web PROPERTIES OUTPUT_NAME ${program} SUFFIX .js
-      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/browser-pre.js)
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/browser-pre.js;${PROJECT_SOURCE_DIR}/web/sdl-deps.js")
     add_dependencies(${program}_web skyrig_web_data)
   endforeach()
 endfunction()
