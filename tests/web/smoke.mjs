@@ -9,8 +9,8 @@ import {createRequire} from "node:module";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join, resolve} from "node:path";
-import {inflateSync} from "node:zlib";
 import {serve} from "./serve.mjs";
+import {decodePng, differs, isAirplaneRed, isGrass, isSetupBlue, share} from "./picture.mjs";
 
 const args = process.argv.slice(2);
 const site = resolve(args.find((a) => !a.startsWith("--")) || "build/web/site");
@@ -19,76 +19,6 @@ const only = (args.find((a) => a.startsWith("--only=")) || "").slice(7);
 const npm = resolve(process.env.SKYRIG_WEB_NPM || "build/web/npm");
 const {chromium} = createRequire(join(npm, "package.json"))("playwright-core");
 const browserPath = process.env.SKYRIG_CHROMIUM || "/usr/bin/chromium";
-
-// A PNG (8-bit RGB or RGBA, as Chromium writes them) as RGBA pixels.
-function decodePng(buffer) {
-  let at = 8, width = 0, height = 0, channels = 4;
-  const data = [];
-  while (at < buffer.length) {
-    const length = buffer.readUInt32BE(at);
-    const type = buffer.toString("latin1", at + 4, at + 8);
-    const body = buffer.subarray(at + 8, at + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = body[9] === 6 ? 4 : 3;
-    } else if (type === "IDAT") {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = Buffer.alloc(width * height * 4);
-  const line = Buffer.alloc(stride), previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; ++i) {
-      const x = raw[y * (stride + 1) + 1 + i];
-      const a = i >= channels ? line[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
-      let v = x;
-      if (filter === 1) v = x + a;
-      else if (filter === 2) v = x + b;
-      else if (filter === 3) v = x + ((a + b) >> 1);
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v = x + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-      }
-      line[i] = v & 255;
-    }
-    for (let x = 0; x < width; ++x) {
-      out[(y * width + x) * 4] = line[x * channels];
-      out[(y * width + x) * 4 + 1] = line[x * channels + 1];
-      out[(y * width + x) * 4 + 2] = line[x * channels + 2];
-      out[(y * width + x) * 4 + 3] = 255;
-    }
-    line.copy(previous);
-  }
-  return {width, height, px: out};
-}
-
-// The share of pixels in the rows [top, bottom) (fractions of the height)
-// for which test(r, g, b) holds.
-function share(picture, test, top = 0, bottom = 1) {
-  let hits = 0, all = 0;
-  for (let y = Math.floor(top * picture.height); y < Math.floor(bottom * picture.height); y += 2)
-    for (let x = 0; x < picture.width; x += 2) {
-      const i = (y * picture.width + x) * 4;
-      all++;
-      if (test(picture.px[i], picture.px[i + 1], picture.px[i + 2])) hits++;
-    }
-  return all ? hits / all : 0;
-}
-const isSetupBlue = (r, g, b) => b > 140 && r < 40 && g < 40;
-const isGrass = (r, g, b) => g > r + 25 && g > b + 25;
-const isSky = (r, g, b) => b > r + 20 && b > 120;
-const isAirplaneRed = (r, g, b) => r > 170 && g < 110 && b < 110;
-function differs(a, b) {
-  let n = 0;
-  for (let i = 0; i < a.px.length; i += 4)
-    if (Math.abs(a.px[i] - b.px[i]) + Math.abs(a.px[i + 1] - b.px[i + 1]) + Math.abs(a.px[i + 2] - b.px[i + 2]) > 60) n++;
-  return n;
-}
 
 // A PPM train on the microphone input: eight channels far from the centre,
 // 400 microsecond pulses, 22.5 ms frames, 48 000 samples a second.
@@ -199,14 +129,16 @@ test("a flight starts with keys: the field and the airplane show, the sound runs
   await page.check("#quick");
   await page.click("#start");
   await waitFor(page, "no setup screen", (p) => share(p, isSetupBlue) > 0.6, 15000);
-  // Adlib/Sound Blaster, Esc: the flight.
-  await key(page, "ArrowDown", 6);
-  await key(page, "Enter");
+  // Adlib/Sound Blaster (kept at None without the sound), Esc: the flight.
+  if (without !== "sound") {
+    await key(page, "ArrowDown", 6);
+    await key(page, "Enter");
+  }
   await key(page, "Escape");
   const field = await waitFor(page, "no field and airplane after the keys",
     (p) => share(p, isGrass, 0.6, 1) > 0.5 && share(p, isAirplaneRed, 0.3, 0.8) > 0.001, 10000);
   console.log(`    grass ${share(field, isGrass, 0.6, 1).toFixed(2)}, airplane ${share(field, isAirplaneRed, 0.3, 0.8).toFixed(4)}`);
-  if (without !== "sound") await key(page, "F4");
+  await key(page, "F4");
   await page.waitForTimeout(2500);
   const sound = await page.evaluate(() => ({
     state: window.Module.SDL2 && window.Module.SDL2.audioContext && window.Module.SDL2.audioContext.state,

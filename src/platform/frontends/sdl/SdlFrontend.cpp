@@ -311,7 +311,9 @@ void SdlFrontend::sleepFor(std::int64_t ns) {
 #ifdef __EMSCRIPTEN__
   // In the browser a sleep hands the page back to it (Asyncify): the
   // picture shows, the sound and the input arrive meanwhile.
-  emscripten_sleep(static_cast<unsigned>((ns + 999'999) / 1'000'000));
+  // The browser's timers come late rather than early: whole milliseconds,
+  // rounded down.
+  emscripten_sleep(static_cast<unsigned>(ns / 1'000'000));
 #else
   std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 #endif
