@@ -47,6 +47,7 @@ cases=(
   "flight|skyrig|keyboard||-q --audio-out=flight.wav|at 50 screenshot first.png\n${take_off}at 4500 key h\nat 5000 screenshot flight.png\nat 9000 screenshot far.png\nat 9200 key Esc\n"
   "gusts|skyrig|keyboard|SKYRIG_WIND=6,270,2,0|-q --audio-out=wind.wav|${take_off}at 6000 screenshot gusts.png\nat 12000 screenshot later.png\nat 12500 key Esc\n"
   "thermals|skyrig|keyboard|SKYRIG_WIND=3,90,0,3|-q|${take_off}at 6000 screenshot thermals.png\nat 12000 screenshot later.png\nat 12500 key Esc\n"
+  "bad-model|skyrig|keyboard||-q BROKEN|at 3000 key Esc\n"
   "glider|skyrig|keyboard||-q GLIDER|${take_off}at 3000 key Left\nat 3400 screenshot glider.png\nat 6000 key Esc\n"
   "calibration|skyrig|keyboard||-s -q|$calibrate"
   "setup|skyrig|keyboard||-s --audio-out=setup.wav|at 300 screenshot menu.png\nat 400 key Down\nat 500 key Down\nat 600 key Enter\nat 700 screenshot chosen.png\nat 800 key Esc\nat 1500 key Esc\nat 2500 key Esc\n"
@@ -66,6 +67,9 @@ for entry in "${cases[@]}"; do
     mkdir -p "$dir"
     cp "$native"/skyrig.res "$native"/*.POL "$native"/*.FM "$dir"/
     [ "$setup" = - ] || setup_file "$setup" >"$dir/skyrig.cfg"
+    # A model cut off in the middle: its loader's error, not a crash.
+    head -c 700 "$native/SPORT.POL" >"$dir/BROKEN.POL"
+    cp "$native/SPORT.FM" "$dir/BROKEN.FM"
     input=()
     if [ -n "$script" ]; then
       printf "$script" >"$dir/script.txt"
