@@ -114,7 +114,7 @@ async function key(page, name, times = 1) {
 }
 
 const tests = [];
-const test = (name, body, known) => tests.push({name, body, known});
+const test = (name, body) => tests.push({name, body});
 
 test("the page loads and the setup screen shows", async (browser) => {
   const {context, page} = await openPage(browser, "skyrig.html");
@@ -154,11 +154,17 @@ test("a faked gamepad moves TEST's dots", async (browser) => {
   await page.click("#start");
   await page.waitForTimeout(1500);
   const centred = await picture(page);
-  if (without !== "gamepad") await page.evaluate(() => window.skyrigMovePad([1, -1, 1, -1]));
+  // SDL takes a pad's first move for where its axes rest: the sticks go
+  // part of the way, then on to the corners.
+  if (without !== "gamepad") {
+    await page.evaluate(() => window.skyrigMovePad([0.5, -0.5, 0.5, -0.5]));
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.skyrigMovePad([1, -1, 1, -1]));
+  }
   const moved = await waitFor(page, "the dots did not move with the gamepad", (p) => differs(p, centred) > 50);
   console.log(`    ${differs(moved, centred)} pixels changed`);
   await context.close();
-}, "SDL sees the faked pad (\"Joystick: Faked\") but TEST's dots stay: not found out yet");
+});
 
 test("a trainer signal on the microphone input moves TEST's dots", async (browser, launch) => {
   // The same page on a silent input first: the dots as without a transmitter.
@@ -212,7 +218,7 @@ const baseFlags = ["--autoplay-policy=no-user-gesture-required", "--use-fake-ui-
   "--use-fake-device-for-media-stream", "--no-sandbox", "--mute-audio"];
 const launch = (flags = []) => chromium.launch({executablePath: browserPath, headless: true,
   args: [...baseFlags, ...flags]});
-let failed = 0, known = 0;
+let failed = 0;
 const browser = await launch();
 for (const t of tests) {
   if (only && !t.name.includes(only)) continue;
@@ -221,17 +227,12 @@ for (const t of tests) {
     await t.body(browser, launch);
     console.log(`ok   ${t.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
   } catch (e) {
-    if (t.known) {
-      known++;
-      console.log(`KNOWN FAIL ${t.name}: ${e.message.split("\n")[0]} (${t.known})`);
-    } else {
-      failed++;
-      console.log(`FAIL ${t.name}: ${e.message.split("\n")[0]}`);
-    }
+    failed++;
+    console.log(`FAIL ${t.name}: ${e.message.split("\n")[0]}`);
   }
 }
 await browser.close();
 server.close();
 rmSync(scratch, {recursive: true, force: true});
-console.log(failed ? `smoke: ${failed} failed` : `smoke: all passed${known ? ` but ${known} known to fail` : ""}`);
+console.log(failed ? `smoke: ${failed} failed` : "smoke: all passed");
 process.exit(failed ? 1 : 0);
