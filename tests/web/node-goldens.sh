@@ -5,6 +5,10 @@
 # fails unless the exit status, standard output, standard error and every
 # file the run wrote (screenshots, WAV files, the setup files) are byte for
 # byte the same. Run after scripts/web.sh --build-only.
+# The two C libraries' sin, cos, atan2, hypot, exp and pow differ in the
+# last bit for a few arguments in a hundred: the flights here stay the
+# same, but gusts and thermals together (SKYRIG_WIND=6,270,2,2) part after
+# some seconds of flight.
 #   tests/web/node-goldens.sh [CASE...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
