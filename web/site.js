@@ -11,7 +11,7 @@ const kHome = "/home/pilot";
 const kShown = /\.(png|txt|wav)$/i;  // what the program leaves for the pilot
 const kKeptOff = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "ArrowUp",
   "ArrowDown", "ArrowLeft", "ArrowRight", "Escape", "Tab", "Backspace", "PageUp", "PageDown", "Home", "End",
-  "Insert", "Delete", " ", "Enter"]);
+  "Insert", "Delete", "PrintScreen", " ", "Enter"]);
 
 function line(id, text) {
   const e = document.getElementById(id);
