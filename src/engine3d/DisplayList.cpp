@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-constinit DisplayList displayList;
+SKYRIG_LIST_CONSTINIT DisplayList displayList;
 
 void DisplayList::InitList() {
   head.next = &tail;

@@ -7,6 +7,17 @@
 
 #include "engine3d/Object.h"
 
+// The list is made before the program starts where the C++ library makes
+// vectors (the objects' members) at compile time; elsewhere (WebAssembly's
+// libc++) at start-up, before any code that uses it.
+#if defined(__cpp_lib_constexpr_vector)
+#define SKYRIG_LIST_CONSTEXPR constexpr
+#define SKYRIG_LIST_CONSTINIT constinit
+#else
+#define SKYRIG_LIST_CONSTEXPR
+#define SKYRIG_LIST_CONSTINIT
+#endif
+
 struct DisplayList {
   // Sentinels: only their links and their key are used. The head's key is
   // the smallest 64-bit value, the tail's the largest, so every walk stops
@@ -16,7 +27,7 @@ struct DisplayList {
   std::int16_t objectCount = 0;
 
   // Starts out empty, as after InitList.
-  constexpr DisplayList() {
+  SKYRIG_LIST_CONSTEXPR DisplayList() {
     head.next = &tail;
     head.viewPoint.z = INT64_MIN;
     tail.prev = &head;
@@ -38,4 +49,4 @@ struct DisplayList {
 };
 
 // The scene's display list.
-extern constinit DisplayList displayList;
+extern SKYRIG_LIST_CONSTINIT DisplayList displayList;

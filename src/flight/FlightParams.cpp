@@ -1,11 +1,11 @@
 #include "flight/FlightParams.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/NumberText.h"
 #include "platform/dos/Printable.h"
 
 FlightParams flightParams;
@@ -126,7 +126,7 @@ bool ScanNumber(const char* p, double& out) {
         p = q;
       }
     }
-    const auto result = std::from_chars(first, p, value, std::chars_format::general);
+    const auto result = pc::DecimalFromChars(first, p, value);
     if (result.ec == std::errc::result_out_of_range) {
       value = OutOfRange(first, p);
     } else if (result.ec != std::errc()) {
@@ -176,9 +176,7 @@ bool ReadLine(std::istream& in, std::string& line) {
 std::string FormatValue(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);  // shortest exact form
-  return std::string(text, result.ptr);
+  return pc::ShortestDecimal(value);  // shortest exact form
 }
 
 // Whether the flight model can work with this value of the key.

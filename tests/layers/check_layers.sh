@@ -43,4 +43,10 @@ if grep -rlE '#\s*include\s*[<"]SDL' "$src/platform" --include='*.cpp' --include
   echo "SDL is included outside src/platform/frontends/sdl"
   status=1
 fi
+# Emscripten's API (the browser's build) the same: the window frontend only,
+# anywhere in the programs.
+if grep -rlE '#\s*include\s*[<"]emscripten' "$src" --include='*.cpp' --include='*.h' | grep -v '/platform/frontends/sdl/'; then
+  echo "Emscripten's API is included outside src/platform/frontends/sdl"
+  status=1
+fi
 exit $status

@@ -94,10 +94,15 @@ void ShowOutputOnScreen() {
   std::fflush(stdout);
   cookie_io_functions_t io{};
   io.write = WriteOutputToScreen;
+#ifdef __EMSCRIPTEN__
+  // WebAssembly's C library keeps stdout where it is: the page shows it.
+  (void)io;
+#else
   if (std::FILE* screen = ::fopencookie(nullptr, "w", io)) {
     std::setvbuf(screen, nullptr, _IOLBF, BUFSIZ);
     stdout = screen;
   }
+#endif
 }
 #endif
 

@@ -28,7 +28,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,10 +108,38 @@ void Unlist(int slot) {
   if (slot >= 0) slots[slot].folder.store(-1);
 }
 
+bool SameFolder(int a, int b);
+
+// One of this process's own temporary files: never a leftover, even where
+// the file system's locks always succeed (WebAssembly's).
+bool OwnTemporary(int dir, const char* name) {
+  for (const Slot& slot : slots) {
+    const int folder = slot.folder.load();
+    if (folder >= 0 && std::strcmp(slot.name, name) == 0 && SameFolder(folder, dir)) return true;
+  }
+  return false;
+}
+
+// Gives `from` the name `to` in `folder` unless `to` is there already
+// (EEXIST). Where the system has no exclusive rename (WebAssembly's, with
+// no other process on its files to race), a look first, then the rename.
+int RenameExclusive(int folder, const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+#else
+  struct stat there {};
+  if (::fstatat(folder, to, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(folder, from, folder, to);
+#endif
+}
+
 std::string RandomName() {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char bytes[10] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+  if (::getentropy(bytes, sizeof bytes) != 0) {
     static unsigned counter = 0;
     const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
     for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (3 * i));
@@ -355,7 +382,7 @@ bool OutputFile::commit(std::string* error) {
       }
     } else {
       ::fchmod(::fileno(stream_), freshMode_);
-      int placed = ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE);
+      int placed = RenameExclusive(folder_, temporary_.c_str(), name_.c_str());
       if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the exclusive rename: a second link, made
         // only where there is no name yet, then the temporary one goes.
@@ -401,6 +428,7 @@ void RemoveLeftoversIn(int at) {
   const std::size_t prefix = std::strlen(kTemporaryPrefix);
   while (const dirent* entry = ::readdir(entries)) {
     if (std::strncmp(entry->d_name, kTemporaryPrefix, prefix) != 0) continue;
+    if (OwnTemporary(dir, entry->d_name)) continue;
     const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};

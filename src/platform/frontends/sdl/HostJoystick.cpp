@@ -29,6 +29,11 @@ std::string HostJoystick::name() const {
 }
 
 void HostJoystick::open(Machine& m) {
+#ifdef __EMSCRIPTEN__
+  // A page never hears of the focus its canvas has: the Gamepad API gives
+  // the pad only to the page in front anyway.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "No joystick support (SDL: %s): the game port stays empty.\n", SDL_GetError());
     return;

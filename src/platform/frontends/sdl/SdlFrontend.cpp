@@ -9,6 +9,9 @@
 #include <thread>
 
 #include <stdlib.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/dos/Files.h"
 #include "platform/dos/Printable.h"
@@ -305,7 +308,27 @@ void SdlFrontend::start() {
   if (!windowless_) picture_.show(machine_);
 }
 
-void SdlFrontend::sleepFor(std::int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
+void SdlFrontend::sleepFor(std::int64_t ns) {
+#ifdef __EMSCRIPTEN__
+  // In the browser a sleep hands the page back to it (Asyncify): the
+  // picture shows, the sound and the input arrive meanwhile. Its timers
+  // come late, by 4 ms and more once they follow one another: a sleep ends
+  // that much early, and one shorter than that waits on the spot, so that
+  // no retrace is missed; but the page gets its turn at least every 12 ms.
+  constexpr std::int64_t kTimersLateNs = 5 * kMs;
+  constexpr std::int64_t kTurnNs = 12 * kMs;
+  static std::int64_t lastTurnNs = 0;
+  const std::int64_t now = HostNs(), until = now + ns;
+  if (ns > kTimersLateNs || now - lastTurnNs >= kTurnNs) {
+    emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(0, ns - kTimersLateNs) / kMs));
+    lastTurnNs = HostNs();
+  }
+  while (HostNs() < until) {
+  }
+#else
+  std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+#endif
+}
 
 void SdlFrontend::synchronise(Machine& m) {
   ensureOpen();

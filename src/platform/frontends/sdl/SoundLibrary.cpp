@@ -16,6 +16,10 @@ void DropError(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 void SilenceSoundLibraryErrors() {
+#ifdef __EMSCRIPTEN__
+  // The browser's sound has no such library, and WebAssembly loads none.
+  return;
+#endif
   // Loaded by its name as SDL loads it, so both share one copy and its
   // handler; the library stays loaded for the rest of the run. The handler
   // is set again at each call: SDL may have let the library go and taken

@@ -81,11 +81,15 @@ constexpr std::int32_t kCrR = Fixed(kCr * (1 - kKr)), kCrG = Fixed(-kCr * kKg), 
 
 }  // namespace
 
-// Made twice, the processor's wider instructions chosen at run time where it
-// has them: eight pixels at a time there, a third of the time.
-__attribute__((target_clones("avx2", "default"))) void ToYuv420(const std::uint32_t* pixels, int width, int height,
-                                                                std::uint8_t* y, int yStride, std::uint8_t* cb,
-                                                                int cbStride, std::uint8_t* cr, int crStride) {
+// Made twice on x86-64, the processor's wider instructions chosen at run
+// time where it has them: eight pixels at a time there, a third of the time.
+#if defined(__x86_64__)
+#define SKYRIG_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SKYRIG_WIDE_CLONES
+#endif
+SKYRIG_WIDE_CLONES void ToYuv420(const std::uint32_t* pixels, int width, int height, std::uint8_t* y, int yStride,
+                                 std::uint8_t* cb, int cbStride, std::uint8_t* cr, int crStride) {
   // Plain loops over plain arrays, for the compiler to make wide.
   for (int row = 0; row < height; ++row) {
     const std::uint32_t* in = pixels + static_cast<std::size_t>(row) * width;

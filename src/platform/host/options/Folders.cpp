@@ -1,5 +1,6 @@
 #include "platform/host/options/Folders.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -62,6 +63,12 @@ std::vector<std::string> KeptFolders(const Folders& folders) {
 }
 
 std::string ProgramFolder() {
+#ifdef __EMSCRIPTEN__
+  // WebAssembly has no /proc: the loader that starts the program names its
+  // folder.
+  const char* folder = std::getenv("SKYRIG_PROGRAM_FOLDER");
+  return folder ? std::string(folder) : std::string();
+#endif
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : self.parent_path().string();

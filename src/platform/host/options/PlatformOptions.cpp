@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/dos/NumberText.h"
 #include "platform/dos/Printable.h"
 #include "platform/host/capture/MovieFrame.h"
 
@@ -46,7 +47,7 @@ std::string Scale(const std::string& v, PlatformOptions& o) {
 
 std::string Watchdog(const std::string& v, PlatformOptions& o) {
   double s = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+  auto [p, ec] = DecimalFromChars(v.data(), v.data() + v.size(), s);
   if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s <= 0 || s > 86400)
     return "--watchdog must be seconds, more than 0 and at most 86400 (a day)";
   o.watchdogSeconds = s;

@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "platform/dos/Files.h"
+#include "platform/dos/NumberText.h"
 #include "platform/dos/Printable.h"
 
 namespace pc {
@@ -92,7 +93,7 @@ bool ParseTime(const std::string& s, Time& out, std::uint64_t* wholeMs = nullptr
 
 bool ParseReal(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
+  auto [p, ec] = DecimalFromChars(s.data(), end, out);
   return ec == std::errc() && p == end && std::isfinite(out);
 }
 
