@@ -291,6 +291,10 @@ video_lengths=$(SKYRIG_BENCH_BUILD=$build scripts/video-length-bench.sh ${SKYRIG
 
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)
 mkdir -p "$(dirname "$out")"
+# The browser's figures are measured apart (node tests/web/figures.mjs, after
+# scripts/web.sh --build-only): their section of the report is kept as it is.
+browser_section=""
+[ -f "$out" ] && browser_section=$(sed -n '/^## In the browser$/,$p' "$out")
 cat >"$out" <<REPORT
 # Benchmarks
 
@@ -396,4 +400,5 @@ device, or to a sound server); a real display with a GPU takes some of it.
 The rest of the program's share is the emulated program itself and the
 host's wake-ups and event fetches, one of each a picture.
 REPORT
+[ -z "$browser_section" ] || printf '\n%s\n' "$browser_section" >>"$out"
 echo "bench-report: wrote $out" >&2
