@@ -312,10 +312,11 @@ void SdlFrontend::sleepFor(std::int64_t ns) {
 #ifdef __EMSCRIPTEN__
   // In the browser a sleep hands the page back to it (Asyncify): the
   // picture shows, the sound and the input arrive meanwhile. Its timers
-  // come late, by 4 ms and more once they follow one another: a sleep is
-  // asked for in whole milliseconds, rounded down, and one shorter than a
-  // millisecond waits on the spot, but the page gets its turn at least
-  // every 12 ms.
+  // come late, by 4 ms and more once they follow one another, which the
+  // wait for the retrace can take (the next frame starts a little late,
+  // still in time): a sleep is asked for in whole milliseconds, rounded
+  // down, and one shorter than a millisecond waits on the spot, but the
+  // page gets its turn at least every 12 ms.
   constexpr std::int64_t kTurnNs = 12 * kMs;
   static std::int64_t lastTurnNs = 0;
   const std::int64_t now = HostNs();
