@@ -312,18 +312,20 @@ void SdlFrontend::sleepFor(std::int64_t ns) {
 #ifdef __EMSCRIPTEN__
   // In the browser a sleep hands the page back to it (Asyncify): the
   // picture shows, the sound and the input arrive meanwhile. Its timers
-  // come late, by 4 ms and more once they follow one another: a sleep ends
-  // that much early, and one shorter than that waits on the spot, so that
-  // no retrace is missed; but the page gets its turn at least every 12 ms.
-  constexpr std::int64_t kTimersLateNs = 5 * kMs;
+  // come late, by 4 ms and more once they follow one another, which the
+  // wait for the retrace can take (the next frame starts a little late,
+  // still in time): a sleep is asked for in whole milliseconds, rounded
+  // down, and one shorter than a millisecond waits on the spot, but the
+  // page gets its turn at least every 12 ms.
   constexpr std::int64_t kTurnNs = 12 * kMs;
   static std::int64_t lastTurnNs = 0;
-  const std::int64_t now = HostNs(), until = now + ns;
-  if (ns > kTimersLateNs || now - lastTurnNs >= kTurnNs) {
-    emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(0, ns - kTimersLateNs) / kMs));
+  const std::int64_t now = HostNs();
+  if (ns >= kMs || now - lastTurnNs >= kTurnNs) {
+    emscripten_sleep(static_cast<unsigned>(ns / kMs));
     lastTurnNs = HostNs();
-  }
-  while (HostNs() < until) {
+  } else {
+    while (HostNs() < now + ns) {
+    }
   }
 #else
   std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
@@ -450,6 +452,12 @@ void SdlFrontend::startLate(Machine& m) {
   // late, as late as its longest frame of late allows, with the input
   // fetched just before: what the pilot did reaches the next picture.
   if (windowless_) return;
+#ifdef __EMSCRIPTEN__
+  // The browser's timers wake a sleep 4 ms late and more: one that ends
+  // just before the retrace would miss it. The program starts its next
+  // frame straight away.
+  return;
+#endif
   const std::int64_t longest = *std::max_element(frameWork_.begin(), frameWork_.end());
   const std::int64_t due = pacer_.hostAt(m.vga.nextRetraceStart(m.now() + 1)) - longest - kLateMarginNs;
   std::int64_t host = HostNs();
