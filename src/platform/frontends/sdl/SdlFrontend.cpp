@@ -445,19 +445,22 @@ void SdlFrontend::noteFrame(const Machine& m, std::int64_t enteredNs) {
   frameWorkNext_ = (frameWorkNext_ + 1) % frameWork_.size();
 }
 
+// The browser's timers wake a sleep 4 ms late and more: a late start's
+// sleep, which ends just before the retrace, would miss it. There the
+// program starts its next frame straight away.
+#ifdef __EMSCRIPTEN__
+constexpr bool kStartsLate = false;
+#else
+constexpr bool kStartsLate = true;
+#endif
+
 void SdlFrontend::startLate(Machine& m) {
   // A program reads its input right after a picture is shown, then works
   // on the next one: the input it saw is a whole frame old when that one
   // is shown. When its frames take less than that, it starts its next one
   // late, as late as its longest frame of late allows, with the input
   // fetched just before: what the pilot did reaches the next picture.
-  if (windowless_) return;
-#ifdef __EMSCRIPTEN__
-  // The browser's timers wake a sleep 4 ms late and more: one that ends
-  // just before the retrace would miss it. The program starts its next
-  // frame straight away.
-  return;
-#endif
+  if (windowless_ || !kStartsLate) return;
   const std::int64_t longest = *std::max_element(frameWork_.begin(), frameWork_.end());
   const std::int64_t due = pacer_.hostAt(m.vga.nextRetraceStart(m.now() + 1)) - longest - kLateMarginNs;
   std::int64_t host = HostNs();

@@ -68,10 +68,11 @@ std::string ProgramFolder() {
   // folder.
   const char* folder = std::getenv("SKYRIG_PROGRAM_FOLDER");
   return folder ? std::string(folder) : std::string();
-#endif
+#else
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : self.parent_path().string();
+#endif
 }
 
 }  // namespace pc
